@@ -1,0 +1,72 @@
+#include "emailloct.h"
+
+#include "ui_TEMailLoct1.h"
+
+#include "bindings.h"
+#include "clientdataset.h"
+#include "pemmo1.h"
+
+#include <QFileInfo>
+#include <QHeaderView>
+
+TEMailLoct1 *EMailLoct1 = nullptr;
+
+namespace {
+// The grid shows these columns, in this order; the rest of the contacts stay hidden.
+const QStringList GridColumns = {QStringLiteral("LastName"), QStringLiteral("Email1"),
+                                 QStringLiteral("Email2")};
+} // namespace
+
+TEMailLoct1::TEMailLoct1(QWidget *parent) : QDialog(parent), ui(new Ui::TEMailLoct1)
+{
+    ui->setupUi(this);
+    m_designStyleSheet = styleSheet();
+    ui->StringGrid1->verticalHeader()->hide();
+    ClientDataSet4 = new quillet::ClientDataSet(QStringLiteral("ClientDataSet4"), this);
+    ClientDataSet4->setIndexFieldNames(QStringLiteral("Lastname"));
+    FormCreate();
+}
+
+TEMailLoct1::~TEMailLoct1()
+{
+    delete ui;
+    if (EMailLoct1 == this)
+        EMailLoct1 = nullptr;
+}
+
+void TEMailLoct1::FormCreate()
+{
+    const QString path = Pemmo1->ROOTPATH + Pemmo1->FILE_DELIM + QStringLiteral("Addresses.cds");
+    // At the first start there is no contacts file yet: the picker then stays empty.
+    if (!QFileInfo::exists(path))
+        return;
+    move(Pemmo1->pos());
+    ClientDataSet4->setFileName(path);
+    ClientDataSet4->open();
+
+    m_gridModel = new quillet::DataSetGridModel(ClientDataSet4, this);
+    ui->StringGrid1->setModel(m_gridModel);
+    QHeaderView *header = ui->StringGrid1->horizontalHeader();
+    for (int pos = 0; pos < ClientDataSet4->fieldCount(); ++pos) {
+        if (!GridColumns.contains(ClientDataSet4->fields().at(pos).name, Qt::CaseInsensitive))
+            ui->StringGrid1->setColumnHidden(pos, true);
+    }
+    for (int i = 0; i < GridColumns.size(); ++i) {
+        const int pos = ClientDataSet4->fieldIndex(GridColumns.at(i));
+        if (pos < 0)
+            continue;
+        header->moveSection(header->visualIndex(pos), i);
+        ui->StringGrid1->setColumnWidth(pos, 150);
+    }
+}
+
+void TEMailLoct1::FormShow()
+{
+    setStyleSheet(Pemmo1->styleSheet() + QLatin1Char('\n') + m_designStyleSheet);
+}
+
+void TEMailLoct1::showEvent(QShowEvent *event)
+{
+    FormShow();
+    QDialog::showEvent(event);
+}

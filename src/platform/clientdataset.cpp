@@ -1,0 +1,1229 @@
+#include "clientdataset.h"
+
+#include "datetimetext.h"
+#include "tablefile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QSaveFile>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <map>
+
+namespace quillet {
+
+DataSetError::DataSetError(const QString &message) : std::runtime_error(message.toStdString()) {}
+
+namespace {
+
+using tablefile::Change;
+using tablefile::ChangeKind;
+using tablefile::Row;
+
+[[noreturn]] void fail(const QString &message) { throw DataSetError(message); }
+[[noreturn]] void fail(const char *message) { throw DataSetError(QString::fromUtf8(message)); }
+
+QString shownPath(const QString &path) { return QDir::toNativeSeparators(path); }
+
+// ---- typed values -------------------------------------------------------------------------
+// Stored values always have the column's type (see the header), so they are read in place.
+
+const QString &asText(const QVariant &v) { return *static_cast<const QString *>(v.constData()); }
+const QByteArray &asBytes(const QVariant &v) { return *static_cast<const QByteArray *>(v.constData()); }
+qint64 asInt(const QVariant &v)
+{
+    return v.typeId() == QMetaType::Int ? *static_cast<const int *>(v.constData()) : v.toLongLong();
+}
+const QDateTime &asDateTime(const QVariant &v) { return *static_cast<const QDateTime *>(v.constData()); }
+
+bool isText(FieldType t) { return t == FieldType::String || t == FieldType::Memo; }
+
+// Text by code points: UTF-16 order except that surrogates (code points above U+FFFF) sort
+// after U+E000..U+FFFF.
+int compareText(const QString &a, const QString &b)
+{
+    const char16_t *pa = reinterpret_cast<const char16_t *>(a.constData());
+    const char16_t *pb = reinterpret_cast<const char16_t *>(b.constData());
+    const qsizetype n = std::min(a.size(), b.size());
+    const auto [ia, ib] = std::mismatch(pa, pa + n, pb);
+    if (ia == pa + n)
+        return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
+    char16_t x = *ia, y = *ib;
+    if (x >= 0xD800 && y >= 0xD800) {
+        const auto fix = [](char16_t u) { return char16_t(u < 0xE000 ? u + 0x2000 : u - 0x800); };
+        x = fix(x);
+        y = fix(y);
+    }
+    return x < y ? -1 : 1;
+}
+
+// Null before any value.
+int compareValues(FieldType type, const QVariant &a, const QVariant &b)
+{
+    const bool na = !a.isValid(), nb = !b.isValid();
+    if (na || nb)
+        return na == nb ? 0 : (na ? -1 : 1);
+    switch (type) {
+    case FieldType::String:
+    case FieldType::Memo: return compareText(asText(a), asText(b));
+    case FieldType::Blob: {
+        const QByteArray &x = asBytes(a), &y = asBytes(b);
+        return x < y ? -1 : (y < x ? 1 : 0);
+    }
+    case FieldType::Boolean: return int(a.toBool()) - int(b.toBool());
+    case FieldType::DateTime: {
+        const QDateTime &x = asDateTime(a), &y = asDateTime(b);
+        return x < y ? -1 : (y < x ? 1 : 0);
+    }
+    default: {
+        const qint64 x = asInt(a), y = asInt(b);
+        return x < y ? -1 : (x > y ? 1 : 0);
+    }
+    }
+}
+
+bool equalValues(FieldType type, const QVariant &a, const QVariant &b)
+{
+    if (a.isValid() != b.isValid())
+        return false;
+    if (!a.isValid())
+        return true;
+    if (isText(type))
+        return asText(a) == asText(b);
+    return compareValues(type, a, b) == 0;
+}
+
+size_t hashValue(FieldType type, const QVariant &v)
+{
+    if (!v.isValid())
+        return 0x6a09e667f3bcc908ull;
+    switch (type) {
+    case FieldType::String:
+    case FieldType::Memo: return qHash(QStringView(asText(v)), 0);
+    case FieldType::Blob: return qHash(QByteArrayView(asBytes(v)), 0);
+    case FieldType::Boolean: return v.toBool() ? 0x3c6ef372fe94f82bull : 0xa54ff53a5f1d36f1ull;
+    case FieldType::DateTime: return qHash(asDateTime(v).toMSecsSinceEpoch(), 0);
+    default: return qHash(asInt(v), 0);
+    }
+}
+
+size_t mix(size_t h)
+{
+    h ^= h >> 33;
+    h *= 0xff51afd7ed558ccdull;
+    h ^= h >> 33;
+    h *= 0xc4ceb9fe1a85ec53ull;
+    h ^= h >> 33;
+    return h;
+}
+
+// ---- conversion to a column's type ----------------------------------------------------------
+
+enum class Purpose { Write, Match };
+
+// Converts v to the stored type of field f. Returns false with the reason when it cannot.
+bool convertValue(const FieldDef &f, const QVariant &v, Purpose purpose, QVariant &out, QString &why)
+{
+    if (!v.isValid()) {
+        out = QVariant();
+        return true;
+    }
+    const int id = v.typeId();
+    const bool textual = id == QMetaType::QString || id == QMetaType::QByteArray ||
+                         id == QMetaType::QChar;
+    const QString shown = v.toString();
+    const auto emptyText = [&] {
+        if (purpose == Purpose::Match)
+            return false; // empty text matches no Null
+        out = QVariant();
+        return true;
+    };
+
+    switch (f.type) {
+    case FieldType::String:
+    case FieldType::Memo:
+        switch (id) {
+        case QMetaType::QString: out = v; return true;
+        case QMetaType::QByteArray: out = QString::fromUtf8(asBytes(v)); return true;
+        case QMetaType::Bool: out = QString::fromLatin1(v.toBool() ? "True" : "False"); return true;
+        case QMetaType::QDateTime: out = DateTimeText::dateTimeText(v.toDateTime()); return true;
+        case QMetaType::QDate: out = DateTimeText::dateText(v.toDate()); return true;
+        case QMetaType::QTime: out = DateTimeText::timeText(v.toTime()); return true;
+        default:
+            if (v.canConvert<QString>()) {
+                out = v.toString();
+                return true;
+            }
+        }
+        why = QStringLiteral("A value of type %1 cannot be stored in text field '%2'")
+                  .arg(QString::fromLatin1(v.metaType().name()), f.name);
+        return false;
+
+    case FieldType::Blob:
+        if (id == QMetaType::QByteArray) {
+            out = v;
+            return true;
+        }
+        if (id == QMetaType::QString) {
+            out = asText(v).toUtf8();
+            return true;
+        }
+        why = QStringLiteral("A value of type %1 cannot be stored in field '%2'")
+                  .arg(QString::fromLatin1(v.metaType().name()), f.name);
+        return false;
+
+    case FieldType::Boolean: {
+        if (id == QMetaType::Bool) {
+            out = v;
+            return true;
+        }
+        if (textual) {
+            const QString s = shown.trimmed().toLower();
+            if (s.isEmpty())
+                return emptyText();
+            if (s == u"true" || s == u"t" || s == u"yes" || s == u"y" || s == u"1") {
+                out = true;
+                return true;
+            }
+            if (s == u"false" || s == u"f" || s == u"no" || s == u"n" || s == u"0") {
+                out = false;
+                return true;
+            }
+        } else if (v.canConvert<qlonglong>()) {
+            bool ok = false;
+            const qlonglong n = v.toLongLong(&ok);
+            if (ok) {
+                out = n != 0;
+                return true;
+            }
+        }
+        why = QStringLiteral("'%1' is not a valid Boolean value for field '%2'").arg(shown, f.name);
+        return false;
+    }
+
+    case FieldType::DateTime: {
+        QDateTime dt;
+        if (id == QMetaType::QDateTime) {
+            dt = v.toDateTime();
+            if (!dt.isValid()) {
+                out = QVariant();
+                return true;
+            }
+        } else if (id == QMetaType::QDate) {
+            dt = v.toDate().startOfDay();
+        } else if (textual) {
+            const QString s = shown.trimmed();
+            if (s.isEmpty())
+                return emptyText();
+            dt = DateTimeText::parseDateTime(s);
+            if (!dt.isValid())
+                dt = QDateTime::fromString(s, Qt::ISODateWithMs);
+        }
+        if (!dt.isValid() || !tablefile::dateTimeInRange(dt)) {
+            why = QStringLiteral("'%1' is not a valid date and time for field '%2'").arg(shown, f.name);
+            return false;
+        }
+        out = dt.toLocalTime();
+        return true;
+    }
+
+    default: { // integers
+        qint64 n = 0;
+        bool ok = false;
+        if (id == QMetaType::Double || id == QMetaType::Float) {
+            const double d = v.toDouble();
+            ok = std::isfinite(d) && std::trunc(d) == d && d >= -9.2e18 && d <= 9.2e18;
+            n = ok ? qint64(d) : 0;
+        } else if (id == QMetaType::ULongLong || id == QMetaType::ULong) {
+            const qulonglong u = v.toULongLong(&ok);
+            ok = ok && u <= qulonglong(std::numeric_limits<qint64>::max());
+            n = qint64(u);
+        } else if (textual) {
+            const QString s = shown.trimmed();
+            if (s.isEmpty())
+                return emptyText();
+            n = s.toLongLong(&ok);
+        } else if (v.canConvert<qlonglong>()) {
+            n = v.toLongLong(&ok);
+        }
+        if (!ok) {
+            why = QStringLiteral("'%1' is not a valid integer value for field '%2'").arg(shown, f.name);
+            return false;
+        }
+        qint64 lo = std::numeric_limits<qint32>::min(), hi = std::numeric_limits<qint32>::max();
+        if (f.type == FieldType::Int16) {
+            lo = std::numeric_limits<qint16>::min();
+            hi = std::numeric_limits<qint16>::max();
+        }
+        if (f.type == FieldType::Int64) {
+            out = QVariant(qlonglong(n));
+            return true;
+        }
+        if (n < lo || n > hi) {
+            why = QStringLiteral("%1 is not a valid value for field '%2'. The allowed range is %3 to %4")
+                      .arg(n).arg(f.name).arg(lo).arg(hi);
+            return false;
+        }
+        out = QVariant(int(n));
+        return true;
+    }
+    }
+}
+
+// ---- hash index -------------------------------------------------------------------------------
+// Open addressing with linear probing over (hash, slot) pairs; equal hashes are told apart by
+// comparing the records themselves.
+class HashIndex {
+public:
+    explicit HashIndex(std::vector<int> columns) : cols(std::move(columns)) {}
+
+    const std::vector<int> cols;
+
+    void insert(size_t hash, int slot)
+    {
+        if ((m_count + 1) * 2 > m_entries.size())
+            grow();
+        size_t i = hash & m_mask;
+        while (m_entries[i].slot >= 0)
+            i = (i + 1) & m_mask;
+        m_entries[i] = {hash, slot};
+        ++m_count;
+    }
+
+    void remove(size_t hash, int slot)
+    {
+        if (m_entries.empty())
+            return;
+        size_t i = hash & m_mask;
+        while (m_entries[i].slot >= 0 && !(m_entries[i].slot == slot && m_entries[i].hash == hash))
+            i = (i + 1) & m_mask;
+        if (m_entries[i].slot < 0)
+            return;
+        // Backward-shift deletion keeps every probe run unbroken.
+        size_t j = i;
+        for (;;) {
+            j = (j + 1) & m_mask;
+            if (m_entries[j].slot < 0)
+                break;
+            const size_t home = m_entries[j].hash & m_mask;
+            const bool movable = i <= j ? (home <= i || home > j) : (home <= i && home > j);
+            if (movable) {
+                m_entries[i] = m_entries[j];
+                i = j;
+            }
+        }
+        m_entries[i].slot = -1;
+        --m_count;
+    }
+
+    template <typename F> void forEach(size_t hash, F f) const
+    {
+        if (m_entries.empty())
+            return;
+        for (size_t i = hash & m_mask; m_entries[i].slot >= 0; i = (i + 1) & m_mask)
+            if (m_entries[i].hash == hash)
+                f(m_entries[i].slot);
+    }
+
+private:
+    struct Entry {
+        size_t hash = 0;
+        int slot = -1;
+    };
+
+    void grow()
+    {
+        std::vector<Entry> old = std::move(m_entries);
+        const size_t size = std::max<size_t>(64, old.size() * 2);
+        m_entries.assign(size, Entry{});
+        m_mask = size - 1;
+        m_count = 0;
+        for (const Entry &e : old)
+            if (e.slot >= 0)
+                insert(e.hash, e.slot);
+    }
+
+    std::vector<Entry> m_entries;
+    size_t m_mask = 0;
+    size_t m_count = 0;
+};
+
+struct Slot {
+    Row row;
+    quint64 seq = 0; // entry order
+    bool live = false;
+};
+
+} // namespace
+
+// =================================================================================================
+
+struct ClientDataSet::Impl {
+    explicit Impl(ClientDataSet *owner) : q(owner) {}
+
+    ClientDataSet *q;
+    QList<FieldDef> declared;
+    QList<FieldDef> fields;
+    QString fileName;
+    QString indexNames;
+    std::vector<int> indexCols;
+
+    DataSetState state = DataSetState::Inactive;
+    std::vector<Slot> store; // every record, by slot number (freed slots are reused)
+    std::vector<int> freeStore;
+    std::vector<int> order; // slot numbers of the records in the current order
+    int cur = -1;           // position in order of the current record (kept during an insert)
+    bool bof = true;
+    bool eof = true;
+
+    std::vector<QVariant> buffer; // the record being edited or inserted
+    bool modified = false;
+    bool inNewRecordHook = false;
+
+    quint32 nextAutoInc = 1;
+    quint32 nextRowId = 1;
+    quint64 nextSeq = 0;
+    bool dirty = false; // posted changes since loaded or last written
+
+    // Pending changes: one per internal row, collapsed; oldest first by change number.
+    QHash<quint32, std::pair<ChangeKind, quint64>> changeOf;
+    std::map<quint64, quint32> changeOrder;
+    quint64 nextChange = 0;
+
+    std::vector<std::unique_ptr<HashIndex>> hashIndexes;
+
+    std::vector<std::pair<int, std::function<void()>>> committers;
+    int nextCommitterId = 1;
+    bool committing = false;
+
+    // ---- helpers ----
+    bool active() const { return state != DataSetState::Inactive; }
+    bool editing() const { return state == DataSetState::Edit || state == DataSetState::Insert; }
+    int count() const { return int(order.size()); }
+    int currentSlot() const
+    {
+        if (state == DataSetState::Insert)
+            return -2;
+        return cur >= 0 && cur < count() ? order[size_t(cur)] : -1;
+    }
+    const std::vector<QVariant> &valuesOf(int slot) const { return store[size_t(slot)].row.values; }
+
+    void requireActive() const
+    {
+        if (!active())
+            fail(DataSetMessages::ClosedDataSet);
+    }
+
+    std::vector<int> resolve(const QString &names, const QList<FieldDef> &defs) const
+    {
+        std::vector<int> cols;
+        const QStringList parts = names.split(u';', Qt::SkipEmptyParts);
+        for (const QString &part : parts) {
+            const QString name = part.trimmed();
+            if (name.isEmpty())
+                continue;
+            int found = -1;
+            for (int i = 0; i < defs.size(); ++i)
+                if (defs[i].name.compare(name, Qt::CaseInsensitive) == 0) {
+                    found = i;
+                    break;
+                }
+            if (found < 0)
+                fail(QString::fromUtf8(DataSetMessages::FieldNotFound).arg(name));
+            cols.push_back(found);
+        }
+        return cols;
+    }
+
+    int compareSlots(int a, int b) const
+    {
+        const Slot &x = store[size_t(a)], &y = store[size_t(b)];
+        for (int c : indexCols)
+            if (int r = compareValues(fields[c].type, x.row.values[size_t(c)], y.row.values[size_t(c)]))
+                return r;
+        return x.seq < y.seq ? -1 : (x.seq > y.seq ? 1 : 0);
+    }
+    bool lessSlots(int a, int b) const { return compareSlots(a, b) < 0; }
+
+    // Where slot belongs (or is) in the order.
+    int placeOf(int slot) const
+    {
+        auto it = std::lower_bound(order.begin(), order.end(), slot,
+                                   [this](int a, int b) { return lessSlots(a, b); });
+        return int(it - order.begin());
+    }
+
+    void sortOrder()
+    {
+        std::sort(order.begin(), order.end(), [this](int a, int b) { return lessSlots(a, b); });
+    }
+
+    // ---- hash indexes ----
+    size_t hashOf(const std::vector<int> &cols, const std::vector<QVariant> &values) const
+    {
+        size_t h = 0x9e3779b97f4a7c15ull;
+        for (int c : cols)
+            h = mix(h ^ hashValue(fields[c].type, values[size_t(c)]));
+        return h;
+    }
+    size_t hashOfKey(const std::vector<int> &cols, const std::vector<QVariant> &key) const
+    {
+        size_t h = 0x9e3779b97f4a7c15ull;
+        for (size_t i = 0; i < cols.size(); ++i)
+            h = mix(h ^ hashValue(fields[cols[i]].type, key[i]));
+        return h;
+    }
+    HashIndex &indexFor(const std::vector<int> &cols)
+    {
+        for (auto &ix : hashIndexes)
+            if (ix->cols == cols)
+                return *ix;
+        auto ix = std::make_unique<HashIndex>(cols);
+        for (int s : order)
+            ix->insert(hashOf(cols, valuesOf(s)), s);
+        hashIndexes.push_back(std::move(ix));
+        return *hashIndexes.back();
+    }
+    void indexAdd(int slot)
+    {
+        for (auto &ix : hashIndexes)
+            ix->insert(hashOf(ix->cols, valuesOf(slot)), slot);
+    }
+    void indexRemove(int slot)
+    {
+        for (auto &ix : hashIndexes)
+            ix->remove(hashOf(ix->cols, valuesOf(slot)), slot);
+    }
+
+    // ---- pending changes ----
+    void logChange(quint32 rowId, ChangeKind kind)
+    {
+        auto it = changeOf.find(rowId);
+        if (it == changeOf.end()) {
+            const quint64 n = nextChange++;
+            changeOf.insert(rowId, {kind, n});
+            changeOrder.emplace(n, rowId);
+            while (changeOf.size() > tablefile::MaxChanges) {
+                auto oldest = changeOrder.begin();
+                changeOf.remove(oldest->second);
+                changeOrder.erase(oldest);
+            }
+            return;
+        }
+        if (kind != ChangeKind::Deleted)
+            return; // inserted or modified before: stays so
+        if (it->first == ChangeKind::Inserted) {
+            changeOrder.erase(it->second);
+            changeOf.erase(it);
+        } else {
+            it->first = ChangeKind::Deleted;
+        }
+    }
+
+    std::vector<Change> changeList() const
+    {
+        std::vector<Change> list;
+        list.reserve(changeOrder.size());
+        for (const auto &[n, rowId] : changeOrder)
+            list.push_back({rowId, changeOf.value(rowId).first});
+        return list;
+    }
+
+    // ---- whole-table operations ----
+    void clearContent()
+    {
+        store.clear();
+        freeStore.clear();
+        order.clear();
+        hashIndexes.clear();
+        buffer.clear();
+        changeOf.clear();
+        changeOrder.clear();
+        nextChange = 0;
+        modified = false;
+        cur = -1;
+        bof = eof = true;
+    }
+
+    // Makes t the table's content (browse state, first record current).
+    void install(tablefile::Table &&t)
+    {
+        const std::vector<int> cols = resolve(indexNames, t.fields);
+        const bool wasActive = active();
+        clearContent();
+        fields = std::move(t.fields);
+        indexCols = cols;
+        const size_t n = t.rows.size();
+        store.resize(n);
+        order.resize(n);
+        for (size_t i = 0; i < n; ++i) {
+            store[i].row = std::move(t.rows[i]);
+            store[i].row.values.resize(size_t(fields.size()));
+            store[i].seq = i;
+            store[i].live = true;
+            order[i] = int(i);
+        }
+        nextSeq = n;
+        if (!indexCols.empty())
+            sortOrder();
+        nextAutoInc = t.nextAutoInc;
+        nextRowId = t.nextRowId;
+        for (const Change &c : t.changes)
+            logChange(c.rowId, c.kind);
+        dirty = false;
+        cur = n ? 0 : -1;
+        bof = true;
+        eof = n == 0;
+        state = DataSetState::Browse;
+        if (!wasActive)
+            emit q->stateChanged(state);
+        emit q->dataReset();
+        emit q->currentChanged();
+    }
+
+    tablefile::Table readFile(const QString &path) const
+    {
+        const QString shown = shownPath(path);
+        QFile file(path);
+        if (!file.exists())
+            fail(QStringLiteral("Cannot open %1: the file does not exist").arg(shown));
+        if (!file.open(QIODevice::ReadOnly))
+            fail(QStringLiteral("Cannot open %1: %2").arg(shown, file.errorString()));
+        tablefile::Table t;
+        const QString why = tablefile::read(file, t);
+        if (file.error() != QFileDevice::NoError)
+            fail(QStringLiteral("Cannot open %1: %2").arg(shown, file.errorString()));
+        if (!why.isEmpty())
+            fail(QStringLiteral("Cannot open %1: %2").arg(shown, why));
+        return t;
+    }
+
+    void writeFile(const QString &path) const
+    {
+        const QString shown = shownPath(path);
+        std::vector<const Row *> rows;
+        rows.reserve(order.size());
+        if (indexCols.empty()) {
+            for (int s : order)
+                rows.push_back(&store[size_t(s)].row);
+        } else {
+            std::vector<int> entry(order);
+            std::sort(entry.begin(), entry.end(),
+                      [this](int a, int b) { return store[size_t(a)].seq < store[size_t(b)].seq; });
+            for (int s : entry)
+                rows.push_back(&store[size_t(s)].row);
+        }
+        const std::vector<Change> changes = changeList();
+
+        QSaveFile file(path);
+        if (!file.open(QIODevice::WriteOnly))
+            fail(QStringLiteral("Cannot write %1: %2").arg(shown, file.errorString()));
+        QString error;
+        if (!tablefile::write(file, tablefile::TableRef{fields, nextAutoInc, nextRowId, rows, changes},
+                              &error)) {
+            file.cancelWriting();
+            fail(QStringLiteral("Cannot write %1: %2").arg(shown, error));
+        }
+        if (!file.commit())
+            fail(QStringLiteral("Cannot write %1: %2").arg(shown, file.errorString()));
+    }
+
+    bool isOwnFile(const QString &path) const
+    {
+        if (fileName.isEmpty())
+            return false;
+        const QFileInfo a(path), b(fileName);
+        const QString ca = a.canonicalFilePath(), cb = b.canonicalFilePath();
+        if (!ca.isEmpty() && !cb.isEmpty())
+            return ca == cb;
+        return a.absoluteFilePath() == b.absoluteFilePath();
+    }
+
+    // ---- record operations ----
+    void dropEdit()
+    {
+        const DataSetState was = state;
+        buffer.clear();
+        modified = false;
+        state = DataSetState::Browse;
+        emit q->stateChanged(state);
+        if (was == DataSetState::Insert)
+            emit q->dataReset(); // the pending row is gone; the cursor is where it was
+        emit q->currentChanged();
+    }
+
+    void checkRequired() const
+    {
+        for (int c = 0; c < fields.size(); ++c) {
+            const FieldDef &f = fields[c];
+            if (!f.required || f.type == FieldType::AutoInc)
+                continue;
+            const QVariant &v = buffer[size_t(c)];
+            if (!v.isValid() || (isText(f.type) && asText(v).isEmpty()))
+                fail(QString::fromUtf8(DataSetMessages::FieldRequired).arg(f.name));
+        }
+    }
+
+    void postRecord()
+    {
+        if (!editing())
+            return;
+        if (q->beforePost)
+            q->beforePost(*q);
+        if (!editing())
+            return;
+        checkRequired();
+
+        bool reordered = true;
+        if (state == DataSetState::Insert) {
+            std::vector<int> autoCols;
+            for (int c = 0; c < fields.size(); ++c)
+                if (fields[c].type == FieldType::AutoInc)
+                    autoCols.push_back(c);
+            if (quint64(nextAutoInc) + autoCols.size() > quint64(std::numeric_limits<qint32>::max()) + 1)
+                fail("The table has used up its record numbers");
+            if (nextRowId == std::numeric_limits<quint32>::max())
+                fail("The table has used up its internal row numbers");
+            for (int c : autoCols)
+                buffer[size_t(c)] = QVariant(int(nextAutoInc++));
+            int s;
+            if (!freeStore.empty()) {
+                s = freeStore.back();
+                freeStore.pop_back();
+            } else {
+                s = int(store.size());
+                store.emplace_back();
+            }
+            Slot &slot = store[size_t(s)];
+            slot.row.rowId = nextRowId++;
+            slot.row.values = std::move(buffer);
+            slot.seq = nextSeq++;
+            slot.live = true;
+            indexAdd(s);
+            const int pos = placeOf(s);
+            order.insert(order.begin() + pos, s);
+            cur = pos;
+            logChange(slot.row.rowId, ChangeKind::Inserted);
+        } else {
+            const int s = order[size_t(cur)];
+            indexRemove(s);
+            store[size_t(s)].row.values = std::move(buffer);
+            indexAdd(s);
+            order.erase(order.begin() + cur);
+            const int pos = placeOf(s);
+            order.insert(order.begin() + pos, s);
+            reordered = pos != cur;
+            cur = pos;
+            logChange(store[size_t(s)].row.rowId, ChangeKind::Modified);
+        }
+        buffer.clear();
+        modified = false;
+        dirty = true;
+        bof = eof = false;
+        state = DataSetState::Browse;
+        emit q->stateChanged(state);
+        if (reordered)
+            emit q->dataReset();
+        emit q->currentChanged();
+        if (q->afterPost)
+            q->afterPost(*q);
+    }
+
+    // Rule shared by append, edit, moves, look-ups and order changes.
+    void settle()
+    {
+        q->commitEditors();
+        if (!editing())
+            return;
+        if (modified)
+            postRecord();
+        else
+            dropEdit();
+    }
+
+    void removeCurrent()
+    {
+        const int s = order[size_t(cur)];
+        indexRemove(s);
+        Slot &slot = store[size_t(s)];
+        logChange(slot.row.rowId, ChangeKind::Deleted);
+        slot.row.values.clear();
+        slot.live = false;
+        freeStore.push_back(s);
+        order.erase(order.begin() + cur);
+        dirty = true;
+        if (order.empty()) {
+            cur = -1;
+            bof = eof = true;
+        } else if (cur >= count()) {
+            cur = count() - 1;
+            bof = false;
+            eof = true;
+        } else {
+            bof = eof = false;
+        }
+        emit q->dataReset();
+        emit q->currentChanged();
+    }
+
+    void notifyMove(int slotBefore)
+    {
+        if (currentSlot() != slotBefore)
+            emit q->currentChanged();
+    }
+
+    const QVariant *cell(int pos) const
+    {
+        if (pos < 0 || pos >= fields.size())
+            return nullptr;
+        if (editing())
+            return &buffer[size_t(pos)];
+        if (active() && cur >= 0 && cur < count())
+            return &valuesOf(order[size_t(cur)])[size_t(pos)];
+        return nullptr;
+    }
+
+    int checkedPos(int pos) const
+    {
+        if (pos < 0 || pos >= q->fields().size())
+            fail(QStringLiteral("Field index %1 out of range").arg(pos));
+        return pos;
+    }
+    int checkedName(const QString &name) const
+    {
+        const int pos = q->fieldIndex(name);
+        if (pos < 0)
+            fail(QString::fromUtf8(DataSetMessages::FieldNotFound).arg(name));
+        return pos;
+    }
+};
+
+// =================================================================================================
+
+ClientDataSet::ClientDataSet(const QString &objectName, QObject *parent)
+    : QObject(parent), d(std::make_unique<Impl>(this))
+{
+    setObjectName(objectName);
+}
+
+ClientDataSet::~ClientDataSet() = default;
+
+void ClientDataSet::setFieldDefs(const QList<FieldDef> &defs) { d->declared = defs; }
+const QList<FieldDef> &ClientDataSet::fieldDefs() const { return d->declared; }
+const QList<FieldDef> &ClientDataSet::fields() const { return d->active() ? d->fields : d->declared; }
+int ClientDataSet::fieldCount() const { return int(fields().size()); }
+
+int ClientDataSet::fieldIndex(const QString &name) const
+{
+    const QList<FieldDef> &defs = fields();
+    for (int i = 0; i < defs.size(); ++i)
+        if (defs[i].name.compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+QString ClientDataSet::fileName() const { return d->fileName; }
+void ClientDataSet::setFileName(const QString &fileName) { d->fileName = fileName; }
+
+QString ClientDataSet::indexFieldNames() const { return d->indexNames; }
+
+void ClientDataSet::setIndexFieldNames(const QString &names)
+{
+    if (!d->active()) {
+        d->indexNames = names;
+        return;
+    }
+    const std::vector<int> cols = d->resolve(names, d->fields);
+    d->settle();
+    const int slot = d->currentSlot();
+    d->indexNames = names;
+    d->indexCols = cols;
+    d->sortOrder();
+    d->cur = slot >= 0 ? d->placeOf(slot) : (d->order.empty() ? -1 : 0);
+    emit dataReset();
+    emit currentChanged();
+}
+
+// ---- life cycle ---------------------------------------------------------------------------------
+
+void ClientDataSet::createDataSet()
+{
+    if (d->active())
+        fail(DataSetMessages::OpenDataSet);
+    tablefile::Table t;
+    t.fields = d->declared;
+    d->install(std::move(t));
+}
+
+void ClientDataSet::open()
+{
+    if (d->active())
+        return;
+    if (d->fileName.isEmpty())
+        fail("Cannot open the table: it has no file name");
+    d->install(d->readFile(d->fileName));
+}
+
+void ClientDataSet::close()
+{
+    if (!d->active())
+        return;
+    if (d->editing()) {
+        d->buffer.clear();
+        d->modified = false;
+        d->state = DataSetState::Browse;
+    }
+    if (!d->fileName.isEmpty() && (d->dirty || !QFileInfo::exists(d->fileName))) {
+        try {
+            d->writeFile(d->fileName);
+        } catch (...) {
+            emit stateChanged(d->state);
+            emit dataReset();
+            emit currentChanged();
+            throw; // still open: nothing posted is lost
+        }
+    }
+    d->clearContent();
+    d->fields.clear();
+    d->dirty = false;
+    d->state = DataSetState::Inactive;
+    emit stateChanged(d->state);
+    emit dataReset();
+    emit currentChanged();
+}
+
+bool ClientDataSet::active() const { return d->active(); }
+DataSetState ClientDataSet::state() const { return d->state; }
+
+// ---- cursor -------------------------------------------------------------------------------------
+
+void ClientDataSet::first()
+{
+    d->requireActive();
+    d->settle();
+    const int before = d->currentSlot();
+    d->cur = d->order.empty() ? -1 : 0;
+    d->bof = true;
+    d->eof = d->order.empty();
+    d->notifyMove(before);
+}
+
+void ClientDataSet::last()
+{
+    d->requireActive();
+    d->settle();
+    const int before = d->currentSlot();
+    d->cur = d->count() - 1;
+    d->bof = d->order.empty();
+    d->eof = true;
+    d->notifyMove(before);
+}
+
+void ClientDataSet::next()
+{
+    d->requireActive();
+    d->settle();
+    const int before = d->currentSlot();
+    if (d->order.empty()) {
+        d->bof = d->eof = true;
+    } else if (d->cur + 1 < d->count()) {
+        ++d->cur;
+        d->bof = d->eof = false;
+    } else {
+        d->eof = true;
+    }
+    d->notifyMove(before);
+}
+
+void ClientDataSet::prior()
+{
+    d->requireActive();
+    d->settle();
+    const int before = d->currentSlot();
+    if (d->order.empty()) {
+        d->bof = d->eof = true;
+    } else if (d->cur > 0) {
+        --d->cur;
+        d->bof = d->eof = false;
+    } else {
+        d->bof = true;
+    }
+    d->notifyMove(before);
+}
+
+bool ClientDataSet::eof() const { return d->eof; }
+bool ClientDataSet::bof() const { return d->bof; }
+int ClientDataSet::recordCount() const { return d->count(); }
+bool ClientDataSet::isEmpty() const { return d->order.empty() && d->state != DataSetState::Insert; }
+
+int ClientDataSet::recNo() const
+{
+    if (d->state == DataSetState::Insert)
+        return d->count();
+    return d->cur;
+}
+
+void ClientDataSet::moveTo(int row)
+{
+    d->requireActive();
+    if (d->editing() && row == recNo())
+        return; // already there: nothing to settle
+    // The target is a record, not a position: posting the current record may re-sort.
+    const int target = row >= 0 && row < d->count() ? d->order[size_t(row)] : -1;
+    d->settle();
+    if (target < 0 || !d->store[size_t(target)].live)
+        return;
+    const int before = d->currentSlot();
+    d->cur = d->placeOf(target);
+    d->bof = d->eof = false;
+    d->notifyMove(before);
+}
+
+bool ClientDataSet::locate(const QString &fieldNames, const QVariantList &values)
+{
+    d->requireActive();
+    const std::vector<int> cols = d->resolve(fieldNames, d->fields);
+    if (cols.empty() || size_t(values.size()) != cols.size())
+        fail(QStringLiteral("Locate needs one value for each of the fields '%1'").arg(fieldNames));
+    d->settle();
+
+    std::vector<QVariant> key(cols.size());
+    for (size_t i = 0; i < cols.size(); ++i) {
+        QString why;
+        if (!convertValue(d->fields[cols[i]], values[qsizetype(i)], Purpose::Match, key[i], why))
+            return false; // a value the column cannot hold matches nothing
+    }
+    const HashIndex &ix = d->indexFor(cols);
+    int best = -1;
+    ix.forEach(d->hashOfKey(cols, key), [&](int slot) {
+        const std::vector<QVariant> &v = d->valuesOf(slot);
+        for (size_t i = 0; i < cols.size(); ++i)
+            if (!equalValues(d->fields[cols[i]].type, v[size_t(cols[i])], key[i]))
+                return;
+        const int pos = d->placeOf(slot);
+        if (best < 0 || pos < best)
+            best = pos;
+    });
+    if (best < 0)
+        return false;
+    const int before = d->currentSlot();
+    d->cur = best;
+    d->bof = d->eof = false;
+    d->notifyMove(before);
+    return true;
+}
+
+// ---- editing ------------------------------------------------------------------------------------
+
+void ClientDataSet::append()
+{
+    d->requireActive();
+    d->settle();
+    d->buffer.assign(size_t(d->fields.size()), QVariant());
+    d->modified = false;
+    d->state = DataSetState::Insert;
+    d->bof = d->eof = false;
+    emit stateChanged(d->state);
+    emit dataReset();
+    emit currentChanged();
+    if (onNewRecord) {
+        d->inNewRecordHook = true;
+        struct Reset {
+            Impl *d;
+            ~Reset() { d->inNewRecordHook = false; }
+        } reset{d.get()};
+        onNewRecord(*this);
+    }
+    d->modified = false;
+}
+
+void ClientDataSet::edit()
+{
+    d->requireActive();
+    if (d->editing())
+        return;
+    if (d->order.empty()) {
+        append();
+        return;
+    }
+    d->settle();
+    if (d->editing())
+        return;
+    if (d->cur < 0)
+        d->cur = 0;
+    d->buffer = d->valuesOf(d->order[size_t(d->cur)]);
+    d->modified = false;
+    d->state = DataSetState::Edit;
+    emit stateChanged(d->state);
+}
+
+void ClientDataSet::post()
+{
+    if (!d->active())
+        return;
+    commitEditors();
+    d->postRecord();
+}
+
+void ClientDataSet::cancel()
+{
+    if (d->editing())
+        d->dropEdit();
+}
+
+void ClientDataSet::deleteRecord()
+{
+    d->requireActive();
+    if (d->state == DataSetState::Insert) {
+        d->dropEdit();
+        return;
+    }
+    if (d->state == DataSetState::Edit)
+        d->dropEdit();
+    if (d->order.empty())
+        fail(DataSetMessages::EmptyDataSet);
+    d->removeCurrent();
+}
+
+bool ClientDataSet::modified() const { return d->editing() && d->modified; }
+
+// ---- values -------------------------------------------------------------------------------------
+
+QVariant ClientDataSet::value(int pos) const
+{
+    d->checkedPos(pos);
+    const QVariant *v = d->cell(pos);
+    return v ? *v : QVariant();
+}
+
+QVariant ClientDataSet::value(const QString &name) const { return value(d->checkedName(name)); }
+
+bool ClientDataSet::isNull(int pos) const
+{
+    d->checkedPos(pos);
+    const QVariant *v = d->cell(pos);
+    return !v || !v->isValid();
+}
+
+QString ClientDataSet::text(int pos) const
+{
+    d->checkedPos(pos);
+    const QVariant *v = d->cell(pos);
+    if (!v || !v->isValid())
+        return {};
+    switch (fields()[pos].type) {
+    case FieldType::String:
+    case FieldType::Memo: return asText(*v);
+    case FieldType::Boolean: return QString::fromLatin1(v->toBool() ? "True" : "False");
+    case FieldType::DateTime: return DateTimeText::dateTimeText(asDateTime(*v));
+    case FieldType::Blob: return QStringLiteral("(BLOB)");
+    default: return QString::number(asInt(*v));
+    }
+}
+
+void ClientDataSet::setValue(int pos, const QVariant &v)
+{
+    if (!d->editing())
+        fail(DataSetMessages::NotEditing);
+    d->checkedPos(pos);
+    const FieldDef &f = d->fields[pos];
+    if (f.type == FieldType::AutoInc)
+        fail(QString::fromUtf8(DataSetMessages::FieldReadOnly).arg(f.name));
+    QVariant converted;
+    QString why;
+    if (!convertValue(f, v, Purpose::Write, converted, why))
+        fail(why);
+    d->buffer[size_t(pos)] = std::move(converted);
+    if (!d->inNewRecordHook)
+        d->modified = true;
+    emit fieldChanged(pos);
+}
+
+void ClientDataSet::setValue(const QString &name, const QVariant &v)
+{
+    if (!d->editing())
+        fail(DataSetMessages::NotEditing);
+    setValue(d->checkedName(name), v);
+}
+
+QVariant ClientDataSet::valueAt(int row, int pos) const
+{
+    if (!d->active() || pos < 0 || pos >= d->fields.size())
+        return {};
+    if ((d->state == DataSetState::Edit && row == d->cur) ||
+        (d->state == DataSetState::Insert && row == d->count()))
+        return d->buffer[size_t(pos)];
+    if (row < 0 || row >= d->count())
+        return {};
+    return d->valuesOf(d->order[size_t(row)])[size_t(pos)];
+}
+
+// ---- files --------------------------------------------------------------------------------------
+
+void ClientDataSet::saveToFile(const QString &path)
+{
+    d->requireActive();
+    commitEditors();
+    const QString target = path.isEmpty() ? d->fileName : path;
+    if (target.isEmpty())
+        fail("Cannot write the table: it has no file name");
+    d->writeFile(target);
+    if (path.isEmpty() || d->isOwnFile(target))
+        d->dirty = false;
+}
+
+void ClientDataSet::loadFromFile(const QString &path)
+{
+    const QString source = path.isEmpty() ? d->fileName : path;
+    if (source.isEmpty())
+        fail("Cannot open the table: it has no file name");
+    tablefile::Table t = d->readFile(source);
+    d->resolve(d->indexNames, t.fields); // fails before anything changes
+    if (d->editing()) {
+        d->buffer.clear();
+        d->modified = false;
+        d->state = DataSetState::Browse;
+        emit stateChanged(d->state);
+    }
+    d->install(std::move(t));
+}
+
+bool ClientDataSet::hasUnwrittenChanges() const { return d->dirty; }
+int ClientDataSet::changeCount() const { return int(d->changeOf.size()); }
+
+// ---- bound controls -----------------------------------------------------------------------------
+
+int ClientDataSet::addEditorCommitter(std::function<void()> commit)
+{
+    const int id = d->nextCommitterId++;
+    d->committers.emplace_back(id, std::move(commit));
+    return id;
+}
+
+void ClientDataSet::removeEditorCommitter(int id)
+{
+    auto &list = d->committers;
+    list.erase(std::remove_if(list.begin(), list.end(), [id](const auto &c) { return c.first == id; }),
+               list.end());
+}
+
+void ClientDataSet::commitEditors()
+{
+    if (d->committing)
+        return; // a committer that edits or posts must not commit the others again
+    d->committing = true;
+    struct Reset {
+        Impl *d;
+        ~Reset() { d->committing = false; }
+    } reset{d.get()};
+    const auto list = d->committers; // a committer may unregister itself
+    for (const auto &[id, commit] : list)
+        if (commit)
+            commit();
+}
+
+} // namespace quillet

@@ -1,0 +1,53 @@
+#include "errordisplay.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QWidget>
+#include <cstdio>
+#include <exception>
+
+namespace quillet {
+
+namespace {
+
+std::function<void(const QString &)> &errorSink()
+{
+    static std::function<void(const QString &)> sink;
+    return sink;
+}
+
+} // namespace
+
+void setErrorSink(std::function<void(const QString &)> sink)
+{
+    errorSink() = std::move(sink);
+}
+
+void showError(QWidget *parent, const QString &text)
+{
+    if (errorSink()) {
+        errorSink()(text);
+        return;
+    }
+    if (!qobject_cast<QApplication *>(QCoreApplication::instance())) {
+        // No widgets to show it with (a tool or test without QApplication).
+        std::fprintf(stderr, "Quillet: %s\n", text.toLocal8Bit().constData());
+        return;
+    }
+    QMessageBox::critical(parent, QStringLiteral("Quillet"), text);
+}
+
+bool guarded(QWidget *parent, const std::function<void()> &fn)
+{
+    try {
+        fn();
+        return true;
+    } catch (const std::exception &e) {
+        showError(parent, QString::fromUtf8(e.what()));
+    } catch (...) {
+        showError(parent, QStringLiteral("An unexpected error occurred."));
+    }
+    return false;
+}
+
+} // namespace quillet

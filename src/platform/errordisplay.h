@@ -1,0 +1,35 @@
+#pragma once
+// The program's default error display and busy indicator.
+//
+// Slots never let an exception escape: wrap a handler body in guarded(); an exception
+// is shown in a message box with its text. Busy state is restored by scope guards.
+
+#include <QCursor>
+#include <QGuiApplication>
+#include <QString>
+#include <functional>
+
+class QWidget;
+
+namespace quillet {
+
+// Shows text in a modal critical message box titled "Quillet" (offscreen-safe).
+void showError(QWidget *parent, const QString &text);
+
+// Runs fn; a std::exception (DataSetError included) is shown by showError and swallowed.
+// Returns true when fn finished without an exception.
+bool guarded(QWidget *parent, const std::function<void()> &fn);
+
+// While alive the hourglass (wait) cursor is shown.
+class BusyCursor {
+public:
+    BusyCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~BusyCursor() { QGuiApplication::restoreOverrideCursor(); }
+    BusyCursor(const BusyCursor &) = delete;
+    BusyCursor &operator=(const BusyCursor &) = delete;
+};
+
+// Test hook: when set, showError calls it instead of opening a message box.
+void setErrorSink(std::function<void(const QString &)> sink);
+
+} // namespace quillet

@@ -1,0 +1,35 @@
+#include "questions.h"
+
+#include <QMessageBox>
+
+namespace quillet {
+
+namespace {
+
+std::function<int(const QString &)> &answererHook()
+{
+    static std::function<int(const QString &)> answerer;
+    return answerer;
+}
+
+} // namespace
+
+void setQuestionAnswerer(std::function<int(const QString &)> answerer)
+{
+    answererHook() = std::move(answerer);
+}
+
+bool askYesNoWarning(QWidget *parent, const QString &text)
+{
+    if (answererHook())
+        return answererHook()(text) == QMessageBox::Yes;
+
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Quillet"), text,
+                    QMessageBox::Yes | QMessageBox::No, parent);
+    box.setDefaultButton(QMessageBox::No);
+    box.setEscapeButton(QMessageBox::No);
+    box.exec();
+    return box.clickedButton() == box.button(QMessageBox::Yes);
+}
+
+} // namespace quillet

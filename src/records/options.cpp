@@ -1,0 +1,207 @@
+// The settings record in Options.cds: defaults, reading at start-up, writing at close and
+// on "Save" of the Options tab, the default To addresses and the Options tab's pages.
+
+#include "pemmo1.h"
+
+#include "ui_TPemmo1.h"
+
+#include "datetimetext.h"
+#include "samplecolors.h"
+
+#include <QFileInfo>
+#include <QPrintDialog>
+#include <QPrinter>
+
+using quillet::ClientDataSet;
+using samplecolors::fontColor;
+using samplecolors::setFontColor;
+
+namespace {
+
+enum OptionColumn {
+    colStyle = 1,
+    colUseHGrid = 2,
+    colUseVGrid = 3,
+    colFromEMail = 4,
+    colToEMail1 = 5, // .. 14
+    colLastUpdated = 15,
+    colUseToEMail = 16,
+    colLeft = 17,
+    colTop = 18,
+    colHeight = 19,
+    colWidth = 20,
+    colUserID = 21,
+    colSchTitleBkClr = 22, // .. 26 GridBackClr
+    colFmLtrAdrID = 27,
+    colGridFontClr = 28,
+};
+
+quint32 colourOf(const QVariant &v)
+{
+    return static_cast<quint32>(v.toLongLong() & 0xFFFFFFFFll);
+}
+
+} // namespace
+
+void TPemmo1::SetDefaultOptions()
+{
+    STYLE_NAME = QStringLiteral("Air.Style");
+    WINLEFT = 50;
+    WINTOP = 50;
+    WINHEIGHT = 549;
+    WINWIDTH = 320;
+    ui->Planner1->setStyleName(STYLE_NAME);
+}
+
+QList<QLineEdit *> TPemmo1::toAddressEdits() const
+{
+    return {ui->Edit22, ui->Edit23, ui->Edit24, ui->Edit25, ui->Edit26,
+            ui->Edit27, ui->Edit28, ui->Edit29, ui->Edit30, ui->Edit31};
+}
+
+QList<QLineEdit *> TPemmo1::colourSampleEdits() const
+{
+    // Columns 22 to 26, in order.
+    return {ui->Edit36, ui->Edit37, ui->Edit38, ui->Edit39, ui->Edit41};
+}
+
+void TPemmo1::OpenOptions()
+{
+    ClientDataSet *t = ClientDataSet5;
+    t->setFileName(ROOTPATH + FILE_DELIM + QStringLiteral("Options.cds"));
+    if (!QFileInfo::exists(t->fileName())) {
+        if (!t->active())
+            t->createDataSet();
+        t->close(); // writes the empty file
+        return;
+    }
+    t->open();
+    t->setIndexFieldNames(QStringLiteral("ID"));
+    if (t->recordCount() > 0) {
+        t->first();
+        auto has = [t](int col) { return !t->isNull(col); };
+        if (has(colStyle))
+            STYLE_NAME = t->text(colStyle).trimmed();
+        if (has(colUseHGrid))
+            HGRIDLINES_FLG = t->value(colUseHGrid).toBool();
+        if (has(colUseVGrid))
+            VGRIDLINES_FLG = t->value(colUseVGrid).toBool();
+        if (has(colFromEMail))
+            ui->Edit32->setText(t->text(colFromEMail));
+        const QList<QLineEdit *> to = toAddressEdits();
+        for (int i = 0; i < to.size(); ++i)
+            if (has(colToEMail1 + i))
+                to[i]->setText(t->text(colToEMail1 + i));
+        if (has(colUseToEMail))
+            ui->CHKTOEMAIL->setChecked(t->value(colUseToEMail).toBool());
+        if (has(colLeft))
+            WINLEFT = qMax(0, t->value(colLeft).toInt());
+        if (has(colTop))
+            WINTOP = qMax(0, t->value(colTop).toInt());
+        if (has(colHeight))
+            WINHEIGHT = t->value(colHeight).toInt();
+        if (has(colWidth))
+            WINWIDTH = t->value(colWidth).toInt();
+        if (has(colUserID)) {
+            ui->Edit34->setText(t->text(colUserID));
+            IPUSER_NAME = ui->Edit34->text();
+        }
+        const QList<QLineEdit *> samples = colourSampleEdits();
+        for (int i = 0; i < samples.size(); ++i)
+            if (has(colSchTitleBkClr + i))
+                setFontColor(samples[i], colourOf(t->value(colSchTitleBkClr + i)));
+        if (has(colFmLtrAdrID))
+            FRMLTRADDRID = static_cast<int>(t->value(colFmLtrAdrID).toLongLong());
+        if (has(colGridFontClr)) {
+            setFontColor(ui->Edit49, colourOf(t->value(colGridFontClr)));
+            GRID_FONT_COLOR = fontColor(ui->Edit49);
+        }
+
+        move(WINLEFT, WINTOP);
+        resize(WINWIDTH, WINHEIGHT);
+        t->close();
+
+        const int styles = ui->ListBox1->count();
+        for (int i = 0; i < styles - 1; ++i) {
+            if (ui->ListBox1->item(i)->text().trimmed() == STYLE_NAME) {
+                ui->ListBox1->setCurrentRow(i);
+                STYLE_INDEX = i;
+                break;
+            }
+        }
+    }
+    ui->Planner1->setStyleName(STYLE_NAME);
+    SetStyle(STYLE_INDEX);
+}
+
+void TPemmo1::UpDateOptionsFile()
+{
+    ClientDataSet *t = ClientDataSet5;
+    t->setFileName(ROOTPATH + FILE_DELIM + QStringLiteral("Options.cds"));
+    if (!QFileInfo::exists(t->fileName())) {
+        if (!t->active())
+            t->createDataSet();
+    } else {
+        t->open();
+    }
+    t->setIndexFieldNames(QStringLiteral("ID"));
+    if (t->recordCount() > 0) {
+        t->first();
+        t->edit();
+    } else {
+        t->append();
+    }
+    t->setValue(colStyle, STYLE_NAME);
+    t->setValue(colUseHGrid, HGRIDLINES_FLG);
+    t->setValue(colUseVGrid, VGRIDLINES_FLG);
+    t->setValue(colFromEMail, ui->Edit32->text());
+    const QList<QLineEdit *> to = toAddressEdits();
+    for (int i = 0; i < to.size(); ++i)
+        t->setValue(colToEMail1 + i, to[i]->text());
+    t->setValue(colLastUpdated, quillet::DateTimeText::stamp());
+    t->setValue(colUseToEMail, ui->CHKTOEMAIL->isChecked());
+    t->setValue(colLeft, WINLEFT);
+    t->setValue(colTop, WINTOP);
+    t->setValue(colHeight, WINHEIGHT);
+    t->setValue(colWidth, WINWIDTH);
+    if (IPUSER_NAME.isEmpty() && !ui->Edit34->text().isEmpty())
+        IPUSER_NAME = ui->Edit34->text();
+    t->setValue(colUserID, IPUSER_NAME);
+    const QList<QLineEdit *> samples = colourSampleEdits();
+    for (int i = 0; i < samples.size(); ++i)
+        t->setValue(colSchTitleBkClr + i, static_cast<qint64>(fontColor(samples[i])));
+    t->setValue(colFmLtrAdrID, static_cast<qint64>(static_cast<qint32>(FRMLTRADDRID)));
+    t->setValue(colGridFontClr, static_cast<qint64>(fontColor(ui->Edit49)));
+    GRID_FONT_COLOR = fontColor(ui->Edit49);
+    t->post();
+    t->saveToFile();
+}
+
+void TPemmo1::SetEMailOption()
+{
+    const QList<QLineEdit *> to = toAddressEdits();
+    if (!to[0]->text().trimmed().isEmpty())
+        ui->Edit18->setText(to[0]->text() + QLatin1Char(';'));
+    for (int i = 1; i < to.size(); ++i)
+        if (!to[i]->text().trimmed().isEmpty())
+            ui->Edit18->setText(ui->Edit18->text() + to[i]->text() + QLatin1Char(';'));
+}
+
+void TPemmo1::TabControl2Change()
+{
+    if (ADDRESSUPD_FLG)
+        LoadTreeView1();
+    ADDRESSUPD_FLG = false;
+    if (styleFileExists()) {
+        loadStyleFile();
+        SetGrid();
+        SetGridColor();
+    }
+}
+
+void TPemmo1::PrntSetBtnClick()
+{
+    QPrinter printer;
+    QPrintDialog dialog(&printer, this);
+    dialog.exec();
+}

@@ -1,0 +1,318 @@
+// The main window's life cycle: creation, show, first activation, close, the status-bar
+// clock and closing the tables at the end of the process.
+
+#include "pemmo1.h"
+
+#include "ui_TPemmo1.h"
+
+#include "appsettings.h"
+#include "bindings.h"
+#include "datetimetext.h"
+#include "errordisplay.h"
+#include "tablelayouts.h"
+
+#include <QCloseEvent>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QShowEvent>
+#include <QSignalBlocker>
+
+using quillet::ClientDataSet;
+
+TPemmo1 *Pemmo1 = nullptr;
+
+TPemmo1::TPemmo1(QWidget *parent) : QMainWindow(parent), ui(new Ui::TPemmo1)
+{
+    Pemmo1 = this;
+    ui->setupUi(this);
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setInterval(1000);
+    connect(Timer1, &QTimer::timeout, this, &TPemmo1::Timer1Timer);
+    Timer1->start();
+    createTables();
+    bindControls();
+    connectHandlers();
+}
+
+TPemmo1::~TPemmo1()
+{
+    // Tables are written only by closeAllTables(); a window torn down after a failed
+    // start-up must not write anything.
+    m_contactsBinder.reset();
+    m_notesBinder.reset();
+    m_lettersBinder.reset();
+    delete ui;
+    if (Pemmo1 == this)
+        Pemmo1 = nullptr;
+}
+
+void TPemmo1::createTables()
+{
+    auto make = [this](const char *name, const QList<quillet::FieldDef> &defs,
+                       const QString &order = {}) {
+        auto *t = new ClientDataSet(QString::fromLatin1(name), this);
+        t->setFieldDefs(defs);
+        if (!order.isEmpty())
+            t->setIndexFieldNames(order);
+        return t;
+    };
+    ClientDataSet1 = make("ClientDataSet1", layouts::contacts(), QStringLiteral("LastName"));
+    ClientDataSet2 = make("ClientDataSet2", layouts::appointments(), QStringLiteral("Date"));
+    ClientDataSet3 = make("ClientDataSet3", layouts::notes());
+    ClientDataSet4 = make("ClientDataSet4", layouts::accounts(), QStringLiteral("AccountName"));
+    ClientDataSet5 = make("ClientDataSet5", layouts::options());
+    ClientDataSet10 = make("ClientDataSet10", layouts::letters());
+    ClientDataSet7 = make("ClientDataSet7", layouts::transferContacts(), QStringLiteral("LastName"));
+    ClientDataSet8 = make("ClientDataSet8", layouts::appointments(), QStringLiteral("Date"));
+    ClientDataSet9 = make("ClientDataSet9", layouts::notes(), QStringLiteral("NoteName"));
+    ClientDataSet1b = make("ClientDataSet1b", layouts::transferContacts(), QStringLiteral("LastName"));
+    ClientDataSet1b->setFileName(QStringLiteral("Addresses2.cds"));
+    ClientDataSet2b = make("ClientDataSet2b", layouts::appointmentsCursor(), QStringLiteral("Date"));
+    ClientDataSet2b->setFileName(QStringLiteral("Schedules2.cds"));
+    ClientDataSet6 = make("ClientDataSet6", {});
+
+    ClientDataSet1->onNewRecord = [this](ClientDataSet &ds) { ClientDataSet1NewRecord(ds); };
+    ClientDataSet1->beforePost = [this](ClientDataSet &ds) { ClientDataSet1BeforePost(ds); };
+    ClientDataSet1->afterPost = [this](ClientDataSet &ds) { ClientDataSet1AfterPost(ds); };
+    ClientDataSet2->onNewRecord = [this](ClientDataSet &ds) { ClientDataSet2NewRecord(ds); };
+    ClientDataSet2->beforePost = [this](ClientDataSet &ds) { ClientDataSet2BeforePost(ds); };
+    ClientDataSet2b->beforePost = [this](ClientDataSet &ds) { ClientDataSet2bBeforePost(ds); };
+    ClientDataSet3->onNewRecord = [this](ClientDataSet &ds) { ClientDataSet3NewRecord(ds); };
+    ClientDataSet3->beforePost = [this](ClientDataSet &ds) { ClientDataSet3BeforePost(ds); };
+    ClientDataSet4->onNewRecord = [this](ClientDataSet &ds) { ClientDataSet4NewRecord(ds); };
+    ClientDataSet4->beforePost = [this](ClientDataSet &ds) { ClientDataSet4BeforePost(ds); };
+    ClientDataSet10->onNewRecord = [this](ClientDataSet &ds) { ClientDataSet10NewRecord(ds); };
+    ClientDataSet10->beforePost = [this](ClientDataSet &ds) { ClientDataSet10BeforePost(ds); };
+}
+
+QList<ClientDataSet *> TPemmo1::tables() const
+{
+    return {ClientDataSet1, ClientDataSet2,  ClientDataSet3, ClientDataSet4,
+            ClientDataSet5, ClientDataSet10, ClientDataSet7, ClientDataSet8,
+            ClientDataSet9, ClientDataSet1b, ClientDataSet2b, ClientDataSet6};
+}
+
+void TPemmo1::closeAllTables()
+{
+    if (m_tablesClosed)
+        return;
+    m_tablesClosed = true;
+    QStringList failures;
+    for (ClientDataSet *t : tables()) {
+        try {
+            t->close();
+        } catch (const std::exception &e) {
+            failures << QString::fromUtf8(e.what());
+        }
+    }
+    if (!failures.isEmpty())
+        quillet::showError(nullptr, failures.join(QLatin1Char('\n')));
+}
+
+void TPemmo1::bindControls()
+{
+    using quillet::DataBinder;
+    m_contactsBinder = std::make_unique<DataBinder>(ClientDataSet1);
+    DataBinder &c = *m_contactsBinder;
+    c.bindLineEdit(ui->Edit1, QStringLiteral("LastName"));
+    c.bindLineEdit(ui->Edit2, QStringLiteral("FirstName"));
+    c.bindLineEdit(ui->Edit3, QStringLiteral("MiddleName"));
+    c.bindComboBox(ui->CMBSALT, QStringLiteral("Salutation"));
+    c.bindLineEdit(ui->Edit4, QStringLiteral("Address"));
+    c.bindLineEdit(ui->Edit33, QStringLiteral("Address2"));
+    c.bindLineEdit(ui->Edit5, QStringLiteral("City"));
+    c.bindLineEdit(ui->Edit6, QStringLiteral("StateProv"));
+    c.bindLineEdit(ui->Edit7, QStringLiteral("ZipCode"));
+    c.bindLineEdit(ui->Edit8, QStringLiteral("Phone1"));
+    c.bindLineEdit(ui->Edit9, QStringLiteral("Phone2"));
+    c.bindLineEdit(ui->Edit10, QStringLiteral("Email1"));
+    c.bindLineEdit(ui->Edit11, QStringLiteral("Email2"));
+    c.bindMemo(ui->Memo1, QStringLiteral("Comments"));
+    c.bindCheckBox(ui->CHKBRTHCRD, QStringLiteral("SndBrthCrd"));
+    c.bindCheckBox(ui->CHKBRTHGFT, QStringLiteral("SndBrthGft"));
+    c.bindCheckBox(ui->CHKXMASCRD, QStringLiteral("SndXMasCrd"));
+    c.bindCheckBox(ui->CHKXMASGFT, QStringLiteral("SndXMasGft"));
+    c.bindLabel(ui->Label10, QStringLiteral("LastUpdated"));
+    c.bindGrid(ui->StringGrid1);
+
+    m_notesBinder = std::make_unique<DataBinder>(ClientDataSet3);
+    DataBinder &n = *m_notesBinder;
+    n.bindLineEdit(ui->Edit12, QStringLiteral("NoteName"));
+    n.bindLineEdit(ui->Edit13, QStringLiteral("NoteDescription"));
+    n.bindMemo(ui->Memo3, QStringLiteral("Note"));
+    n.bindLineEdit(ui->Edit19, QStringLiteral("URL1"));
+    n.bindLineEdit(ui->Edit20, QStringLiteral("URL2"));
+    n.bindLineEdit(ui->Edit21, QStringLiteral("URL3"));
+    n.bindLabel(ui->Label12, QStringLiteral("LastUpdated"));
+    n.bindGrid(ui->StringGrid4);
+
+    m_lettersBinder = std::make_unique<DataBinder>(ClientDataSet10);
+    DataBinder &l = *m_lettersBinder;
+    l.bindLineEdit(ui->Edit42, QStringLiteral("LetterName"));
+    l.bindLineEdit(ui->Edit14, QStringLiteral("LetterDesc"));
+    l.bindMemo(ui->Memo2, QStringLiteral("LetterBody"));
+    l.bindLineEdit(ui->Edit43, QStringLiteral("FrmLtrName"));
+    l.bindLineEdit(ui->Edit44, QStringLiteral("FrmLtAName"));
+    l.bindLineEdit(ui->Edit45, QStringLiteral("FrmLtrAddress"));
+    l.bindLineEdit(ui->Edit47, QStringLiteral("FrmLtrCity"));
+    l.bindLineEdit(ui->Edit46, QStringLiteral("FrmLtrState"));
+    l.bindLineEdit(ui->Edit48, QStringLiteral("FrmLtrZip"));
+    l.bindLineEdit(ui->Edit50, QStringLiteral("FrmLtrSingtre"));
+    l.bindComboBox(ui->CMBSALTNFMT, QStringLiteral("frmLtrSalFmt"));
+    l.bindComboBox(ui->CMBSALPNC, QStringLiteral("FrmLtrPunc"));
+    l.bindComboBox(ui->CMBGRTCLN, QStringLiteral("FrmLtrGrt"));
+    l.bindComboBox(ui->CMBCLOSE, QStringLiteral("FrmLtrClose"));
+    l.bindGrid(ui->StringGrid2);
+}
+
+// ---- FormCreate ------------------------------------------------------------------------
+
+void TPemmo1::FormCreate()
+{
+    FIRST_TIME_FLG = true;
+    ROOTPATH = QDir::currentPath();
+    FILE_DELIM = QStringLiteral("/");
+    FILE_DELIM2 = QLatin1Char('/');
+    // Style files live in "Styles/" beside the executable.
+    STYLE_PATH = QCoreApplication::applicationDirPath() + QStringLiteral("/Styles/");
+    HLDCAPTION = QStringLiteral("Quillet 4 for Macintosh");
+
+    CANCEL_FLG = false;
+    EMAIL_MODE = QStringLiteral("R");
+    FROM_EMAIL.clear();
+    REPLYFORWRD_FLG.clear();
+    EMSETUP_FLG = VGRIDLINES_FLG = HGRIDLINES_FLG = SKIP_FLG = HELPWIN_FLG = FRMPRNT_FLG =
+        ADDRESSUPD_FLG = USEGOGSCHD_FLG = false;
+    IPUSER_NAME.clear();
+    FONT_COLOR = 0xFF000000u;
+    WKCOUNTER = 1;
+    FRMUPDDEL_FLG = QStringLiteral("A");
+
+    for (QWidget *b : {static_cast<QWidget *>(ui->ImportFileBtn2), static_cast<QWidget *>(ui->ExportFileBtn2),
+                       static_cast<QWidget *>(ui->DelGContctBtn), static_cast<QWidget *>(ui->ImportFileBtn),
+                       static_cast<QWidget *>(ui->ExportFileBtn), static_cast<QWidget *>(ui->DelGSchdBtn)})
+        b->setEnabled(false);
+
+    STYLE_INDEX = 0;
+    GRID_FONT_COLOR = 0xFFF5F5DCu;
+
+    quillet::AppSettings::setDataFolder(ROOTPATH);
+
+    const QString attachments = ROOTPATH + QStringLiteral("/EMailAttm");
+    if (!QFileInfo(attachments).isDir() && !QDir().mkpath(attachments))
+        throw quillet::DataSetError(
+            QStringLiteral("Cannot create the attachment folder %1.").arg(attachments));
+
+    SetDefaultOptions();
+    OpenOptions();
+
+    loadStyleFile();
+
+    ui->Edit15->setText(ui->Edit32->text());
+    if (ui->CHKTOEMAIL->isChecked())
+        SetEMailOption();
+    InitArr();
+    ui->Calendar1->setSelectedDate(QDate::currentDate());
+
+    SKIP_FLG = true;
+    OpenDataFile();
+    OpenDataFile2();
+    OpenDataFile3();
+    OpenDataFile4();
+    OpenDataFile10();
+}
+
+// ---- FormShow --------------------------------------------------------------------------
+
+void TPemmo1::FormShow()
+{
+    ui->ToolBar1->show();
+    ui->Panel7->move(qRound(width() / 2.0) - qRound(ui->Label32->width() / 2.0), ui->Panel7->y());
+    ui->Panel7->hide();
+    ui->CMBEMAIL->hide();
+    ui->DateEdit1->setDate(QDate::currentDate());
+
+    QString profile = QStringLiteral("Quillet2:");
+    if (!IPUSER_NAME.trimmed().isEmpty())
+        profile += IPUSER_NAME + QLatin1Char(' ');
+    profile += QString::number(QRandomGenerator::global()->bounded(150));
+    m_profileText = profile;
+    FindList();
+
+    setWindowTitle(HLDCAPTION);
+    SKIP_FLG = false;
+    ui->Calendar1->show();
+    ui->Calendar1->setSelectedDate(QDate::currentDate());
+    ui->Label12->move(ui->Label12->x(), ui->Edit21->y() + ui->Edit21->height() + 4);
+    // The four letter lists start on their first entries. This only shows the choice:
+    // it is not written into the letter that may be current (that would start a letter
+    // on an empty table), and a current letter keeps showing its own values.
+    for (QComboBox *combo : {ui->CMBGRTCLN, ui->CMBCLOSE, ui->CMBSALPNC, ui->CMBSALTNFMT}) {
+        const QSignalBlocker quiet(combo);
+        combo->setCurrentIndex(0);
+    }
+    if (!ClientDataSet10->isEmpty())
+        m_lettersBinder->refresh();
+    FRMLTRADDRID = 1;
+    ui->TabControl1->setCurrentWidget(ui->TabAddress);
+}
+
+void TPemmo1::FormActivate()
+{
+    if (!FIRST_TIME_FLG)
+        return;
+    SetGrid();
+    SetGridColor();
+    FIRST_TIME_FLG = false;
+}
+
+void TPemmo1::FormClose()
+{
+    if (FIRST_TIME_FLG)
+        return;
+    WINLEFT = x();
+    WINTOP = y();
+    WINHEIGHT = height();
+    WINWIDTH = width();
+    if (!ClientDataSet5->fileName().isEmpty() && QFileInfo::exists(ClientDataSet5->fileName()))
+        UpDateOptionsFile();
+}
+
+void TPemmo1::Timer1Timer()
+{
+    ui->Label35->setText(quillet::DateTimeText::stamp());
+}
+
+int TPemmo1::InStrRev(const QString &text, QChar ch) const
+{
+    for (int i = text.size() - 1; i >= 0; --i)
+        if (text.at(i) == ch)
+            return i + 1;
+    return -1;
+}
+
+// ---- Qt events -------------------------------------------------------------------------
+
+void TPemmo1::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    if (!event->spontaneous())
+        quillet::guarded(this, [this] { FormShow(); });
+}
+
+void TPemmo1::changeEvent(QEvent *event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        quillet::guarded(this, [this] { FormActivate(); });
+}
+
+void TPemmo1::closeEvent(QCloseEvent *event)
+{
+    quillet::guarded(this, [this] { FormClose(); });
+    event->accept();
+    emit closed();
+}

@@ -1,0 +1,219 @@
+#pragma once
+// The main window: the hub of the program. It owns the data tables for the life of the
+// process and holds the state every other window reads and writes through `Pemmo1`.
+//
+// One class, declared here once; its methods are defined in the folder of the subsystem
+// they belong to (records/, mail/, printing/, sharing/, google/, maps/).
+
+#include <QMainWindow>
+#include <QPointer>
+#include <QStringList>
+#include <QTimer>
+#include <memory>
+
+#include "clientdataset.h"
+
+namespace Ui {
+class TPemmo1;
+}
+namespace quillet {
+class DataBinder;
+class DataSetGridModel;
+}
+class QLineEdit;
+class QTreeWidget;
+
+class TPemmo1 : public QMainWindow {
+    Q_OBJECT
+public:
+    // Builds the window from its form and creates the tables; the program block then runs
+    // FormCreate, which may throw (an unreadable data file, an attachment folder that
+    // cannot be made): the program reports that and ends without writing any table.
+    explicit TPemmo1(QWidget *parent = nullptr);
+    ~TPemmo1() override;
+
+    Ui::TPemmo1 *ui;
+
+    // ---- state fields (start values: FormCreate) ---------------------------------
+    bool FIRST_TIME_FLG = false;
+    QString ROOTPATH;
+    QString FILE_DELIM;
+    QChar FILE_DELIM2;
+    QString STYLE_PATH;
+    QString STYLE_NAME;
+    int STYLE_INDEX = 0;
+    QString HLDCAPTION;
+    bool CANCEL_FLG = false;
+    QString MESSAGEWIN_MSG;
+    bool SKIP_FLG = false;
+    QString EMAIL_MODE;
+    QString REPLYFORWRD_FLG;
+    QString FROM_EMAIL;
+    bool EMSETUP_FLG = false;
+    bool HELPWIN_FLG = false;
+    bool FRMPRNT_FLG = false;
+    bool VGRIDLINES_FLG = false;
+    bool HGRIDLINES_FLG = false;
+    bool ADDRESSUPD_FLG = false;
+    QString IPUSER_NAME;
+    quint32 FONT_COLOR = 0;
+    quint32 GRID_FONT_COLOR = 0;
+    bool USEGOGSCHD_FLG = false;
+    int WKCOUNTER = 0;
+    QString FRMUPDDEL_FLG;
+    int WINLEFT = 0, WINTOP = 0, WINHEIGHT = 0, WINWIDTH = 0;
+    int FRMLTRADDRID = 0;
+    quint32 WKCOLOR = 0;
+    bool Connected = false;
+    QString BEG_TIME, END_TIME;
+    QString WKFOLDER;
+    int WKHOUR = 0, WKMIN = 0, WKSEC = 0;
+    int FMsgCount = 0;
+    QStringList ALPHA_ARR, ALPHCNV_ARR;
+
+    // ---- tables ---------------------------------------------------------------------
+    quillet::ClientDataSet *ClientDataSet1;  // contacts, Addresses.cds
+    quillet::ClientDataSet *ClientDataSet2;  // appointments, Schedules.cds
+    quillet::ClientDataSet *ClientDataSet3;  // notes, Notes.cds
+    quillet::ClientDataSet *ClientDataSet4;  // mail accounts, EMailCfg.cds
+    quillet::ClientDataSet *ClientDataSet5;  // settings, Options.cds
+    quillet::ClientDataSet *ClientDataSet10; // letters, Letters.cds
+    quillet::ClientDataSet *ClientDataSet7;  // TranAddr.cds
+    quillet::ClientDataSet *ClientDataSet8;  // TranSchd.cds
+    quillet::ClientDataSet *ClientDataSet9;  // TranNote.cds
+    quillet::ClientDataSet *ClientDataSet1b; // second cursor on contacts
+    quillet::ClientDataSet *ClientDataSet2b; // second cursor on appointments
+    quillet::ClientDataSet *ClientDataSet6;  // restore buffer, no columns
+    // Every table the window owns, in the order they are closed at the end.
+    QList<quillet::ClientDataSet *> tables() const;
+    // Closes every open table (writing those with unwritten changes). Run once when the
+    // process ends; errors are collected and reported, the remaining tables still close.
+    void closeAllTables();
+
+    QTimer *Timer1;
+
+    // ---- start-up and life cycle --------------------------------------------------
+    void FormCreate();
+    void FormShow();
+    void FormActivate();
+    void FormClose();
+    int InStrRev(const QString &text, QChar ch) const;
+
+    // ---- data files -------------------------------------------------------------------
+    void OpenDataFile();   // contacts
+    void OpenDataFile2();  // appointments
+    void OpenDataFile3();  // notes
+    void OpenDataFile4();  // mail accounts
+    void OpenDataFile7();  // TranAddr.cds
+    void OpenDataFile8();  // TranSchd.cds
+    void OpenDataFile9();  // TranNote.cds
+    void OpenDataFile10(); // letters
+
+    // ---- record hooks ---------------------------------------------------------------
+    void ClientDataSet1NewRecord(quillet::ClientDataSet &ds);
+    void ClientDataSet1BeforePost(quillet::ClientDataSet &ds);
+    void ClientDataSet1AfterPost(quillet::ClientDataSet &ds);
+    void ClientDataSet2NewRecord(quillet::ClientDataSet &ds);
+    void ClientDataSet2BeforePost(quillet::ClientDataSet &ds);
+    void ClientDataSet2bBeforePost(quillet::ClientDataSet &ds);
+    void ClientDataSet3NewRecord(quillet::ClientDataSet &ds);
+    void ClientDataSet3BeforePost(quillet::ClientDataSet &ds);
+    void ClientDataSet4NewRecord(quillet::ClientDataSet &ds);
+    void ClientDataSet4BeforePost(quillet::ClientDataSet &ds);
+    void ClientDataSet10NewRecord(quillet::ClientDataSet &ds);
+    void ClientDataSet10BeforePost(quillet::ClientDataSet &ds);
+
+    // ---- options file -----------------------------------------------------------------
+    void SetDefaultOptions();
+    void OpenOptions();
+    void UpDateOptionsFile();
+    void SetEMailOption();
+
+    // ---- styles and grids --------------------------------------------------------------
+    void SetStyle(int index);
+    void SetGrid();
+    void SetGridColor();
+
+    // ---- schedule planner ------------------------------------------------------------
+    void LoadSchdSelections();
+    void LoadPlanner();
+    void LoadPlanner2();
+
+    // ---- mail ------------------------------------------------------------------------
+    void InitArr();
+    void GetConfigRecord(const QString &accountName);
+    void StartReceive();
+
+    // ---- share page ------------------------------------------------------------------
+    void LoadTreeView1();
+    void LoadTreeView2();
+    void LoadTreeView3();
+    bool AddItemsToTreeView1(const QString &lastName, const QString &firstName,
+                             const QString &phone, int id);
+    bool AddItemsToTreeView2(const QString &date, const QString &beginTime,
+                             const QString &endTime, const QString &description, int id);
+    bool AddItemsToTreeView3(const QString &noteName, const QString &description,
+                             const QString &lastUpdated, int id);
+    void FindList();
+
+    // ---- layout -----------------------------------------------------------------------
+    void SetupAddressTab();
+
+    // Text of the application profile shown to peers ("Quillet2:" ...), drawn at each show.
+    QString tetheringProfileText() const { return m_profileText; }
+
+public slots:
+    void Timer1Timer();
+    void TabControl1Change();
+    void TAddBtnClick();
+    void TEditBtnClick();
+    void TSaveBtnClick();
+    void TDeleteBtnClick();
+    void TPreviousBtnClick();
+    void TNextBtnClick();
+    void TPrntBtnClick();
+    void TMenuBtnClick();
+    void HelpBtnClick();
+    void mnuHelpClick();
+    void TabControl2Change();
+    void PrntSetBtnClick();
+    void CHKALLChange();
+    void TabControl3Change();
+    void Splitter5Resize();
+    void FormResize();
+    void Panel1Resize();
+
+signals:
+    // The window was closed by the user or the system: the program ends.
+    void closed();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void createTables();
+    void loadStyleFile();
+    bool styleFileExists() const;
+    QList<QLineEdit *> toAddressEdits() const;
+    QList<QLineEdit *> colourSampleEdits() const;
+    QTreeWidget *shareListOfActivePage() const;
+    void bindControls();
+    void connectHandlers();
+    void connectSharePage();
+    void connectLayout();
+    void connectPictures();
+    void deleteActiveAppointment();
+
+    std::unique_ptr<quillet::DataBinder> m_contactsBinder;
+    std::unique_ptr<quillet::DataBinder> m_notesBinder;
+    std::unique_ptr<quillet::DataBinder> m_lettersBinder;
+    bool m_tablesClosed = false;
+    QString m_profileText;
+};
+
+// The one main window; every other window reaches it through this global.
+extern TPemmo1 *Pemmo1;

@@ -1,0 +1,25 @@
+#pragma once
+// The photo viewer: one instance for the whole run, shown beside the main window (not
+// modal). It keeps its own copy of the picture until the next View replaces it.
+
+#include <QDialog>
+
+namespace Ui {
+class TPhotoFm1;
+}
+
+class TPhotoFm1 : public QDialog {
+    Q_OBJECT
+public:
+    explicit TPhotoFm1(QWidget *parent = nullptr);
+    ~TPhotoFm1() override;
+
+    Ui::TPhotoFm1 *ui;
+
+    void FormShow();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+};
+
+extern TPhotoFm1 *PhotoFm1;

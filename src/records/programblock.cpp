@@ -1,0 +1,122 @@
+#include "programblock.h"
+
+#include "cpygcont.h"
+#include "emailloct.h"
+#include "emailsetup.h"
+#include "errordisplay.h"
+#include "helpwin.h"
+#include "mapoptn.h"
+#include "messagewin.h"
+#include "pemmo1.h"
+#include "photofm.h"
+#include "prntprmpt.h"
+#include "selcolor.h"
+#include "selfont.h"
+#include "showmap.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTimer>
+
+namespace programblock {
+
+namespace {
+
+// The files start-up may create in the data folder.
+const char *const DataFiles[] = {"Options.cds",  "Addresses.cds", "Schedules.cds", "Notes.cds",
+                                 "EMailCfg.cds", "Letters.cds"};
+
+QStringList existingDataFiles()
+{
+    QStringList found;
+    for (const char *name : DataFiles)
+        if (QFileInfo::exists(QDir::current().filePath(QString::fromLatin1(name))))
+            found << QString::fromLatin1(name);
+    return found;
+}
+
+// After a failed start the data folder is left as it was found: files this start made
+// (the empty settings and accounts files) are taken away again, nothing else is touched.
+void removeFilesCreatedSince(const QStringList &before)
+{
+    for (const QString &name : existingDataFiles())
+        if (!before.contains(name))
+            QFile::remove(QDir::current().filePath(name));
+}
+
+void createAll()
+{
+    (new TPemmo1())->FormCreate(); // Pemmo1 is set before its creation handler runs
+    MapOptn1 = new TMapOptn1();
+    MessageWin1 = new TMessageWin1();
+    CpyGCont1 = new TCpyGCont1();
+    EMailLoct1 = new TEMailLoct1();
+    EMailSet1 = new TEMailSet1();
+    HelpWin1 = new THelpWin1();
+    PhotoFm1 = new TPhotoFm1();
+    PrntPrmpt1 = new TPrntPrmpt1();
+    SelColor1 = new TSelColor1();
+    SelFont1 = new TSelFont1();
+    ShowMap1 = new TShowMap1();
+}
+
+} // namespace
+
+void createWindows()
+{
+    const QStringList before = existingDataFiles();
+    try {
+        createAll();
+    } catch (...) {
+        removeFilesCreatedSince(before);
+        throw;
+    }
+}
+
+template <typename T> void freeWindow(T *&w)
+{
+    delete w;
+    w = nullptr;
+}
+
+void destroyWindows(bool writeTables)
+{
+    if (Pemmo1 && writeTables)
+        Pemmo1->closeAllTables();
+    freeWindow(ShowMap1);
+    freeWindow(SelFont1);
+    freeWindow(SelColor1);
+    freeWindow(PrntPrmpt1);
+    freeWindow(PhotoFm1);
+    freeWindow(HelpWin1);
+    freeWindow(EMailSet1);
+    freeWindow(EMailLoct1);
+    freeWindow(CpyGCont1);
+    freeWindow(MessageWin1);
+    freeWindow(MapOptn1);
+    delete Pemmo1; // clears Pemmo1
+}
+
+int run(bool exitAfterShow)
+{
+    try {
+        createWindows();
+    } catch (const std::exception &e) {
+        quillet::showError(nullptr, QStringLiteral("Quillet cannot start.\n\n%1\n\n"
+                                                   "No data file was changed.")
+                                        .arg(QString::fromUtf8(e.what())));
+        destroyWindows(false);
+        return 1;
+    }
+    QObject::connect(Pemmo1, &TPemmo1::closed, qApp, &QCoreApplication::quit);
+    Pemmo1->show();
+    if (exitAfterShow)
+        QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+    const int rc = qApp->exec();
+    destroyWindows(true);
+    return rc;
+}
+
+} // namespace programblock

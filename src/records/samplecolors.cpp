@@ -1,0 +1,26 @@
+#include "samplecolors.h"
+
+#include <QColor>
+#include <QPalette>
+#include <QVariant>
+#include <QWidget>
+
+namespace samplecolors {
+
+static const char *const Property = "quilletFontColor";
+
+quint32 fontColor(const QWidget *edit)
+{
+    const QVariant v = edit->property(Property);
+    return v.isValid() ? v.value<quint32>() : DefaultTextColor;
+}
+
+void setFontColor(QWidget *edit, quint32 argb)
+{
+    edit->setProperty(Property, QVariant::fromValue(argb));
+    QPalette p = edit->palette();
+    p.setColor(QPalette::Text, QColor::fromRgba(argb));
+    edit->setPalette(p);
+}
+
+} // namespace samplecolors

@@ -1,0 +1,18 @@
+#pragma once
+// Column layouts of the data files. The order of the columns is part of each file's
+// format: records are read and written by position as well as by name.
+
+#include "clientdataset.h"
+
+namespace layouts {
+
+QList<quillet::FieldDef> contacts();         // Addresses.cds, 21 columns
+QList<quillet::FieldDef> transferContacts(); // TranAddr.cds and the contacts cursor, 17
+QList<quillet::FieldDef> appointments();     // Schedules.cds, TranSchd.cds, 12
+QList<quillet::FieldDef> appointmentsCursor(); // the appointments cursor's own spelling
+QList<quillet::FieldDef> notes();            // Notes.cds, TranNote.cds, 9
+QList<quillet::FieldDef> accounts();         // EMailCfg.cds, 12
+QList<quillet::FieldDef> letters();          // Letters.cds, 17
+QList<quillet::FieldDef> options();          // Options.cds, 29
+
+} // namespace layouts

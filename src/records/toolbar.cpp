@@ -1,0 +1,323 @@
+// The shared toolbar: its captions per page and what each button does on each page.
+
+#include "pemmo1.h"
+
+#include "ui_TPemmo1.h"
+
+#include "emailsetup.h"
+#include "errordisplay.h"
+#include "helpwin.h"
+#include "imagecontrol.h"
+#include "messagewin.h"
+#include "prntprmpt.h"
+
+#include <QMenu>
+#include <QTabWidget>
+
+using quillet::ClientDataSet;
+using quillet::DataSetState;
+
+namespace {
+
+enum class Page { Contacts, Schedule, EMail, Notes, Letters, Options, Other };
+
+void setCaptions(Ui::TPemmo1 *ui, const QStringList &captions)
+{
+    QToolButton *buttons[] = {ui->TAddBtn, ui->TEditBtn, ui->TSaveBtn,
+                              ui->TDeleteBtn, ui->TPreviousBtn, ui->TNextBtn};
+    for (int i = 0; i < 6; ++i)
+        buttons[i]->setText(captions.at(i));
+}
+
+// Runs a toolbar command; an error is shown and the command ends there.
+template <typename Fn> void run(TPemmo1 *w, Fn fn)
+{
+    quillet::guarded(w, fn);
+}
+
+} // namespace
+
+static Page activePage(const Ui::TPemmo1 *ui)
+{
+    QWidget *page = ui->TabControl1->currentWidget();
+    if (page == ui->TabAddress)
+        return Page::Contacts;
+    if (page == ui->TabSchedule)
+        return Page::Schedule;
+    if (page == ui->TabEMail)
+        return Page::EMail;
+    if (page == ui->TabNotes)
+        return Page::Notes;
+    if (page == ui->TabLetters)
+        return Page::Letters;
+    if (page == ui->TabOptions)
+        return Page::Options;
+    return Page::Other;
+}
+
+void TPemmo1::connectHandlers()
+{
+    connect(ui->TabControl1, &QTabWidget::currentChanged, this, [this] { run(this, [this] { TabControl1Change(); }); });
+    connect(ui->TAddBtn, &QToolButton::clicked, this, &TPemmo1::TAddBtnClick);
+    connect(ui->TEditBtn, &QToolButton::clicked, this, &TPemmo1::TEditBtnClick);
+    connect(ui->TSaveBtn, &QToolButton::clicked, this, &TPemmo1::TSaveBtnClick);
+    connect(ui->TDeleteBtn, &QToolButton::clicked, this, &TPemmo1::TDeleteBtnClick);
+    connect(ui->TPreviousBtn, &QToolButton::clicked, this, &TPemmo1::TPreviousBtnClick);
+    connect(ui->TNextBtn, &QToolButton::clicked, this, &TPemmo1::TNextBtnClick);
+    connect(ui->TPrntBtn, &QToolButton::clicked, this, &TPemmo1::TPrntBtnClick);
+    connect(ui->TMenuBtn, &QToolButton::clicked, this, &TPemmo1::TMenuBtnClick);
+    connect(ui->HelpBtn, &QToolButton::clicked, this, &TPemmo1::HelpBtnClick);
+    connect(ui->TabControl2, &QTabWidget::currentChanged, this, [this] { run(this, [this] { TabControl2Change(); }); });
+    connect(ui->TabControl3, &QTabWidget::currentChanged, this, &TPemmo1::TabControl3Change);
+    connect(ui->CHKALL, &QCheckBox::toggled, this, &TPemmo1::CHKALLChange);
+    connect(ui->PrntSetBtn, &QPushButton::clicked, this, &TPemmo1::PrntSetBtnClick);
+    connectSharePage();
+    connectLayout();
+    connectPictures();
+}
+
+void TPemmo1::TabControl1Change()
+{
+    ui->Calendar1->hide();
+    for (QToolButton *b : {ui->TAddBtn, ui->TEditBtn, ui->TSaveBtn, ui->TPreviousBtn, ui->TNextBtn})
+        b->show();
+    ui->CMBEMAIL->hide();
+    ui->Label11->hide();
+    ui->TDeleteBtn->move(184, ui->TDeleteBtn->y());
+
+    const Page page = activePage(ui);
+    if (page == Page::EMail) {
+        setCaptions(ui, {QStringLiteral("Setup"), QStringLiteral("Receive"), QStringLiteral("New"),
+                         QStringLiteral("Delete"), QStringLiteral("Reply"), QStringLiteral("Forward")});
+        ui->CMBEMAIL->show();
+        resize(width(), height() + 1);
+        return;
+    }
+    setCaptions(ui, {QStringLiteral("Add"), QStringLiteral("Edit"), QStringLiteral("Save"),
+                     QStringLiteral("Delete"), QStringLiteral("Prior"), QStringLiteral("Next")});
+    if (page == Page::Schedule) {
+        ui->Calendar1->show();
+        for (QToolButton *b : {ui->TAddBtn, ui->TEditBtn, ui->TSaveBtn, ui->TPreviousBtn, ui->TNextBtn})
+            b->hide();
+        ui->Label11->show();
+        ui->TDeleteBtn->move(ui->TMenuBtn->x() + ui->TMenuBtn->width() + 4, ui->TDeleteBtn->y());
+    } else if (page == Page::Notes) {
+        ui->StringGrid4->setColumnWidth(0, 0);
+        ClientDataSet3->edit();
+    }
+}
+
+void TPemmo1::TAddBtnClick()
+{
+    run(this, [this] {
+        switch (activePage(ui)) {
+        case Page::Contacts:
+            ClientDataSet1->append();
+            ui->Edit1->setFocus();
+            break;
+        case Page::Notes:
+            ui->Image1->clear();
+            ClientDataSet3->append();
+            ui->Edit12->setFocus();
+            break;
+        case Page::Letters:
+            ClientDataSet10->append();
+            ui->Edit42->setFocus();
+            break;
+        case Page::EMail:
+            if (!EMSETUP_FLG)
+                EMailSet1 = new TEMailSet1();
+            if (EMailSet1)
+                EMailSet1->show();
+            break;
+        default:
+            break;
+        }
+    });
+}
+
+void TPemmo1::TEditBtnClick()
+{
+    run(this, [this] {
+        switch (activePage(ui)) {
+        case Page::Contacts:
+            ClientDataSet1->edit();
+            ui->Edit2->setFocus();
+            break;
+        case Page::Notes:
+            ClientDataSet3->edit();
+            ui->Edit13->setFocus();
+            break;
+        case Page::Letters:
+            ClientDataSet10->edit();
+            ui->Edit14->setFocus();
+            break;
+        case Page::EMail:
+            REPLYFORWRD_FLG.clear();
+            StartReceive();
+            ui->Panel3->unsetCursor();
+            ui->StringGrid3->unsetCursor();
+            ui->AniIndicator1->hide();
+            break;
+        default:
+            break;
+        }
+    });
+}
+
+void TPemmo1::TSaveBtnClick()
+{
+    run(this, [this] {
+        switch (activePage(ui)) {
+        case Page::Contacts: {
+            const int picture = 15;
+            // In browse state nothing is pending and the picture control holds the
+            // record's own picture, so there is nothing to store.
+            if (!ClientDataSet1->isNull(picture) && ClientDataSet1->state() != DataSetState::Browse)
+                ClientDataSet1->setValue(picture, ui->ImageControl1->toPng());
+            ClientDataSet1->post();
+            ClientDataSet1->saveToFile();
+            LoadTreeView1();
+            break;
+        }
+        case Page::Notes: {
+            const QImage image = ui->Image1->bitmap();
+            if (image.height() != 0 && image.width() != 0 &&
+                ClientDataSet3->state() != DataSetState::Browse)
+                ClientDataSet3->setValue(7, ui->Image1->toPng());
+            ClientDataSet3->post();
+            ClientDataSet3->saveToFile();
+            LoadTreeView3();
+            break;
+        }
+        case Page::Letters:
+            ClientDataSet10->post();
+            ClientDataSet10->saveToFile();
+            break;
+        case Page::Options:
+            SetGridColor();
+            UpDateOptionsFile();
+            break;
+        default:
+            break;
+        }
+    });
+}
+
+void TPemmo1::TDeleteBtnClick()
+{
+    run(this, [this] {
+        const Page page = activePage(ui);
+        ClientDataSet *table = page == Page::Contacts ? ClientDataSet1
+                               : page == Page::Notes  ? ClientDataSet3
+                               : page == Page::Letters ? ClientDataSet10
+                                                       : nullptr;
+        // The question runs its own event loop: note which record the user is asked
+        // about, and delete that one.
+        const bool pendingInsert = table && table->state() == DataSetState::Insert;
+        const QVariant id = table && !table->isEmpty() ? table->value(0) : QVariant();
+
+        TMessageWin1::Ask(QStringLiteral("Do You want to Delete the Current Record ?"));
+        if (CANCEL_FLG) {
+            CANCEL_FLG = false;
+            return;
+        }
+
+        if (table) {
+            if (pendingInsert && table->state() == DataSetState::Insert) {
+                table->deleteRecord();
+            } else if (id.isValid()) {
+                const bool stillCurrent = !table->isEmpty() && table->value(0) == id;
+                if (!stillCurrent && !table->locate(QStringLiteral("ID"), {id}))
+                    return; // the record is gone meanwhile
+                table->deleteRecord();
+            } else {
+                table->deleteRecord(); // empty table: the engine refuses with its message
+            }
+            table->saveToFile();
+            if (page == Page::Contacts)
+                LoadTreeView1();
+            else if (page == Page::Notes)
+                LoadTreeView3();
+            return;
+        }
+        if (page == Page::Schedule && !USEGOGSCHD_FLG)
+            deleteActiveAppointment();
+        if (page == Page::EMail) {
+            ui->Panel3->unsetCursor();
+            ui->StringGrid3->unsetCursor();
+            ui->AniIndicator1->hide();
+        }
+    });
+}
+
+void TPemmo1::TPreviousBtnClick()
+{
+    run(this, [this] {
+        switch (activePage(ui)) {
+        case Page::Contacts: ClientDataSet1->prior(); break;
+        case Page::Notes: ClientDataSet3->prior(); break;
+        case Page::Letters: ClientDataSet10->prior(); break;
+        default: break;
+        }
+    });
+}
+
+void TPemmo1::TNextBtnClick()
+{
+    run(this, [this] {
+        switch (activePage(ui)) {
+        case Page::Contacts: ClientDataSet1->next(); break;
+        case Page::Notes: ClientDataSet3->next(); break;
+        case Page::Letters: ClientDataSet10->next(); break;
+        default: break;
+        }
+    });
+}
+
+void TPemmo1::TPrntBtnClick()
+{
+    run(this, [this] {
+        if (!PrntPrmpt1)
+            return;
+        PrntPrmpt1->show();
+        QString pageName;
+        switch (activePage(ui)) {
+        case Page::Contacts: pageName = QStringLiteral("Addresses"); break;
+        case Page::Schedule: pageName = QStringLiteral("Schedules"); break;
+        case Page::Notes: pageName = QStringLiteral("Notes"); break;
+        case Page::Letters: pageName = QStringLiteral("Letters"); break;
+        case Page::Options: pageName = QStringLiteral("Labels"); break;
+        default: return;
+        }
+        if (auto *tabs = PrntPrmpt1->findChild<QTabWidget *>()) {
+            for (int i = 0; i < tabs->count(); ++i)
+                if (tabs->tabText(i) == pageName)
+                    tabs->setCurrentIndex(i);
+        }
+    });
+}
+
+void TPemmo1::TMenuBtnClick()
+{
+    if (activePage(ui) != Page::Schedule)
+        return;
+    if (auto *menu = findChild<QMenu *>(QStringLiteral("PopupMenu3")))
+        menu->popup(QPoint(100, 100));
+}
+
+void TPemmo1::HelpBtnClick()
+{
+    if (HelpWin1)
+        HelpWin1->show();
+}
+
+void TPemmo1::mnuHelpClick()
+{
+    run(this, [this] {
+        if (!HELPWIN_FLG)
+            HelpWin1 = new THelpWin1();
+        if (HelpWin1)
+            HelpWin1->show();
+    });
+}

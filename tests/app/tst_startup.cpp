@@ -1,0 +1,389 @@
+// Start-up, the main window's life cycle and the data-file openers, on real files in a
+// temporary data folder.
+
+#include "pemmo1.h"
+#include "programblock.h"
+#include "tablelayouts.h"
+#include "ui_TPemmo1.h"
+
+#include "errordisplay.h"
+#include "helpwin.h"
+#include "emailsetup.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using quillet::ClientDataSet;
+using quillet::DataSetState;
+using quillet::FieldDef;
+
+Q_DECLARE_METATYPE(DataSetState)
+
+namespace {
+
+const QStringList RecordFiles = {QStringLiteral("Addresses.cds"), QStringLiteral("Schedules.cds"),
+                                 QStringLiteral("Notes.cds"), QStringLiteral("Letters.cds")};
+
+QByteArray fileHash(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
+}
+
+// Writes a table file with the given records (column name → value) through the engine.
+void writeTable(const QString &path, const QList<FieldDef> &defs,
+                const QList<QVariantMap> &records)
+{
+    ClientDataSet t;
+    t.setFieldDefs(defs);
+    t.setFileName(path);
+    t.createDataSet();
+    for (const QVariantMap &r : records) {
+        t.append();
+        for (auto it = r.begin(); it != r.end(); ++it)
+            t.setValue(it.key(), it.value());
+        t.post();
+    }
+    t.saveToFile();
+}
+
+class DataFolder {
+public:
+    DataFolder() : m_old(QDir::currentPath()) { QDir::setCurrent(m_dir.path()); }
+    ~DataFolder() { QDir::setCurrent(m_old); }
+    QString path(const QString &name = {}) const
+    {
+        return name.isEmpty() ? m_dir.path() : m_dir.filePath(name);
+    }
+
+private:
+    QTemporaryDir m_dir;
+    QString m_old;
+};
+
+} // namespace
+
+class StartupTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { QVERIFY(!Pemmo1); }
+    void cleanup()
+    {
+        if (Pemmo1)
+            programblock::destroyWindows(false);
+    }
+
+    void firstStartInEmptyFolder();
+    void closingBeforeActivationWritesNoSettings();
+    void settingsRecordWrittenAtClose();
+    void unreadableDataFileStopsStartUpWithoutWriting_data();
+    void unreadableDataFileStopsStartUpWithoutWriting();
+    void openerStates_data();
+    void openerStates();
+    void accountListAndCurrentAccount();
+    void showResetsLetterAddressAndProfileText();
+    void secondCursorSeesOnlyWrittenRecords();
+    void inStrRev_data();
+    void inStrRev();
+};
+
+void StartupTest::firstStartInEmptyFolder()
+{
+    DataFolder folder;
+    programblock::createWindows();
+    QVERIFY(QFileInfo(folder.path("EMailAttm")).isDir());
+    for (const QString &name : RecordFiles)
+        QVERIFY2(!QFile::exists(folder.path(name)), qPrintable(name));
+    QVERIFY(QFile::exists(folder.path("Options.cds"))); // created empty at once
+
+    QCOMPARE(Pemmo1->ClientDataSet1->state(), DataSetState::Browse);
+    QVERIFY(Pemmo1->ClientDataSet1->isEmpty());
+    QCOMPARE(Pemmo1->ClientDataSet2->state(), DataSetState::Insert);
+    QCOMPARE(Pemmo1->ClientDataSet2->indexFieldNames(), QStringLiteral("Date"));
+    QCOMPARE(Pemmo1->ClientDataSet3->state(), DataSetState::Insert);
+    QCOMPARE(Pemmo1->ClientDataSet4->state(), DataSetState::Browse);
+    QCOMPARE(Pemmo1->ClientDataSet10->state(), DataSetState::Browse);
+    QVERIFY(Pemmo1->ClientDataSet10->isEmpty());
+    // The new note's defaults were skipped while the files were opened.
+    QVERIFY(Pemmo1->ClientDataSet3->isNull(1));
+    QVERIFY(Pemmo1->SKIP_FLG); // no account: stays set until the window is shown
+    QVERIFY(!Pemmo1->ui->ImportFileBtn->isEnabled());
+    QVERIFY(!Pemmo1->ui->DelGSchdBtn->isEnabled());
+    QVERIFY(EMailSet1 && Pemmo1->EMSETUP_FLG);
+    QVERIFY(HelpWin1 && Pemmo1->HELPWIN_FLG);
+
+    Pemmo1->show();
+    QVERIFY(!Pemmo1->SKIP_FLG);
+    QCOMPARE(Pemmo1->windowTitle(), QStringLiteral("Quillet 4 for Macintosh"));
+    QCOMPARE(Pemmo1->ui->TAddBtn->text(), QStringLiteral("Add"));
+    for (const QString &name : RecordFiles)
+        QVERIFY2(!QFile::exists(folder.path(name)), qPrintable(name));
+
+    programblock::destroyWindows(true);
+    for (const QString &name : RecordFiles) {
+        QVERIFY2(QFile::exists(folder.path(name)), qPrintable(name));
+        ClientDataSet t;
+        t.setFileName(folder.path(name));
+        t.open();
+        QCOMPARE(t.recordCount(), 0); // the unposted new records were dropped
+    }
+}
+
+void StartupTest::closingBeforeActivationWritesNoSettings()
+{
+    DataFolder folder;
+    programblock::createWindows();
+    const QByteArray before = fileHash(folder.path("Options.cds"));
+    QVERIFY(Pemmo1->FIRST_TIME_FLG);
+    Pemmo1->close();
+    programblock::destroyWindows(true);
+    QCOMPARE(fileHash(folder.path("Options.cds")), before);
+}
+
+void StartupTest::settingsRecordWrittenAtClose()
+{
+    DataFolder folder;
+    programblock::createWindows();
+    Pemmo1->show();
+    Pemmo1->FormActivate(); // first activation, as the window system would deliver it
+    QVERIFY(!Pemmo1->FIRST_TIME_FLG);
+    Pemmo1->ui->Edit32->setText(QStringLiteral("me@example.org"));
+    Pemmo1->close();
+    programblock::destroyWindows(true);
+
+    ClientDataSet t;
+    t.setFileName(folder.path("Options.cds"));
+    t.open();
+    QCOMPARE(t.recordCount(), 1);
+    QCOMPARE(t.value(QStringLiteral("FromEMail")).toString(), QStringLiteral("me@example.org"));
+    QCOMPARE(t.value(QStringLiteral("FmLtrAdrID")).toLongLong(), 1);
+    QVERIFY(!t.isNull(15)); // LastUpdated
+}
+
+void StartupTest::unreadableDataFileStopsStartUpWithoutWriting_data()
+{
+    QTest::addColumn<QString>("damaged");
+    for (const QString &name : {QStringLiteral("Options.cds"), QStringLiteral("Addresses.cds"),
+                                QStringLiteral("Schedules.cds"), QStringLiteral("Notes.cds"),
+                                QStringLiteral("EMailCfg.cds"), QStringLiteral("Letters.cds")})
+        QTest::newRow(qPrintable(name)) << name;
+}
+
+void StartupTest::unreadableDataFileStopsStartUpWithoutWriting()
+{
+    QFETCH(QString, damaged);
+    DataFolder folder;
+    // A contact posted in an earlier run, and one damaged file.
+    writeTable(folder.path("Addresses.cds"), layouts::contacts(),
+               {{{"LastName", "Keep"}, {"FirstName", "Me"}}});
+    {
+        QFile f(folder.path(damaged));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("this is not a table file at all");
+    }
+    QMap<QString, QByteArray> before;
+    for (const QString &name : QDir(folder.path()).entryList(QDir::Files))
+        before[name] = fileHash(folder.path(name));
+
+    QString error;
+    try {
+        programblock::createWindows();
+    } catch (const std::exception &e) {
+        error = QString::fromUtf8(e.what());
+    }
+    QVERIFY2(error.contains(damaged), qPrintable(error));
+    programblock::destroyWindows(false);
+
+    QMap<QString, QByteArray> after;
+    for (const QString &name : QDir(folder.path()).entryList(QDir::Files))
+        after[name] = fileHash(folder.path(name));
+    QCOMPARE(after, before);
+}
+
+void StartupTest::openerStates_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<int>("records"); // -1 no file, 0 empty file, n records
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<DataSetState>("state");
+    QTest::addColumn<QString>("order");
+    QTest::addColumn<QString>("currentKey"); // column 1 of the current record
+
+    const auto browse = DataSetState::Browse, edit = DataSetState::Edit, insert = DataSetState::Insert;
+    struct Case {
+        const char *file, *table, *order, *first;
+    } cases[] = {{"Addresses.cds", "ClientDataSet1", "LastName;FirstName;Phone1", "Adams"},
+                 {"Schedules.cds", "ClientDataSet2", "Date;BTime;ETime", "01/02/2027"},
+                 {"Notes.cds", "ClientDataSet3", "NoteName", "Alpha"},
+                 {"Letters.cds", "ClientDataSet10", "LetterName", "Alpha letter"},
+                 {"EMailCfg.cds", "ClientDataSet4", "AccountName", "Home"}};
+    for (const Case &c : cases) {
+        const QString f = QString::fromLatin1(c.file);
+        const bool editWhenFilled = f == "Schedules.cds" || f == "Notes.cds";
+        const bool insertWhenEmpty = editWhenFilled;
+        const QString emptyOrder = f == "Addresses.cds" ? QString::fromLatin1(c.order)
+                                   : f == "Letters.cds" ? QStringLiteral("LetterName")
+                                   : f == "Schedules.cds" ? QStringLiteral("Date")
+                                   : f == "EMailCfg.cds" ? QStringLiteral("AccountName")
+                                                         : QString();
+        for (int records : {-1, 0, 3}) {
+            const QString row = f + QLatin1String(records < 0 ? " missing" : records == 0 ? " empty" : " filled");
+            QTest::newRow(qPrintable(row))
+                << f << records << QString::fromLatin1(c.table)
+                << (records > 0 ? (editWhenFilled ? edit : browse) : (insertWhenEmpty ? insert : browse))
+                << (records > 0 ? QString::fromLatin1(c.order) : emptyOrder)
+                << (records > 0 ? QString::fromLatin1(c.first) : QString());
+        }
+    }
+}
+
+void StartupTest::openerStates()
+{
+    QFETCH(QString, file);
+    QFETCH(int, records);
+    QFETCH(QString, table);
+    QFETCH(DataSetState, state);
+    QFETCH(QString, order);
+    QFETCH(QString, currentKey);
+
+    DataFolder folder;
+    QList<QVariantMap> rows;
+    QList<FieldDef> defs;
+    if (file == "Addresses.cds") {
+        defs = layouts::contacts();
+        rows = {{{"LastName", "Zulu"}, {"FirstName", "Z"}}, {{"LastName", "Adams"}, {"FirstName", "A"}},
+                {{"LastName", "Miller"}, {"FirstName", "M"}}};
+    } else if (file == "Schedules.cds") {
+        defs = layouts::appointments();
+        rows = {{{"Date", "05/02/2027"}, {"DispDate", "05/02/2027"}},
+                {{"Date", "01/02/2027"}, {"DispDate", "01/02/2027"}, {"BTime", "9:00:00 AM"}},
+                {{"Date", "03/02/2027"}, {"DispDate", "03/02/2027"}}};
+    } else if (file == "Notes.cds") {
+        defs = layouts::notes();
+        rows = {{{"NoteName", "Gamma"}}, {{"NoteName", "Alpha"}}, {{"NoteName", "Beta"}}};
+    } else if (file == "Letters.cds") {
+        defs = layouts::letters();
+        rows = {{{"LetterName", "Zed letter"}}, {{"LetterName", "Alpha letter"}}, {{"LetterName", "Mid letter"}}};
+    } else {
+        defs = layouts::accounts();
+        rows = {{{"AccountName", "Work"}}, {{"AccountName", "Home"}}, {{"AccountName", "Other"}}};
+    }
+    if (records >= 0)
+        writeTable(folder.path(file), defs, rows.mid(0, records));
+
+    programblock::createWindows();
+    auto *t = Pemmo1->findChild<ClientDataSet *>(table);
+    QVERIFY(t);
+    QCOMPARE(t->state(), state);
+    QCOMPARE(t->indexFieldNames(), order);
+    if (!currentKey.isEmpty()) {
+        QCOMPARE(t->recordCount(), records);
+        const int keyColumn = file == "EMailCfg.cds" ? 0 : 1;
+        QCOMPARE(t->text(keyColumn), currentKey);
+    }
+    if (records > 0 && file == "Notes.cds")
+        QCOMPARE(Pemmo1->focusWidget() == Pemmo1->ui->Memo3 || !Pemmo1->isActiveWindow(), true);
+}
+
+void StartupTest::accountListAndCurrentAccount()
+{
+    DataFolder folder;
+    writeTable(folder.path("EMailCfg.cds"), layouts::accounts(),
+               {{{"AccountName", "Work"}, {"EMailAddress", "work@example.org"}, {"SMTPType", "None"}},
+                {{"AccountName", "Home"}, {"EMailAddress", "home@example.org"}}});
+    programblock::createWindows();
+    QCOMPARE(Pemmo1->ui->CMBEMAIL->count(), 2);
+    QCOMPARE(Pemmo1->ui->CMBEMAIL->itemText(0), QStringLiteral("Home"));
+    QCOMPARE(Pemmo1->FROM_EMAIL, QStringLiteral("home@example.org"));
+    QVERIFY(!Pemmo1->SKIP_FLG); // cleared once the first account was loaded
+    // So the letters file was opened with the flag clear: its new-record hook ran (and
+    // its unposted record was then dropped by the change of order).
+    QVERIFY(Pemmo1->ClientDataSet10->isEmpty());
+}
+
+void StartupTest::showResetsLetterAddressAndProfileText()
+{
+    DataFolder folder;
+    {
+        ClientDataSet t;
+        t.setFieldDefs(layouts::options());
+        t.setFileName(folder.path("Options.cds"));
+        t.createDataSet();
+        t.append();
+        t.setValue(QStringLiteral("FmLtrAdrID"), qint64(7));
+        t.setValue(QStringLiteral("UserID"), QStringLiteral("   "));
+        t.setValue(QStringLiteral("Left"), -20);
+        t.setValue(QStringLiteral("Top"), 30);
+        t.setValue(QStringLiteral("Width"), 800);
+        t.setValue(QStringLiteral("Height"), 600);
+        t.setValue(QStringLiteral("GridFontClr"), qint64(0x80FF0000u));
+        t.post();
+        t.saveToFile();
+    }
+    programblock::createWindows();
+    QCOMPARE(Pemmo1->FRMLTRADDRID, 7);
+    QCOMPARE(Pemmo1->WINLEFT, 0);
+    QCOMPARE(Pemmo1->WINTOP, 30);
+    QCOMPARE(Pemmo1->GRID_FONT_COLOR, 0x80FF0000u);
+    Pemmo1->show();
+    QCOMPARE(Pemmo1->FRMLTRADDRID, 1);
+    const QString profile = Pemmo1->tetheringProfileText();
+    QVERIFY2(QRegularExpression(QStringLiteral("^Quillet2:([0-9]|[1-9][0-9]|1[0-4][0-9])$"))
+                 .match(profile)
+                 .hasMatch(),
+             qPrintable(profile));
+    Pemmo1->IPUSER_NAME = QStringLiteral(" Ann ");
+    Pemmo1->hide();
+    Pemmo1->show();
+    QVERIFY(Pemmo1->tetheringProfileText().startsWith(QStringLiteral("Quillet2: Ann  ")));
+}
+
+void StartupTest::secondCursorSeesOnlyWrittenRecords()
+{
+    DataFolder folder;
+    writeTable(folder.path("Addresses.cds"), layouts::contacts(),
+               {{{"LastName", "Written"}, {"FirstName", "W"}}});
+    programblock::createWindows();
+    ClientDataSet *live = Pemmo1->ClientDataSet1;
+    live->append();
+    live->setValue(QStringLiteral("LastName"), QStringLiteral("Unwritten"));
+    live->post();
+    const int newId = live->value(0).toInt();
+
+    ClientDataSet *cursor = Pemmo1->ClientDataSet1b;
+    cursor->setFileName(live->fileName());
+    cursor->setIndexFieldNames(QStringLiteral("ID"));
+    cursor->open();
+    QVERIFY(!cursor->locate(QStringLiteral("ID"), {newId}));
+    QVERIFY(cursor->locate(QStringLiteral("ID"), {1}));
+    QCOMPARE(cursor->text(1), QStringLiteral("Written"));
+    cursor->close();
+}
+
+void StartupTest::inStrRev_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("expected");
+    QTest::newRow("a/b/c") << "a/b/c" << 4;
+    QTest::newRow("abc") << "abc" << -1;
+    QTest::newRow("empty") << "" << -1;
+    QTest::newRow("single slash") << "/" << 1;
+    QTest::newRow("trailing") << "/home/me/" << 9;
+}
+
+void StartupTest::inStrRev()
+{
+    QFETCH(QString, text);
+    QFETCH(int, expected);
+    DataFolder folder;
+    programblock::createWindows();
+    QCOMPARE(Pemmo1->InStrRev(text, QLatin1Char('/')), expected);
+}
+
+QTEST_MAIN(StartupTest)
+#include "tst_startup.moc"

@@ -1,0 +1,938 @@
+// The table engine: the record rules (settle, post, delete), the messages, files written and
+// read back, failed writes, damaged files, second cursors, look-ups and orders.
+
+#include "clientdataset.h"
+#include "tablefile.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <csignal>
+#include <sys/resource.h>
+
+using namespace quillet;
+
+namespace {
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeAll(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+
+QByteArray pngBytes()
+{
+    QImage image(16, 8, QImage::Format_ARGB32);
+    image.fill(QColor(10, 200, 30, 128));
+    image.setPixel(3, 3, 0xFF000000);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return png;
+}
+
+QString message(const std::function<void()> &fn)
+{
+    try {
+        fn();
+    } catch (const DataSetError &e) {
+        return e.message();
+    }
+    return "(nothing thrown)";
+}
+
+// ID, Name (text 20), Note (memo) with records A, B, C in entry order.
+void fillNames(ClientDataSet &t, const QStringList &names = {"A", "B", "C"}, bool required = false)
+{
+    t.setFieldDefs({{"ID", FieldType::AutoInc, 0, false, true},
+                    {"Name", FieldType::String, 20, required},
+                    {"Note", FieldType::Memo}});
+    t.createDataSet();
+    for (const QString &n : names) {
+        t.append();
+        t.setValue("Name", n);
+        t.post();
+    }
+}
+
+// The values of one column, row by row in the table's order.
+QStringList column(const ClientDataSet &t, const QString &name)
+{
+    QStringList out;
+    const int pos = t.fieldIndex(name);
+    for (int r = 0; r < t.recordCount(); ++r) {
+        const QVariant v = t.valueAt(r, pos);
+        out << (v.isValid() ? v.toString() : QString("<null>"));
+    }
+    return out;
+}
+
+} // namespace
+
+class TstClientDataSet : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+
+    void recordRules_data();
+    void recordRules();
+    void newRecordValuesAreNotChanges();
+    void editOnEmptyTableInserts();
+    void deleteCancelsPendingInsert();
+    void messages_data();
+    void messages();
+    void requiredColumns_data();
+    void requiredColumns();
+    void conversions_data();
+    void conversions();
+    void pendingInsertIsTheLastRow();
+    void editorsAreCommitted();
+    void signalsFollowChanges();
+
+    void roundTripOfEveryType();
+    void idsAreNotReused();
+    void closeWritesOnlyWhenNeeded();
+    void failedWritesKeepTheOldFile_data();
+    void failedWritesKeepTheOldFile();
+    void writeFailsWhenTheFileGrowsTooLarge();
+    void unreadableFilesAreRejected_data();
+    void unreadableFilesAreRejected();
+    void tableWithoutDeclaredColumnsLoadsAFile();
+
+    void secondCursorSeesOnlyTheWrittenFile();
+    void locateOnKeys();
+    void locateAfterPostsAndDeletes();
+    void sortOrder();
+    void postedRecordTakesItsPlace();
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString path(const QString &name) const { return m_dir->filePath(name); }
+};
+
+void TstClientDataSet::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+}
+
+// ---- record rules -------------------------------------------------------------------------------
+
+void TstClientDataSet::recordRules_data()
+{
+    QTest::addColumn<QString>("start");    // browse, edit (record B), insert
+    QTest::addColumn<bool>("modified");    // a column written after entering the state
+    QTest::addColumn<QString>("op");
+    QTest::addColumn<bool>("posted");      // the pending record reached the stored records
+    QTest::addColumn<int>("stored");       // records stored afterwards
+    QTest::addColumn<int>("endState");     // DataSetState
+
+    const QStringList settling = {"append", "first", "next", "prior", "last", "moveTo", "locate", "order"};
+    struct Start {
+        QString name;
+        bool modified;
+    };
+    const QList<Start> starts = {{"browse", false}, {"edit", false}, {"edit", true}, {"insert", false}, {"insert", true}};
+    const int Browse = int(DataSetState::Browse), Edit = int(DataSetState::Edit), Insert = int(DataSetState::Insert);
+
+    for (const Start &s : starts) {
+        const bool pending = s.name != "browse";
+        const bool inserting = s.name == "insert";
+        const auto row = [&](const QString &op) -> QTestData & {
+            return QTest::newRow(qPrintable(QString("%1%2 %3").arg(s.name, s.modified ? "+mod" : "", op)))
+                   << s.name << s.modified << op;
+        };
+        // Settling: posted when modified, dropped when not.
+        for (const QString &op : settling) {
+            const bool posted = pending && s.modified;
+            row(op) << posted << 3 + (posted && inserting ? 1 : 0) << (op == "append" ? Insert : Browse);
+        }
+        // Edit: nothing in edit or insert state; otherwise settles and edits.
+        row("edit") << false << 3 << (inserting ? Insert : Edit);
+        // Post: in edit or insert state, whether modified or not; in browse, nothing.
+        row("post") << pending << 3 + (inserting ? 1 : 0) << Browse;
+        row("cancel") << false << 3 << Browse;
+        // Delete: cancels an insert, else removes the current record (an edit is dropped).
+        row("delete") << false << (inserting ? 3 : 2) << Browse;
+    }
+}
+
+void TstClientDataSet::recordRules()
+{
+    QFETCH(QString, start);
+    QFETCH(bool, modified);
+    QFETCH(QString, op);
+    QFETCH(bool, posted);
+    QFETCH(int, stored);
+    QFETCH(int, endState);
+
+    ClientDataSet t;
+    fillNames(t);
+    int before = 0, after = 0;
+    t.onNewRecord = [](ClientDataSet &ds) { ds.setValue("Note", "default"); };
+    t.beforePost = [&](ClientDataSet &) { ++before; };
+    t.afterPost = [&](ClientDataSet &) { ++after; };
+
+    if (start == "edit") {
+        t.moveTo(1);
+        t.edit();
+        if (modified)
+            t.setValue("Note", "changed");
+    } else if (start == "insert") {
+        t.append();
+        if (modified)
+            t.setValue("Name", "New");
+    }
+    QCOMPARE(t.modified(), modified);
+
+    if (op == "append") t.append();
+    else if (op == "edit") t.edit();
+    else if (op == "first") t.first();
+    else if (op == "next") t.next();
+    else if (op == "prior") t.prior();
+    else if (op == "last") t.last();
+    else if (op == "moveTo") t.moveTo(0);
+    else if (op == "locate") QVERIFY(t.locate("Name", {"A"}));
+    else if (op == "order") t.setIndexFieldNames("Name");
+    else if (op == "post") t.post();
+    else if (op == "cancel") t.cancel();
+    else if (op == "delete") t.deleteRecord();
+    else QFAIL("unknown operation");
+
+    QCOMPARE(int(t.state()), endState);
+    QCOMPARE(t.recordCount(), stored);
+    QCOMPARE(before, posted ? 1 : 0);
+    QCOMPARE(after, before);
+
+    // What is stored: saveToFile writes the records, never the pending one.
+    t.saveToFile(path("check.cds"));
+    ClientDataSet check;
+    check.setFileName(path("check.cds"));
+    check.open();
+    QCOMPARE(check.recordCount(), stored);
+    const bool changeStored = check.locate("Note", {"changed"}) || check.locate("Name", {"New"});
+    QCOMPARE(changeStored, posted && modified);
+}
+
+void TstClientDataSet::newRecordValuesAreNotChanges()
+{
+    ClientDataSet t;
+    fillNames(t);
+    int newRecords = 0;
+    t.onNewRecord = [&](ClientDataSet &ds) {
+        ++newRecords;
+        ds.setValue("Name", "Mr.");
+    };
+    t.append();
+    QCOMPARE(newRecords, 1);
+    QCOMPARE(t.value("Name").toString(), QString("Mr."));
+    QVERIFY(!t.modified());
+    t.first(); // settles: dropped
+    QCOMPARE(t.recordCount(), 3);
+
+    t.append();
+    t.setValue("Note", "typed");
+    QVERIFY(t.modified());
+    t.first(); // posted with the hook's value
+    QCOMPARE(t.recordCount(), 4);
+    QVERIFY(t.locate("Note", {"typed"}));
+    QCOMPARE(t.value("Name").toString(), QString("Mr."));
+}
+
+void TstClientDataSet::editOnEmptyTableInserts()
+{
+    ClientDataSet t;
+    fillNames(t, {});
+    int newRecords = 0;
+    t.onNewRecord = [&](ClientDataSet &) { ++newRecords; };
+    QVERIFY(t.isEmpty());
+    t.edit();
+    QCOMPARE(t.state(), DataSetState::Insert);
+    QCOMPARE(newRecords, 1);
+    QCOMPARE(t.recordCount(), 0);
+    QVERIFY(!t.isEmpty());
+    t.edit(); // already inserting: nothing
+    QCOMPARE(newRecords, 1);
+}
+
+void TstClientDataSet::deleteCancelsPendingInsert()
+{
+    ClientDataSet t;
+    fillNames(t);
+    t.moveTo(1);
+    t.append();
+    t.setValue("Name", "New");
+    t.deleteRecord();
+    QCOMPARE(t.state(), DataSetState::Browse);
+    QCOMPARE(t.recordCount(), 3);
+    QCOMPARE(t.recNo(), 1);
+    QCOMPARE(t.value("Name").toString(), QString("B"));
+
+    // On a table without records the pending insert is cancelled and nothing is current.
+    ClientDataSet empty;
+    fillNames(empty, {});
+    empty.append();
+    empty.deleteRecord();
+    QCOMPARE(empty.state(), DataSetState::Browse);
+    QVERIFY(empty.isEmpty());
+    QCOMPARE(empty.recNo(), -1);
+}
+
+void TstClientDataSet::messages_data()
+{
+    QTest::addColumn<QString>("what");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("write in browse") << "write" << "Dataset not in edit or insert mode";
+    QTest::newRow("write by name in browse") << "writeByName" << "Dataset not in edit or insert mode";
+    QTest::newRow("write when closed") << "writeClosed" << "Dataset not in edit or insert mode";
+    QTest::newRow("delete from empty") << "delete" << "Cannot perform this operation on an empty dataset";
+    QTest::newRow("unknown column") << "unknown" << "Field 'Nope' not found";
+    QTest::newRow("unknown order column") << "order" << "Field 'Nope' not found";
+    QTest::newRow("write the ID") << "id" << "Field 'ID' cannot be modified";
+    QTest::newRow("append when closed") << "appendClosed" << "Cannot perform this operation on a closed dataset";
+}
+
+void TstClientDataSet::messages()
+{
+    QFETCH(QString, what);
+    QFETCH(QString, expected);
+    ClientDataSet t;
+    fillNames(t, what == "delete" ? QStringList() : QStringList{"A"});
+    std::function<void()> fn;
+    if (what == "write") fn = [&] { t.setValue(1, "x"); };
+    else if (what == "writeByName") fn = [&] { t.setValue("Name", "x"); };
+    else if (what == "writeClosed") fn = [&] { t.close(); t.setValue(1, "x"); };
+    else if (what == "delete") fn = [&] { t.deleteRecord(); };
+    else if (what == "unknown") fn = [&] { t.value("Nope"); };
+    else if (what == "order") fn = [&] { t.setIndexFieldNames("Name;Nope"); };
+    else if (what == "id") fn = [&] { t.edit(); t.setValue("ID", 7); };
+    else if (what == "appendClosed") fn = [&] { t.close(); t.append(); };
+    QCOMPARE(message(fn), expected);
+}
+
+void TstClientDataSet::requiredColumns_data()
+{
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<bool>("fails");
+    QTest::newRow("Null") << QVariant() << true;
+    QTest::newRow("empty text") << QVariant(QString("")) << true;
+    QTest::newRow("null QString is empty text") << QVariant(QString()) << true;
+    QTest::newRow("blank") << QVariant(QString(" ")) << false;
+    QTest::newRow("text") << QVariant(QString("Shopping")) << false;
+}
+
+void TstClientDataSet::requiredColumns()
+{
+    QFETCH(QVariant, value);
+    QFETCH(bool, fails);
+    ClientDataSet t;
+    t.setFieldDefs({{"ID", FieldType::AutoInc}, {"NoteName", FieldType::String, 20, true}, {"Note", FieldType::Memo}});
+    t.createDataSet();
+    int after = 0;
+    t.afterPost = [&](ClientDataSet &) { ++after; };
+    t.append();
+    t.setValue("NoteName", value);
+    t.setValue("Note", "text");
+    if (fails) {
+        QCOMPARE(message([&] { t.post(); }), QString("Field 'NoteName' must have a value"));
+        QCOMPARE(t.state(), DataSetState::Insert);
+        QCOMPARE(t.recordCount(), 0);
+        QCOMPARE(after, 0);
+        // Settling a modified record fails the same way and does not move.
+        QCOMPARE(message([&] { t.first(); }), QString("Field 'NoteName' must have a value"));
+        QCOMPARE(t.state(), DataSetState::Insert);
+        QCOMPARE(t.value("Note").toString(), QString("text"));
+    } else {
+        t.post();
+        QCOMPARE(t.recordCount(), 1);
+        QCOMPARE(after, 1);
+    }
+}
+
+void TstClientDataSet::conversions_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QVariant>("in");
+    QTest::addColumn<QVariant>("stored"); // invalid: Null
+    QTest::addColumn<bool>("fails");
+    const int i16 = int(FieldType::Int16), i32 = int(FieldType::Int32), i64 = int(FieldType::Int64);
+    const int text = int(FieldType::String), flag = int(FieldType::Boolean), blob = int(FieldType::Blob);
+    QTest::newRow("text to int") << i32 << QVariant("  42 ") << QVariant(42) << false;
+    QTest::newRow("empty text to int is Null") << i32 << QVariant("") << QVariant() << false;
+    QTest::newRow("word to int") << i32 << QVariant("abc") << QVariant() << true;
+    QTest::newRow("int16 range") << i16 << QVariant(40000) << QVariant() << true;
+    QTest::newRow("int16 in range") << i16 << QVariant(-32768) << QVariant(-32768) << false;
+    QTest::newRow("colour as unsigned") << i64 << QVariant(quint32(0xFF000000)) << QVariant(qlonglong(4278190080LL)) << false;
+    QTest::newRow("colour as text") << i64 << QVariant("4278190080") << QVariant(qlonglong(4278190080LL)) << false;
+    QTest::newRow("int to text") << text << QVariant(7) << QVariant("7") << false;
+    QTest::newRow("empty text stays text") << text << QVariant("") << QVariant("") << false;
+    QTest::newRow("text to Boolean") << flag << QVariant("True") << QVariant(true) << false;
+    QTest::newRow("word to Boolean") << flag << QVariant("maybe") << QVariant() << true;
+    QTest::newRow("text to blob") << blob << QVariant("ab") << QVariant(QByteArray("ab")) << false;
+}
+
+void TstClientDataSet::conversions()
+{
+    QFETCH(int, type);
+    QFETCH(QVariant, in);
+    QFETCH(QVariant, stored);
+    QFETCH(bool, fails);
+    ClientDataSet t;
+    t.setFieldDefs({{"Column", FieldType(type), 20}});
+    t.createDataSet();
+    t.append();
+    if (fails) {
+        QVERIFY(message([&] { t.setValue(0, in); }).contains("'Column'"));
+        return;
+    }
+    t.setValue(0, in);
+    t.post();
+    QCOMPARE(t.value(0).isValid(), stored.isValid());
+    if (stored.isValid()) {
+        QCOMPARE(t.value(0).typeId(), stored.typeId());
+        QCOMPARE(t.value(0), stored);
+    }
+}
+
+void TstClientDataSet::pendingInsertIsTheLastRow()
+{
+    ClientDataSet t;
+    fillNames(t);
+    t.setIndexFieldNames("Name");
+    t.append();
+    t.setValue("Name", "0 first");
+    QCOMPARE(t.recNo(), 3);
+    QCOMPARE(t.valueAt(3, 1).toString(), QString("0 first"));
+    QVERIFY(!t.valueAt(4, 1).isValid());
+    t.post(); // takes its sorted place
+    QCOMPARE(t.recNo(), 0);
+    QCOMPARE(column(t, "Name"), QStringList({"0 first", "A", "B", "C"}));
+}
+
+void TstClientDataSet::editorsAreCommitted()
+{
+    ClientDataSet t;
+    fillNames(t);
+    QString typed; // text typed into a bound control and not yet written to the record
+    t.addEditorCommitter([&] {
+        if (typed.isEmpty())
+            return;
+        t.edit();
+        t.setValue("Note", typed);
+        typed.clear();
+    });
+
+    t.moveTo(1);
+    typed = "on the move";
+    t.next(); // the move commits, then posts the record it left
+    QCOMPARE(t.recNo(), 2);
+    t.moveTo(1);
+    QCOMPARE(t.value("Note").toString(), QString("on the move"));
+
+    t.edit();
+    typed = "on post";
+    t.post();
+    QCOMPARE(t.value("Note").toString(), QString("on post"));
+    QCOMPARE(t.state(), DataSetState::Browse);
+
+    typed = "on save";
+    t.saveToFile(path("saved.cds")); // commits; does not post
+    QCOMPARE(t.state(), DataSetState::Edit);
+    QCOMPARE(t.value("Note").toString(), QString("on save"));
+}
+
+void TstClientDataSet::signalsFollowChanges()
+{
+    ClientDataSet t;
+    fillNames(t);
+    QSignalSpy resets(&t, &ClientDataSet::dataReset);
+    QSignalSpy fieldChanges(&t, &ClientDataSet::fieldChanged);
+    QSignalSpy states(&t, &ClientDataSet::stateChanged);
+    QSignalSpy currents(&t, &ClientDataSet::currentChanged);
+    t.first();
+    QCOMPARE(currents.count(), 1);
+    t.edit();
+    for (int i = 0; i < 3; ++i)
+        t.setValue("Note", QString::number(i));
+    QCOMPARE(fieldChanges.count(), 3);
+    QCOMPARE(fieldChanges.last().at(0).toInt(), 2);
+    QCOMPARE(resets.count(), 0);
+    t.post(); // entry order: the record keeps its place
+    QCOMPARE(resets.count(), 0);
+    QCOMPARE(states.count(), 2);
+    t.append(); // a row appears
+    QCOMPARE(resets.count(), 1);
+    QCOMPARE(states.last().at(0).value<DataSetState>(), DataSetState::Insert);
+}
+
+// ---- files --------------------------------------------------------------------------------------
+
+void TstClientDataSet::roundTripOfEveryType()
+{
+    const QList<FieldDef> defs = {{"ID", FieldType::AutoInc, 0, false, true},
+                                  {"Name", FieldType::String, 5},
+                                  {"Note", FieldType::Memo},
+                                  {"Picture", FieldType::Blob},
+                                  {"Flag", FieldType::Boolean},
+                                  {"Port", FieldType::Int16},
+                                  {"Count", FieldType::Int32, 0, true},
+                                  {"Colour", FieldType::Int64},
+                                  {"Created", FieldType::DateTime}};
+    const QByteArray png = pngBytes();
+    const QDateTime when(QDate(2023, 12, 31), QTime(23, 59, 58, 250));
+    const QList<QVariantList> rows = {
+        // text longer than the column (5) is kept whole
+        {QString("Longer than five ünïcødé 😀"), QString("line 1\nline 2\r\n\ttab"), png, true, 110,
+         -2147483647 - 1, qlonglong(4278190080LL), when},
+        {QString(""), QString(""), QByteArray(""), false, -32768, 0, qlonglong(-1), when.addYears(-2000)},
+        {QString("Nulls"), QVariant(), QVariant(), QVariant(), QVariant(), 7, QVariant(), QVariant()},
+    };
+
+    ClientDataSet t;
+    t.setFieldDefs(defs);
+    t.setFileName(path("Everything.cds"));
+    t.createDataSet();
+    for (const QVariantList &row : rows) {
+        t.append();
+        for (int c = 0; c < row.size(); ++c)
+            t.setValue(c + 1, row[c]);
+        t.post();
+    }
+    t.first();
+    t.deleteRecord(); // the pending changes record an insert that was deleted: collapsed away
+    t.append();
+    for (int c = 0; c < rows[0].size(); ++c)
+        t.setValue(c + 1, rows[0][c]);
+    t.post();
+    const int changes = t.changeCount();
+    QCOMPARE(changes, 3);
+    QVERIFY(t.hasUnwrittenChanges());
+    t.saveToFile();
+    QVERIFY(!t.hasUnwrittenChanges());
+
+    ClientDataSet back;
+    back.setFileName(path("Everything.cds"));
+    back.open();
+    QCOMPARE(back.fields(), defs);
+    QCOMPARE(back.changeCount(), changes);
+    QVERIFY(!back.hasUnwrittenChanges());
+    QCOMPARE(back.recordCount(), 3);
+    const QList<int> expectedIds = {2, 3, 4};
+    const QList<int> sourceRow = {1, 2, 0};
+    for (int r = 0; r < 3; ++r) {
+        back.moveTo(r);
+        QCOMPARE(back.value("ID").toInt(), expectedIds[r]);
+        const QVariantList &want = rows[sourceRow[r]];
+        for (int c = 0; c < want.size(); ++c) {
+            const QVariant got = back.value(c + 1);
+            QVERIFY2(got.isValid() == want[c].isValid(), qPrintable(defs[c + 1].name));
+            QVERIFY2(back.isNull(c + 1) == !want[c].isValid(), qPrintable(defs[c + 1].name));
+            if (want[c].isValid()) {
+                QVERIFY2(got == want[c], qPrintable(QString("%1: %2").arg(defs[c + 1].name, got.toString())));
+            }
+        }
+    }
+    back.moveTo(2);
+    QCOMPARE(back.value("Colour").toLongLong(), 4278190080LL);
+    QCOMPARE(quint32(back.value("Colour").toLongLong()), 0xFF000000u);
+    QImage image;
+    QVERIFY(image.loadFromData(back.value("Picture").toByteArray(), "PNG"));
+    QCOMPARE(image.pixel(3, 3), 0xFF000000u);
+    QCOMPARE(back.text(4), QString("True"));
+    QCOMPARE(back.text(3), QString("(BLOB)"));
+    back.moveTo(1);
+    QCOMPARE(back.text(1), QString("Nulls"));
+    QCOMPARE(back.text(2), QString()); // Null memo reads as empty text
+}
+
+void TstClientDataSet::idsAreNotReused()
+{
+    ClientDataSet t;
+    fillNames(t);
+    t.setFileName(path("Ids.cds"));
+    t.last();
+    QCOMPARE(t.value("ID").toInt(), 3);
+    t.deleteRecord();
+    t.close(); // posted changes: written
+
+    ClientDataSet again;
+    again.setFileName(path("Ids.cds"));
+    again.open();
+    QCOMPARE(again.recordCount(), 2);
+    again.append();
+    again.setValue("Name", "D");
+    again.post();
+    QCOMPARE(again.value("ID").toInt(), 4);
+}
+
+void TstClientDataSet::closeWritesOnlyWhenNeeded()
+{
+    // A table created with a file name writes on close although nothing was posted.
+    ClientDataSet created;
+    created.setFieldDefs({{"ID", FieldType::AutoInc}, {"Name", FieldType::String, 20}});
+    created.setFileName(path("New.cds"));
+    created.createDataSet();
+    QVERIFY(!QFile::exists(path("New.cds"))); // creating writes nothing
+    created.append();
+    created.setValue("Name", "not posted");
+    created.close();
+    QVERIFY(!created.active());
+    ClientDataSet reread;
+    reread.setFileName(path("New.cds"));
+    reread.open();
+    QCOMPARE(reread.recordCount(), 0); // the unposted insert was dropped
+
+    // No changes since loading: the file is left alone (here replaced behind the table's back).
+    ClientDataSet t;
+    fillNames(t);
+    t.setFileName(path("Names.cds"));
+    t.saveToFile();
+    t.close();
+    t.open();
+    const QByteArray other = readAll(path("New.cds"));
+    writeAll(path("Names.cds"), other);
+    t.first();
+    t.edit();
+    t.setValue("Note", "dropped on close");
+    t.close();
+    QCOMPARE(readAll(path("Names.cds")), other);
+
+    // Posted changes: written on close.
+    t.open();
+    t.append();
+    t.setValue("Name", "posted");
+    t.post();
+    t.close();
+    t.open();
+    QCOMPARE(t.recordCount(), 1);
+    QVERIFY(t.locate("Name", {"posted"}));
+
+    // A table without a file name closes without writing.
+    ClientDataSet loose;
+    fillNames(loose);
+    loose.close();
+    QVERIFY(!loose.active());
+}
+
+void TstClientDataSet::failedWritesKeepTheOldFile_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("target is a directory") << "directory";
+    QTest::newRow("folder is a regular file") << "file-as-folder";
+    QTest::newRow("folder missing") << "missing-folder";
+}
+
+void TstClientDataSet::failedWritesKeepTheOldFile()
+{
+    QFETCH(QString, kind);
+    QString target;
+    if (kind == "directory") {
+        target = path("Addresses.cds");
+        QVERIFY(QDir().mkpath(target + "/inside"));
+    } else if (kind == "file-as-folder") {
+        writeAll(path("plain"), "not a folder");
+        target = path("plain/Addresses.cds");
+    } else {
+        target = path("no/such/folder/Addresses.cds");
+    }
+    ClientDataSet t;
+    fillNames(t);
+    t.setFileName(target);
+    const QString error = message([&] { t.saveToFile(); });
+    QVERIFY2(error.startsWith("Cannot write " + QDir::toNativeSeparators(target) + ": "), qPrintable(error));
+    QVERIFY(t.hasUnwrittenChanges());
+    // Closing fails the same way and keeps the table open, records and all.
+    QVERIFY(message([&] { t.close(); }).startsWith("Cannot write "));
+    QVERIFY(t.active());
+    QCOMPARE(t.recordCount(), 3);
+    if (kind == "directory")
+        QVERIFY(QFileInfo(target + "/inside").isDir());
+    if (kind == "file-as-folder")
+        QCOMPARE(readAll(path("plain")), QByteArray("not a folder"));
+}
+
+// A write that fails half-way (here: the file size limit, which binds root as well) leaves the
+// previous file as it was, byte for byte.
+void TstClientDataSet::writeFailsWhenTheFileGrowsTooLarge()
+{
+    ClientDataSet t;
+    fillNames(t);
+    t.setFileName(path("Addresses.cds"));
+    t.saveToFile();
+    const QByteArray before = readAll(path("Addresses.cds"));
+    QVERIFY(!before.isEmpty());
+
+    t.append();
+    t.setValue("Note", QString(3 << 20, QChar('x'))); // about 3 MB
+    t.post();
+
+    rlimit old{};
+    QCOMPARE(getrlimit(RLIMIT_FSIZE, &old), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = old;
+    small.rlim_cur = 1 << 20;
+    QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const QString error = message([&] { t.saveToFile(); });
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+
+    QVERIFY2(error.startsWith("Cannot write " + QDir::toNativeSeparators(path("Addresses.cds")) + ": "),
+             qPrintable(error));
+    QCOMPARE(readAll(path("Addresses.cds")), before);
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files), QStringList({"Addresses.cds"})); // no temp file left
+    QVERIFY(t.hasUnwrittenChanges());
+    t.saveToFile(); // and once there is room again it works
+    QVERIFY(readAll(path("Addresses.cds")).size() > 3 << 20);
+}
+
+void TstClientDataSet::unreadableFilesAreRejected_data()
+{
+    QTest::addColumn<QByteArray>("bytes"); // "<missing>" / "<directory>" for those cases
+    QTest::addColumn<QString>("reason");
+
+    QTemporaryDir dir;
+    ClientDataSet t;
+    fillNames(t);
+    t.saveToFile(dir.filePath("good.cds"));
+    const QByteArray good = readAll(dir.filePath("good.cds"));
+    QByteArray flipped = good;
+    flipped[good.size() / 2] = char(flipped[good.size() / 2] ^ 0x10);
+
+    QTest::newRow("missing") << QByteArray("<missing>") << "the file does not exist";
+    QTest::newRow("directory") << QByteArray("<directory>") << "";
+    QTest::newRow("empty") << QByteArray() << "the file is empty";
+    QTest::newRow("PNG") << pngBytes() << "it is not a Quillet table file";
+    QTest::newRow("random") << QByteArray("\x13\x37\x00\xff garbage", 12) << "it is not a Quillet table file";
+    QTest::newRow("truncated") << good.first(good.size() / 2) << "the file is incomplete (truncated)";
+    QTest::newRow("damaged") << flipped << "the file is damaged (checksum mismatch)";
+}
+
+void TstClientDataSet::unreadableFilesAreRejected()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, reason);
+    const QString file = path("Addresses.cds");
+    if (bytes == "<directory>")
+        QVERIFY(QDir().mkpath(file));
+    else if (bytes != "<missing>")
+        writeAll(file, bytes);
+
+    ClientDataSet t;
+    t.setFileName(file);
+    const QString error = message([&] { t.open(); });
+    const QString prefix = "Cannot open " + QDir::toNativeSeparators(file) + ": ";
+    QVERIFY2(error.startsWith(prefix), qPrintable(error));
+    QVERIFY(error.size() > prefix.size());
+    if (!reason.isEmpty())
+        QCOMPARE(error, prefix + reason);
+    QVERIFY(!t.active());
+
+    // loadFromFile fails the same way and leaves an open table as it was.
+    ClientDataSet open;
+    fillNames(open);
+    open.moveTo(1);
+    QCOMPARE(message([&] { open.loadFromFile(file); }), error);
+    QCOMPARE(open.recordCount(), 3);
+    QCOMPARE(open.value("Name").toString(), QString("B"));
+}
+
+void TstClientDataSet::tableWithoutDeclaredColumnsLoadsAFile()
+{
+    ClientDataSet live;
+    fillNames(live);
+    live.saveToFile(path("backup.cds"));
+
+    ClientDataSet buffer; // no columns, no file name: loads a copy and writes it elsewhere
+    buffer.loadFromFile(path("backup.cds"));
+    QCOMPARE(buffer.fieldCount(), 3);
+    QCOMPARE(buffer.recordCount(), 3);
+    buffer.saveToFile(path("restored.cds"));
+    QCOMPARE(readAll(path("restored.cds")), readAll(path("backup.cds")));
+    QVERIFY(message([&] { buffer.saveToFile(); }).contains("no file name"));
+}
+
+// ---- second cursors, look-ups and orders ----------------------------------------------------------
+
+void TstClientDataSet::secondCursorSeesOnlyTheWrittenFile()
+{
+    ClientDataSet live;
+    fillNames(live);
+    live.setFileName(path("Addresses.cds"));
+    live.saveToFile();
+    live.append();
+    live.setValue("Name", "unwritten");
+    live.post();
+    const int id = live.value("ID").toInt();
+    live.edit();
+    live.setValue("Name", "being edited");
+
+    ClientDataSet cursor;
+    cursor.setFieldDefs({{"Other", FieldType::Int32}}); // declared columns do not matter
+    cursor.setFileName(path("Addresses.cds"));
+    cursor.setIndexFieldNames("ID");
+    cursor.open();
+    QCOMPARE(cursor.fieldCount(), 3);
+    QCOMPARE(cursor.recordCount(), 3);
+    QVERIFY(!cursor.locate("ID", {id}));
+    QVERIFY(cursor.locate("ID", {2}));
+    QCOMPARE(cursor.value("Name").toString(), QString("B"));
+    cursor.close();
+
+    live.post();
+    live.saveToFile();
+    cursor.open();
+    QVERIFY(cursor.locate("ID", {id}));
+    QCOMPARE(cursor.value(1).toString(), QString("being edited"));
+}
+
+void TstClientDataSet::locateOnKeys()
+{
+    ClientDataSet t;
+    t.setFieldDefs({{"ID", FieldType::AutoInc},
+                    {"LastName", FieldType::String, 50},
+                    {"FirstName", FieldType::String, 50},
+                    {"Phone1", FieldType::String, 20},
+                    {"Rank", FieldType::Int32}});
+    t.createDataSet();
+    const QList<QVariantList> rows = {{"Smith", "Ann", "555-1", 3},  {"Smith", "Ann", "555-2", 2},
+                                      {"Smith", "Bob", "555-1", 1},  {"Jones", "Ann", QVariant(), 5},
+                                      {"Jones", "Ann", "", 4},       {"Smith", "Ann", "555-1", 0}};
+    for (const QVariantList &r : rows) {
+        t.append();
+        for (int c = 0; c < r.size(); ++c)
+            t.setValue(c + 1, r[c]);
+        t.post();
+    }
+    const QString key = "LastName;FirstName;Phone1";
+    QVERIFY(t.locate(key, {"Smith", "Bob", "555-1"}));
+    QCOMPARE(t.value("ID").toInt(), 3);
+    // The first match in the current order: entry order, then by rank.
+    QVERIFY(t.locate(key, {"Smith", "Ann", "555-1"}));
+    QCOMPARE(t.value("ID").toInt(), 1);
+    t.setIndexFieldNames("Rank");
+    QVERIFY(t.locate(key, {"Smith", "Ann", "555-1"}));
+    QCOMPARE(t.value("ID").toInt(), 6);
+    // Empty text and Null are different keys.
+    QVERIFY(t.locate(key, {"Jones", "Ann", ""}));
+    QCOMPARE(t.value("ID").toInt(), 5);
+    QVERIFY(t.locate(key, {"Jones", "Ann", QVariant()}));
+    QCOMPARE(t.value("ID").toInt(), 4);
+    // Case matters; no match leaves the cursor where it was.
+    const int here = t.recNo();
+    QVERIFY(!t.locate(key, {"smith", "Ann", "555-1"}));
+    QCOMPARE(t.recNo(), here);
+    QVERIFY(message([&] { t.locate(key, {"Smith", "Ann"}); }).contains("one value"));
+    // Values are compared as the column's type.
+    QVERIFY(t.locate("ID", {QString("5")}));
+    QCOMPARE(t.value("LastName").toString(), QString("Jones"));
+    QVERIFY(t.locate("ID", {qlonglong(2)}));
+    QCOMPARE(t.value("Phone1").toString(), QString("555-2"));
+    QVERIFY(!t.locate("ID", {QString("two")}));
+    QVERIFY(!t.locate("Rank", {QString("")})); // empty text is not Null
+}
+
+void TstClientDataSet::locateAfterPostsAndDeletes()
+{
+    ClientDataSet t;
+    fillNames(t);
+    t.setIndexFieldNames("ID");
+    QVERIFY(t.locate("Name;Note", {"B", QVariant()}));
+    t.edit();
+    t.setValue("Note", "x");
+    t.post();
+    QVERIFY(!t.locate("Name;Note", {"B", QVariant()}));
+    QVERIFY(t.locate("Name;Note", {"B", "x"}));
+    t.deleteRecord();
+    QVERIFY(!t.locate("Name;Note", {"B", "x"}));
+    QVERIFY(!t.locate("ID", {2}));
+    // Many look-ups and posts in a row, as a merge does: each finds the right record.
+    for (int i = 0; i < 500; ++i) {
+        const QString name = QString("N%1").arg(i % 100);
+        if (t.locate("Name", {name})) {
+            t.edit();
+        } else {
+            t.append();
+            t.setValue("Name", name);
+        }
+        t.setValue("Note", QString::number(i));
+        t.post();
+    }
+    QCOMPARE(t.recordCount(), 102);
+    QVERIFY(t.locate("Name", {"N42"}));
+    QCOMPARE(t.value("Note").toString(), QString("442"));
+    QVERIFY(t.locate("Name", {"A"}));
+    QCOMPARE(t.value("ID").toInt(), 1);
+}
+
+void TstClientDataSet::sortOrder()
+{
+    ClientDataSet t;
+    t.setFieldDefs({{"ID", FieldType::AutoInc}, {"LastName", FieldType::String, 50}, {"FirstName", FieldType::String, 50}});
+    t.createDataSet();
+    const QList<QVariantList> rows = {{"b", "x"},       {"B", "y"},      {QVariant(), "z"}, {"B", QVariant()},
+                                      {"É", "x"},       {"z", "x"},      {"B", "y"},        {"", "x"},
+                                      {"\U0001F600", "x"}, {"\uFFFD", "x"}};
+    for (const QVariantList &r : rows) {
+        t.append();
+        t.setValue(1, r[0]);
+        t.setValue(2, r[1]);
+        t.post();
+    }
+    t.moveTo(4); // "É"
+    t.setIndexFieldNames("LastName;FirstName");
+    // Null first, then by code point: "" < "B" < "b" < "z" < "É" < U+FFFD < U+1F600; ties
+    // (the two "B","y") in entry order.
+    QCOMPARE(column(t, "ID"), QStringList({"3", "8", "4", "2", "7", "1", "6", "5", "10", "9"}));
+    QCOMPARE(t.value("ID").toInt(), 5); // still on the same record
+    t.setIndexFieldNames("");
+    QCOMPARE(column(t, "ID"), QStringList({"1", "2", "3", "4", "5", "6", "7", "8", "9", "10"}));
+    QCOMPARE(t.value("ID").toInt(), 5);
+}
+
+void TstClientDataSet::postedRecordTakesItsPlace()
+{
+    ClientDataSet t;
+    fillNames(t, {"Baker", "Adams", "Clark"});
+    t.setIndexFieldNames("Name");
+    QCOMPARE(column(t, "Name"), QStringList({"Adams", "Baker", "Clark"}));
+    t.first();
+    t.edit();
+    t.setValue("Name", "Young");
+    t.post();
+    QCOMPARE(column(t, "Name"), QStringList({"Baker", "Clark", "Young"}));
+    QCOMPARE(t.recNo(), 2);
+    QCOMPARE(t.value("Name").toString(), QString("Young"));
+    QVERIFY(t.eof() == false && t.bof() == false);
+    t.next();
+    QVERIFY(t.eof());
+    QCOMPARE(t.recNo(), 2);
+
+    // Picking a row while a new record is pending: the picked record, not the position.
+    t.append();
+    t.setValue("Name", "Aaron");
+    t.moveTo(1); // "Clark" as shown; posting "Aaron" shifts it to row 2
+    QCOMPARE(t.value("Name").toString(), QString("Clark"));
+    QCOMPARE(column(t, "Name"), QStringList({"Aaron", "Baker", "Clark", "Young"}));
+
+    // Deleting the last record leaves the new last one current, at the end.
+    t.last();
+    t.deleteRecord();
+    QCOMPARE(t.value("Name").toString(), QString("Clark"));
+    QVERIFY(t.eof());
+}
+
+QTEST_MAIN(TstClientDataSet)
+#include "tst_clientdataset.moc"

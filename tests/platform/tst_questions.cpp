@@ -1,0 +1,129 @@
+#include "clientdataset.h"
+#include "errordisplay.h"
+#include "questions.h"
+
+#include <QMessageBox>
+#include <QPushButton>
+#include <QtTest>
+#include <stdexcept>
+
+class TestQuestions : public QObject {
+    Q_OBJECT
+private slots:
+    void warningBox_data();
+    void warningBox();
+    void guardedShowsAndSwallows_data();
+    void guardedShowsAndSwallows();
+};
+
+enum class Act { ClickYes, ClickNo, Escape, CloseBox, Enter };
+Q_DECLARE_METATYPE(Act)
+
+// Answers the next modal message box with `act` and records what it looked like.
+struct BoxSpy {
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QString text;
+    QMessageBox::StandardButtons buttons;
+    bool escapeIsNo = false;
+    bool defaultNo = false;
+    bool seen = false;
+};
+
+static void answerNextBox(Act act, BoxSpy *spy)
+{
+    auto *timer = new QTimer;
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, [timer, act, spy] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        timer->stop();
+        timer->deleteLater();
+        spy->seen = true;
+        spy->icon = box->icon();
+        spy->text = box->text();
+        spy->buttons = box->standardButtons();
+        spy->defaultNo = box->defaultButton() == box->button(QMessageBox::No);
+        spy->escapeIsNo = box->escapeButton() == box->button(QMessageBox::No);
+        switch (act) {
+        case Act::ClickYes:
+            box->button(QMessageBox::Yes)->click();
+            break;
+        case Act::ClickNo:
+            box->button(QMessageBox::No)->click();
+            break;
+        case Act::Escape:
+            QTest::keyClick(box, Qt::Key_Escape);
+            break;
+        case Act::Enter:
+            QTest::keyClick(box, Qt::Key_Return);
+            break;
+        case Act::CloseBox:
+            box->close();
+            break;
+        }
+    });
+    timer->start();
+}
+
+void TestQuestions::warningBox_data()
+{
+    QTest::addColumn<Act>("act");
+    QTest::addColumn<bool>("yes");
+    QTest::newRow("Yes") << Act::ClickYes << true;
+    QTest::newRow("No") << Act::ClickNo << false;
+    QTest::newRow("Escape") << Act::Escape << false;
+    QTest::newRow("window closed") << Act::CloseBox << false;
+    QTest::newRow("Enter takes the default, No") << Act::Enter << false;
+}
+
+void TestQuestions::warningBox()
+{
+    QFETCH(Act, act);
+    QFETCH(bool, yes);
+    BoxSpy spy;
+    answerNextBox(act, &spy);
+    const bool answer = quillet::askYesNoWarning(nullptr, "Do You want to Delete this Scheduled Event: x?");
+    QVERIFY(spy.seen);
+    QCOMPARE(answer, yes);
+    QCOMPARE(spy.icon, QMessageBox::Warning);
+    QCOMPARE(spy.text, QString("Do You want to Delete this Scheduled Event: x?"));
+    QCOMPARE(spy.buttons, QMessageBox::Yes | QMessageBox::No);
+    QVERIFY(spy.defaultNo);
+    QVERIFY(spy.escapeIsNo);
+}
+
+void TestQuestions::guardedShowsAndSwallows_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("table error") << 0 << QString("Dataset not in edit or insert mode");
+    QTest::newRow("runtime error, UTF-8") << 1 << QString::fromUtf8("Ärger");
+    QTest::newRow("not a std::exception") << 2 << QString("An unexpected error occurred.");
+    QTest::newRow("no exception") << 3 << QString();
+}
+
+void TestQuestions::guardedShowsAndSwallows()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, shown);
+    QStringList messages;
+    quillet::setErrorSink([&messages](const QString &m) { messages << m; });
+    bool ranToEnd = false;
+    const bool ok = quillet::guarded(nullptr, [&] {
+        if (kind == 0)
+            throw quillet::DataSetError("Dataset not in edit or insert mode");
+        if (kind == 1)
+            throw std::runtime_error("\xC3\x84rger");
+        if (kind == 2)
+            throw 42;
+        ranToEnd = true;
+    });
+    quillet::setErrorSink(nullptr);
+    QCOMPARE(ok, kind == 3);
+    QCOMPARE(ranToEnd, kind == 3);
+    QCOMPARE(messages, shown.isEmpty() ? QStringList() : QStringList{shown});
+}
+
+QTEST_MAIN(TestQuestions)
+#include "tst_questions.moc"

@@ -1,0 +1,496 @@
+// The small windows (question, colour picker, photo viewer) and what the other secondary
+// windows do when they are created, driven through their controls with a real main
+// window in a scratch data folder.
+
+#include "pemmo1.h"
+
+#include "clientdataset.h"
+#include "colorpanel.h"
+#include "imagecontrol.h"
+#include "mailvars.h"
+
+#include "cpygcont.h"
+#include "emailloct.h"
+#include "emailsetup.h"
+#include "helpwin.h"
+#include "mapoptn.h"
+#include "messagewin.h"
+#include "photofm.h"
+#include "prntprmpt.h"
+#include "selcolor.h"
+#include "selfont.h"
+#include "showmap.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPointer>
+#include <QPushButton>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+// Runs `act` on the modal window of type W as soon as it is showing. Gives up (and
+// closes whatever modal window there is) after a few seconds so a test cannot hang.
+template <typename W>
+void whenModal(std::function<void(W *)> act)
+{
+    auto *timer = new QTimer;
+    auto started = std::make_shared<QElapsedTimer>();
+    started->start();
+    QObject::connect(timer, &QTimer::timeout, [timer, started, act] {
+        if (auto *w = qobject_cast<W *>(QApplication::activeModalWidget())) {
+            timer->stop();
+            timer->deleteLater();
+            act(w);
+        } else if (started->elapsed() > 5000) {
+            timer->stop();
+            timer->deleteLater();
+            if (QWidget *other = QApplication::activeModalWidget())
+                other->close();
+        }
+    });
+    timer->start(10);
+}
+
+void answer(QDialog *w, const QString &how, const char *yesButton, const char *noButton)
+{
+    if (how == QLatin1String("yes"))
+        w->findChild<QPushButton *>(QLatin1String(yesButton))->click();
+    else if (how == QLatin1String("no"))
+        w->findChild<QPushButton *>(QLatin1String(noButton))->click();
+    else if (how == QLatin1String("escape"))
+        QTest::keyClick(w->focusWidget() ? w->focusWidget() : w, Qt::Key_Escape);
+    else if (how == QLatin1String("return"))
+        QTest::keyClick(w, Qt::Key_Return);
+    else
+        w->close(); // the window's close box
+}
+
+QImage solid(QRgb argb, int w = 40, int h = 30)
+{
+    QImage image(w, h, QImage::Format_ARGB32);
+    image.fill(argb);
+    return image;
+}
+
+} // namespace
+
+class SmallWindowsTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void questionAnswers_data();
+    void questionAnswers();
+    void questionsInARowGetTheirOwnWindows();
+
+    void colourPicker_data();
+    void colourPicker();
+    void colourPickerStartsFromTransparentWhenNothingWasHandedIn();
+
+    void photoViewerReplacesItsPicture();
+    void windowsTakeTheMainWindowsStyleOnEveryShow_data();
+    void windowsTakeTheMainWindowsStyleOnEveryShow();
+
+    void helpWindowCreation();
+    void setUpWindowFlagFollowsItsLife_data();
+    void setUpWindowFlagFollowsItsLife();
+    void printWindowColumnLists();
+    void addressPickerWithoutContactsFile();
+    void addressPickerShowsNamesAndAddresses();
+
+private:
+    QString file(const char *name) const { return m_dir->filePath(QString::fromLatin1(name)); }
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString m_old;
+    std::unique_ptr<TPemmo1> m_main;
+};
+
+void SmallWindowsTest::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    m_old = QDir::currentPath();
+    QDir::setCurrent(m_dir->path());
+    m_main = std::make_unique<TPemmo1>();
+    m_main->FormCreate();
+    QCOMPARE(Pemmo1, m_main.get());
+    m_main->move(120, 80);
+    SelColor1 = new TSelColor1();
+    PhotoFm1 = new TPhotoFm1();
+}
+
+void SmallWindowsTest::cleanup()
+{
+    delete SelColor1;
+    delete PhotoFm1;
+    POP_PASSWORD.clear();
+    SMTP_PASSWORD.clear();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    m_main.reset();
+    QDir::setCurrent(m_old);
+    m_dir.reset();
+}
+
+// ---- confirmation window ---------------------------------------------------------------
+
+void SmallWindowsTest::questionAnswers_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<bool>("yes");
+    QTest::newRow("Yes") << "yes" << true;
+    QTest::newRow("No") << "no" << false;
+    QTest::newRow("close box") << "close" << false;
+    QTest::newRow("Escape") << "escape" << false;
+    QTest::newRow("Return answers the focused No") << "return" << false;
+}
+
+void SmallWindowsTest::questionAnswers()
+{
+    QFETCH(QString, how);
+    QFETCH(bool, yes);
+    Pemmo1->CANCEL_FLG = false; // the window itself must set it on opening
+
+    QPointer<TMessageWin1> seen;
+    QString text;
+    bool noHadFocus = false;
+    bool flagWhileOpen = false;
+    whenModal<TMessageWin1>([&](TMessageWin1 *w) {
+        seen = w;
+        text = w->findChild<QLabel *>(QStringLiteral("Label1"))->text();
+        noHadFocus = w->focusWidget() == w->findChild<QPushButton *>(QStringLiteral("CornerButton2"));
+        flagWhileOpen = Pemmo1->CANCEL_FLG;
+        answer(w, how, "CornerButton1", "CornerButton2");
+    });
+    const bool result = TMessageWin1::Ask(QStringLiteral("Do You want to Delete the Current Record ?"));
+
+    QCOMPARE(text, QStringLiteral("Do You want to Delete the Current Record ?"));
+    QCOMPARE(Pemmo1->MESSAGEWIN_MSG, text);
+    QVERIFY(noHadFocus);
+    QVERIFY(flagWhileOpen);
+    QCOMPARE(result, yes);
+    QCOMPARE(Pemmo1->CANCEL_FLG, !yes); // left for the caller to reset
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(seen.isNull()); // freed once closed
+}
+
+void SmallWindowsTest::questionsInARowGetTheirOwnWindows()
+{
+    struct Seen {
+        QPointer<TMessageWin1> window;
+        QString text;
+        QPoint pos;
+    };
+    QList<Seen> seen;
+    auto record = [&seen](TMessageWin1 *w) {
+        seen.append({w, w->findChild<QLabel *>(QStringLiteral("Label1"))->text(), w->pos()});
+        w->findChild<QPushButton *>(QStringLiteral("CornerButton2"))->click();
+    };
+
+    whenModal<TMessageWin1>(record);
+    QVERIFY(!TMessageWin1::Ask(QStringLiteral("First question ?")));
+    Pemmo1->move(300, 210); // the main window moved between the two questions
+    whenModal<TMessageWin1>([&](TMessageWin1 *w) {
+        QVERIFY(seen.at(0).window.isNull()); // the first window is gone
+        record(w);
+    });
+    QVERIFY(!TMessageWin1::Ask(QStringLiteral("Second question ?")));
+
+    QCOMPARE(seen.size(), 2);
+    QCOMPARE(seen.at(0).text, QStringLiteral("First question ?"));
+    QCOMPARE(seen.at(0).pos, QPoint(120, 80));
+    QCOMPARE(seen.at(1).text, QStringLiteral("Second question ?"));
+    QCOMPARE(seen.at(1).pos, QPoint(300, 210));
+}
+
+// ---- colour picker ----------------------------------------------------------------------
+
+void SmallWindowsTest::colourPicker_data()
+{
+    QTest::addColumn<quint32>("handedIn");   // WKCOLOR before the picker opens
+    QTest::addColumn<quint32>("picked");     // colour put on the panel while it is open
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<bool>("chosen");
+    QTest::newRow("Select keeps the alpha") << 0xFF00FF00u << 0x80FF0000u << "yes" << true;
+    QTest::newRow("Select unchanged colour") << 0x4000FF00u << 0x4000FF00u << "yes" << true;
+    QTest::newRow("Close") << 0xFF0000FFu << 0x80FF0000u << "no" << false;
+    QTest::newRow("close box") << 0xFF0000FFu << 0x80FF0000u << "close" << false;
+    QTest::newRow("Escape in the colour panel") << 0xFF0000FFu << 0x80FF0000u << "escape" << false;
+}
+
+void SmallWindowsTest::colourPicker()
+{
+    QFETCH(quint32, handedIn);
+    QFETCH(quint32, picked);
+    QFETCH(QString, how);
+    QFETCH(bool, chosen);
+    Pemmo1->WKCOLOR = handedIn;
+    Pemmo1->CANCEL_FLG = false;
+
+    quint32 shownAtStart = 0;
+    bool flagWhileOpen = false;
+    bool closedByAnswer = false;
+    bool panelShown = false;
+    whenModal<TSelColor1>([&](TSelColor1 *w) {
+        auto *panel = w->findChild<quillet::ColorPanel *>(QStringLiteral("ColorPanel1"));
+        shownAtStart = panel->color();
+        flagWhileOpen = Pemmo1->CANCEL_FLG;
+        panel->setColor(picked);
+        answer(w, how, "SelectBtn", "ExitBtn");
+        closedByAnswer = w->isHidden();
+        panelShown = true;
+        const auto parts = panel->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly);
+        for (QWidget *part : parts)
+            panelShown = panelShown && !part->isHidden();
+        if (!closedByAnswer)
+            w->close(); // do not hang the test
+    });
+    quint32 colour = 0xFF123456u; // the caller's colour
+    const bool result = TSelColor1::Pick(colour);
+
+    QCOMPARE(shownAtStart, handedIn);
+    QVERIFY(flagWhileOpen);
+    QVERIFY(closedByAnswer);
+    QVERIFY(panelShown); // nothing inside the picker went away instead
+    QCOMPARE(result, chosen);
+    QCOMPARE(colour, chosen ? picked : 0xFF123456u);
+    QVERIFY(!Pemmo1->CANCEL_FLG);           // every use ends with the flag clear
+    QCOMPARE(Pemmo1->WKCOLOR, handedIn);    // the picker never writes it
+    QVERIFY(SelColor1 && SelColor1->isHidden()); // closing only hides
+}
+
+void SmallWindowsTest::colourPickerStartsFromTransparentWhenNothingWasHandedIn()
+{
+    QCOMPARE(Pemmo1->WKCOLOR, 0u);
+    quint32 shownAtStart = 1;
+    whenModal<TSelColor1>([&](TSelColor1 *w) {
+        shownAtStart = w->findChild<quillet::ColorPanel *>(QStringLiteral("ColorPanel1"))->color();
+        w->findChild<QPushButton *>(QStringLiteral("SelectBtn"))->click();
+    });
+    quint32 colour = 0xFFFFFFFFu;
+    QVERIFY(TSelColor1::Pick(colour));
+    QCOMPARE(shownAtStart, 0u);
+    QCOMPARE(colour, 0u);
+}
+
+// ---- photo viewer and styles -----------------------------------------------------------
+
+void SmallWindowsTest::photoViewerReplacesItsPicture()
+{
+    auto *image = PhotoFm1->findChild<quillet::ImageControl *>(QStringLiteral("Image1"));
+    QVERIFY(image);
+    QPointer<TPhotoFm1> viewer = PhotoFm1;
+
+    image->setBitmap(solid(0xFFFF0000u));
+    PhotoFm1->show();
+    QVERIFY(PhotoFm1->isVisible());
+    QVERIFY(!PhotoFm1->isModal());
+    QCOMPARE(QApplication::activeModalWidget(), nullptr);
+
+    // A second View while the viewer is open: same window, the new picture.
+    image->setBitmap(solid(0xFF0000FFu, 20, 50));
+    PhotoFm1->show();
+    QCOMPARE(PhotoFm1, viewer.data());
+    QCOMPARE(image->bitmap().size(), QSize(20, 50));
+    QCOMPARE(image->bitmap().pixel(0, 0), 0xFF0000FFu);
+
+    // Closing hides it; it keeps its copy of the picture.
+    PhotoFm1->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!viewer.isNull());
+    QVERIFY(PhotoFm1->isHidden());
+    QCOMPARE(image->bitmap().pixel(0, 0), 0xFF0000FFu);
+}
+
+void SmallWindowsTest::windowsTakeTheMainWindowsStyleOnEveryShow_data()
+{
+    QTest::addColumn<QString>("window");
+    for (const char *name : {"TPhotoFm1", "THelpWin1", "TPrntPrmpt1", "TEMailLoct1", "TEMailSet1",
+                             "TCpyGCont1", "TShowMap1", "TMapOptn1", "TSelFont1"})
+        QTest::newRow(name) << QString::fromLatin1(name);
+}
+
+void SmallWindowsTest::windowsTakeTheMainWindowsStyleOnEveryShow()
+{
+    QFETCH(QString, window);
+    std::unique_ptr<QDialog> w;
+    if (window == QLatin1String("TPhotoFm1")) w = std::make_unique<TPhotoFm1>();
+    else if (window == QLatin1String("THelpWin1")) w = std::make_unique<THelpWin1>();
+    else if (window == QLatin1String("TPrntPrmpt1")) w = std::make_unique<TPrntPrmpt1>();
+    else if (window == QLatin1String("TEMailLoct1")) w = std::make_unique<TEMailLoct1>();
+    else if (window == QLatin1String("TEMailSet1")) w = std::make_unique<TEMailSet1>();
+    else if (window == QLatin1String("TCpyGCont1")) w = std::make_unique<TCpyGCont1>();
+    else if (window == QLatin1String("TShowMap1")) w = std::make_unique<TShowMap1>();
+    else if (window == QLatin1String("TMapOptn1")) w = std::make_unique<TMapOptn1>();
+    else w = std::make_unique<TSelFont1>();
+    w->setAttribute(Qt::WA_DeleteOnClose, false); // the test owns it
+
+    const QString first = QStringLiteral("QPushButton { color: #102030; }");
+    const QString second = QStringLiteral("QPushButton { color: #405060; }");
+    Pemmo1->setStyleSheet(first);
+    w->show();
+    QVERIFY(w->styleSheet().contains(first));
+    w->hide();
+    Pemmo1->setStyleSheet(second);
+    w->show();
+    QVERIFY(w->styleSheet().contains(second));
+    QVERIFY(!w->styleSheet().contains(first));
+    w->hide();
+}
+
+// ---- creation of the other windows ------------------------------------------------------
+
+void SmallWindowsTest::helpWindowCreation()
+{
+    Pemmo1->HELPWIN_FLG = false;
+    Pemmo1->FRMPRNT_FLG = true;
+    auto help = std::make_unique<THelpWin1>();
+    QVERIFY(Pemmo1->HELPWIN_FLG);
+    QVERIFY(!Pemmo1->FRMPRNT_FLG);
+    QCOMPARE(help->pos(), Pemmo1->pos());
+    QCOMPARE(help->findChild<QListWidget *>(QStringLiteral("ListBox1"))->currentRow(), 0);
+}
+
+void SmallWindowsTest::setUpWindowFlagFollowsItsLife_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("close box") << "close";
+    QTest::newRow("Escape") << "escape";
+}
+
+void SmallWindowsTest::setUpWindowFlagFollowsItsLife()
+{
+    QFETCH(QString, how);
+    QVERIFY(!QFileInfo::exists(file("EMailCfg.cds")));
+    POP_PASSWORD = QStringLiteral("pop secret");
+    SMTP_PASSWORD = QStringLiteral("smtp secret");
+    EMailSet1 = new TEMailSet1();
+    QPointer<TEMailSet1> window = EMailSet1;
+    QVERIFY(Pemmo1->EMSETUP_FLG);
+    QCOMPARE(EMailSet1->findChild<QLineEdit *>(QStringLiteral("POPPassword"))->text(), POP_PASSWORD);
+    QCOMPARE(EMailSet1->findChild<QLineEdit *>(QStringLiteral("SMTPPassword"))->text(), SMTP_PASSWORD);
+    // Closing the accounts table wrote the file that did not exist yet; it is open again.
+    QVERIFY(QFileInfo::exists(file("EMailCfg.cds")));
+    QVERIFY(Pemmo1->ClientDataSet4->active());
+
+    EMailSet1->show();
+    if (how == QLatin1String("escape"))
+        QTest::keyClick(EMailSet1, Qt::Key_Escape);
+    else
+        EMailSet1->close();
+    QVERIFY(!Pemmo1->EMSETUP_FLG);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(window.isNull());
+    QCOMPARE(EMailSet1, nullptr);
+}
+
+void SmallWindowsTest::printWindowColumnLists()
+{
+    Pemmo1->move(64, 48);
+    auto print = std::make_unique<TPrntPrmpt1>();
+    QCOMPARE(print->pos(), QPoint(64, 48));
+
+    auto names = [&print](const char *list) {
+        QStringList out;
+        auto *w = print->findChild<QListWidget *>(QLatin1String(list));
+        for (int i = 0; i < w->count(); ++i)
+            out << w->item(i)->text();
+        return out;
+    };
+    auto current = [&print](const char *list) {
+        return print->findChild<QListWidget *>(QLatin1String(list))->currentRow();
+    };
+    const QStringList contacts = names("ListBox1");
+    QCOMPARE(contacts.size(), 18);
+    QCOMPARE(contacts.first(), QStringLiteral("ID"));
+    QCOMPARE(contacts.at(1), QStringLiteral("LastName"));
+    QCOMPARE(contacts.last(), QStringLiteral("SndBrthCrd"));
+    const QStringList appointments = names("ListBox3");
+    QCOMPARE(appointments.size(), 11);
+    QCOMPARE(appointments.last(), QStringLiteral("SchdFntClr"));
+    const QStringList notes = names("ListBox5");
+    QCOMPARE(notes.size(), 8);
+    QCOMPARE(notes.last(), QStringLiteral("Picture1"));
+    for (const char *list : {"ListBox1", "ListBox3", "ListBox5"})
+        QCOMPARE(current(list), 0);
+    for (const char *list : {"ListBox2", "ListBox4", "ListBox6"})
+        QVERIFY(names(list).isEmpty());
+}
+
+void SmallWindowsTest::addressPickerWithoutContactsFile()
+{
+    QVERIFY(!QFileInfo::exists(file("Addresses.cds"))); // first start
+    auto picker = std::make_unique<TEMailLoct1>();
+    QVERIFY(!picker->ClientDataSet4->active());
+    auto *grid = picker->findChild<QTableView *>(QStringLiteral("StringGrid1"));
+    QVERIFY(!grid->model() || grid->model()->rowCount() == 0);
+    picker->show();
+    picker->close();
+    QVERIFY(picker->isHidden());
+    QVERIFY(!QFileInfo::exists(file("Addresses.cds")));
+}
+
+void SmallWindowsTest::addressPickerShowsNamesAndAddresses()
+{
+    quillet::ClientDataSet *contacts = Pemmo1->ClientDataSet1;
+    const struct {
+        const char *last, *mail1, *mail2;
+    } people[] = {{"Young", "y@example.org", ""}, {"Adams", "a@example.org", "a2@example.org"}};
+    for (const auto &p : people) {
+        contacts->append();
+        contacts->setValue(QStringLiteral("LastName"), QString::fromLatin1(p.last));
+        contacts->setValue(QStringLiteral("Email1"), QString::fromLatin1(p.mail1));
+        contacts->setValue(QStringLiteral("Email2"), QString::fromLatin1(p.mail2));
+        contacts->post();
+    }
+    contacts->saveToFile();
+    const QByteArray written = [this] {
+        QFile f(file("Addresses.cds"));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    QVERIFY(!written.isEmpty());
+    Pemmo1->move(200, 150);
+
+    auto picker = std::make_unique<TEMailLoct1>();
+    QCOMPARE(picker->pos(), QPoint(200, 150));
+    QVERIFY(picker->ClientDataSet4->active());
+    QCOMPARE(picker->ClientDataSet4->recordCount(), 2);
+
+    auto *grid = picker->findChild<QTableView *>(QStringLiteral("StringGrid1"));
+    QHeaderView *header = grid->horizontalHeader();
+    QStringList shown;
+    for (int visual = 0; visual < header->count(); ++visual) {
+        const int logical = header->logicalIndex(visual);
+        if (!grid->isColumnHidden(logical))
+            shown << grid->model()->headerData(logical, Qt::Horizontal).toString();
+    }
+    QCOMPARE(shown, (QStringList{QStringLiteral("LastName"), QStringLiteral("Email1"),
+                                 QStringLiteral("Email2")}));
+    // Rows in last-name order.
+    const int lastNameColumn = picker->ClientDataSet4->fieldIndex(QStringLiteral("LastName"));
+    QCOMPARE(grid->model()->index(0, lastNameColumn).data().toString(), QStringLiteral("Adams"));
+    QCOMPARE(grid->model()->index(1, lastNameColumn).data().toString(), QStringLiteral("Young"));
+
+    // The picker only reads: the file is the same after it is gone.
+    picker.reset();
+    QFile f(file("Addresses.cds"));
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), written);
+}
+
+QTEST_MAIN(SmallWindowsTest)
+#include "tst_smallwindows.moc"

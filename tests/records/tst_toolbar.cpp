@@ -1,0 +1,324 @@
+// The toolbar on each page, driven through the widgets as a user would.
+
+#include "pemmo1.h"
+#include "programblock.h"
+#include "tablelayouts.h"
+#include "ui_TPemmo1.h"
+
+#include "errordisplay.h"
+#include "imagecontrol.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+#include <QtTest>
+
+using quillet::ClientDataSet;
+using quillet::DataSetState;
+
+namespace {
+
+int recordsInFile(const QString &path)
+{
+    if (!QFile::exists(path))
+        return -1;
+    ClientDataSet t;
+    t.setFileName(path);
+    t.open();
+    return t.recordCount();
+}
+
+QStringList lastNamesInFile(const QString &path)
+{
+    ClientDataSet t;
+    t.setFileName(path);
+    t.open();
+    QStringList names;
+    for (int row = 0; row < t.recordCount(); ++row)
+        names << t.valueAt(row, 1).toString();
+    names.sort();
+    return names;
+}
+
+// Answers the next question window: "Yes", "No", "close" (close box) or "escape".
+void answerNextQuestion(const QString &how)
+{
+    QTimer::singleShot(0, [how] {
+        QWidget *w = QApplication::activeModalWidget();
+        if (!w)
+            return;
+        if (how == QLatin1String("Yes"))
+            w->findChild<QPushButton *>(QStringLiteral("CornerButton1"))->click();
+        else if (how == QLatin1String("No"))
+            w->findChild<QPushButton *>(QStringLiteral("CornerButton2"))->click();
+        else if (how == QLatin1String("escape"))
+            QTest::keyClick(w, Qt::Key_Escape);
+        else
+            w->close();
+    });
+}
+
+void typeInto(QLineEdit *edit, const QString &text)
+{
+    edit->setFocus();
+    QTest::keyClicks(edit, text);
+}
+
+} // namespace
+
+class ToolbarTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        m_dir = std::make_unique<QTemporaryDir>();
+        m_old = QDir::currentPath();
+        QDir::setCurrent(m_dir->path());
+        quillet::setErrorSink([this](const QString &e) { m_errors << e; });
+        m_errors.clear();
+        programblock::createWindows();
+        Pemmo1->show();
+        ui = Pemmo1->ui;
+    }
+    void cleanup()
+    {
+        programblock::destroyWindows(false);
+        QDir::setCurrent(m_old);
+        m_dir.reset();
+        quillet::setErrorSink({});
+    }
+
+    void addTypeSaveWritesAndLists();
+    void addTypeNextPostsWithoutWriting();
+    void addThenDeleteDropsTheNewRecord();
+    void refusedDeleteChangesNothing_data();
+    void refusedDeleteChangesNothing();
+    void deleteRemovesTheRecordAskedAbout();
+    void deleteOnEmptyTableReportsTheEngineMessage();
+    void saveInBrowseStateWithPicture();
+    void pictureDoesNotFollowIntoOtherRecords();
+    void notesPageStartsANewNoteOnEmptyTable();
+    void captionsPerPage_data();
+    void captionsPerPage();
+    void emailPageMakesTheWindowTaller();
+
+private:
+    QString file(const char *name) const { return m_dir->filePath(QString::fromLatin1(name)); }
+    void addContact(const QString &last, const QString &first)
+    {
+        ui->TAddBtn->click();
+        typeInto(ui->Edit1, last);
+        typeInto(ui->Edit2, first);
+    }
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString m_old;
+    QStringList m_errors;
+    Ui::TPemmo1 *ui = nullptr;
+};
+
+void ToolbarTest::addTypeSaveWritesAndLists()
+{
+    addContact(QStringLiteral("Smith"), QStringLiteral("Ann")); // focus stays in Edit2
+    ui->TSaveBtn->click();
+    QVERIFY(m_errors.isEmpty());
+    QCOMPARE(lastNamesInFile(file("Addresses.cds")), QStringList{QStringLiteral("Smith")});
+    QCOMPARE(ui->TreeView1->topLevelItemCount(), 1);
+    QCOMPARE(ui->TreeView1->topLevelItem(0)->text(0), QStringLiteral("   Smith - Ann -  "));
+    QCOMPARE(ui->CMBADDR->itemText(0), QStringLiteral("Smith"));
+    ClientDataSet *t = Pemmo1->ClientDataSet1;
+    QCOMPARE(t->text(4), QStringLiteral("Mr.")); // default salutation
+    QVERIFY(!t->text(16).isEmpty());             // stamped
+    QCOMPARE(Pemmo1->WKCOUNTER, 2);
+}
+
+void ToolbarTest::addTypeNextPostsWithoutWriting()
+{
+    addContact(QStringLiteral("First"), QStringLiteral("One"));
+    ui->TSaveBtn->click();
+    addContact(QStringLiteral("Second"), QStringLiteral("Two"));
+    ui->TNextBtn->click();
+    QCOMPARE(Pemmo1->ClientDataSet1->state(), DataSetState::Browse);
+    QCOMPARE(Pemmo1->ClientDataSet1->recordCount(), 2); // posted ...
+    QCOMPARE(recordsInFile(file("Addresses.cds")), 1);  // ... but not written
+    ui->TSaveBtn->click();
+    QCOMPARE(lastNamesInFile(file("Addresses.cds")),
+             (QStringList{QStringLiteral("First"), QStringLiteral("Second")}));
+}
+
+void ToolbarTest::addThenDeleteDropsTheNewRecord()
+{
+    addContact(QStringLiteral("Keep"), QStringLiteral("K"));
+    ui->TSaveBtn->click();
+    addContact(QStringLiteral("Drop"), QStringLiteral("D"));
+    answerNextQuestion(QStringLiteral("Yes"));
+    ui->TDeleteBtn->click();
+    QVERIFY(m_errors.isEmpty());
+    QCOMPARE(lastNamesInFile(file("Addresses.cds")), QStringList{QStringLiteral("Keep")});
+    QCOMPARE(ui->TreeView1->topLevelItemCount(), 1);
+    QVERIFY(!Pemmo1->CANCEL_FLG);
+}
+
+void ToolbarTest::refusedDeleteChangesNothing_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("No") << "No";
+    QTest::newRow("close box") << "close";
+    QTest::newRow("Escape") << "escape";
+}
+
+void ToolbarTest::refusedDeleteChangesNothing()
+{
+    QFETCH(QString, how);
+    addContact(QStringLiteral("Stay"), QStringLiteral("S"));
+    ui->TSaveBtn->click();
+    const QByteArray before = [this] {
+        QFile f(file("Addresses.cds"));
+        f.open(QIODevice::ReadOnly);
+        return f.readAll();
+    }();
+    answerNextQuestion(how);
+    ui->TDeleteBtn->click();
+    QCOMPARE(Pemmo1->ClientDataSet1->recordCount(), 1);
+    QFile f(file("Addresses.cds"));
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), before);
+    QVERIFY(!Pemmo1->CANCEL_FLG); // reset after the refusal
+}
+
+void ToolbarTest::deleteRemovesTheRecordAskedAbout()
+{
+    addContact(QStringLiteral("Alpha"), QStringLiteral("A"));
+    ui->TSaveBtn->click();
+    addContact(QStringLiteral("Bravo"), QStringLiteral("B"));
+    ui->TSaveBtn->click(); // the table is back on its first record, Alpha
+    QCOMPARE(Pemmo1->ClientDataSet1->text(1), QStringLiteral("Alpha"));
+    // While the question is open, something moves the table to another record.
+    QTimer::singleShot(0, [] {
+        Pemmo1->ClientDataSet1->last();
+        QWidget *w = QApplication::activeModalWidget();
+        w->findChild<QPushButton *>(QStringLiteral("CornerButton1"))->click();
+    });
+    ui->TDeleteBtn->click();
+    QCOMPARE(lastNamesInFile(file("Addresses.cds")), QStringList{QStringLiteral("Bravo")});
+}
+
+void ToolbarTest::deleteOnEmptyTableReportsTheEngineMessage()
+{
+    ui->TabControl1->setCurrentWidget(ui->TabLetters);
+    QVERIFY(Pemmo1->ClientDataSet10->isEmpty());
+    answerNextQuestion(QStringLiteral("Yes"));
+    ui->TDeleteBtn->click();
+    QCOMPARE(m_errors, QStringList{QStringLiteral("Cannot perform this operation on an empty dataset")});
+    QVERIFY(!QFile::exists(file("Letters.cds")));
+}
+
+void ToolbarTest::saveInBrowseStateWithPicture()
+{
+    addContact(QStringLiteral("Pic"), QStringLiteral("P"));
+    QImage image(8, 6, QImage::Format_ARGB32);
+    image.fill(Qt::red);
+    ui->ImageControl1->setBitmap(image);
+    ui->TSaveBtn->click();
+    QVERIFY(!Pemmo1->ClientDataSet1->isNull(15));
+    QCOMPARE(Pemmo1->ClientDataSet1->state(), DataSetState::Browse);
+    ui->TSaveBtn->click(); // browse state, a picture in the record
+    QVERIFY2(m_errors.isEmpty(), qPrintable(m_errors.join('\n')));
+}
+
+void ToolbarTest::pictureDoesNotFollowIntoOtherRecords()
+{
+    addContact(QStringLiteral("APic"), QStringLiteral("A"));
+    QImage image(8, 6, QImage::Format_ARGB32);
+    image.fill(Qt::blue);
+    ui->ImageControl1->setBitmap(image);
+    ui->TSaveBtn->click();
+    addContact(QStringLiteral("BNone"), QStringLiteral("B"));
+    ui->TSaveBtn->click();
+    ClientDataSet *t = Pemmo1->ClientDataSet1;
+    QVERIFY(t->locate(QStringLiteral("LastName"), {QStringLiteral("BNone")}));
+    QVERIFY(t->isNull(15));
+    QVERIFY(ui->ImageControl1->isEmpty());
+    // Editing and saving the picture-less contact after showing the other keeps it so.
+    t->first();
+    QVERIFY(!ui->ImageControl1->isEmpty());
+    ui->TNextBtn->click();
+    typeInto(ui->Edit3, QStringLiteral("M"));
+    ui->TSaveBtn->click();
+    QVERIFY(t->locate(QStringLiteral("LastName"), {QStringLiteral("BNone")}));
+    QVERIFY(t->isNull(15));
+}
+
+void ToolbarTest::notesPageStartsANewNoteOnEmptyTable()
+{
+    ClientDataSet *notes = Pemmo1->ClientDataSet3;
+    notes->cancel();
+    QCOMPARE(notes->state(), DataSetState::Browse);
+    ui->TabControl1->setCurrentWidget(ui->TabNotes);
+    QCOMPARE(notes->state(), DataSetState::Insert);
+    QCOMPARE(notes->text(1), QStringLiteral("New Note"));
+    ui->TSaveBtn->click();
+    QCOMPARE(recordsInFile(file("Notes.cds")), 1);
+    QCOMPARE(ui->TreeView3->topLevelItemCount(), 1);
+}
+
+void ToolbarTest::captionsPerPage_data()
+{
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<QStringList>("captions");
+    QTest::addColumn<QStringList>("visible");
+    QTest::addColumn<int>("deleteLeft"); // -1: right of Menu
+    const QStringList normal = {"Add", "Edit", "Save", "Delete", "Prior", "Next"};
+    const QStringList all = {"TAddBtn", "TEditBtn", "TSaveBtn", "TDeleteBtn", "TPreviousBtn",
+                             "TNextBtn", "TPrntBtn", "TMenuBtn", "HelpBtn"};
+    QTest::newRow("Schedule") << "TabSchedule" << normal
+                              << QStringList{"TDeleteBtn", "TPrntBtn", "TMenuBtn", "HelpBtn", "Label11"} << -1;
+    QTest::newRow("Notes") << "TabNotes" << normal << all << 184;
+    QTest::newRow("Letters") << "TabLetters" << normal << all << 184;
+    QTest::newRow("Options") << "TabOptions" << normal << all << 184;
+    QTest::newRow("EMail") << "TabEMail"
+                           << QStringList{"Setup", "Receive", "New", "Delete", "Reply", "Forward"}
+                           << (all + QStringList{"CMBEMAIL"}) << 184;
+    QTest::newRow("back to Contacts") << "TabAddress" << normal << all << 184;
+}
+
+void ToolbarTest::captionsPerPage()
+{
+    QFETCH(QString, page);
+    QFETCH(QStringList, captions);
+    QFETCH(QStringList, visible);
+    QFETCH(int, deleteLeft);
+    // Go through the Schedule page first so every row also checks the way back.
+    ui->TabControl1->setCurrentWidget(ui->TabSchedule);
+    ui->TabControl1->setCurrentWidget(Pemmo1->findChild<QWidget *>(page));
+
+    const QStringList buttons = {"TAddBtn", "TEditBtn", "TSaveBtn", "TDeleteBtn", "TPreviousBtn", "TNextBtn"};
+    for (int i = 0; i < buttons.size(); ++i)
+        QCOMPARE(Pemmo1->findChild<QToolButton *>(buttons[i])->text(), captions[i]);
+    const QStringList toolbar = {"TAddBtn", "TEditBtn", "TSaveBtn", "TDeleteBtn", "TPreviousBtn", "TNextBtn",
+                                 "TPrntBtn", "TMenuBtn", "HelpBtn", "CMBEMAIL", "Label11"};
+    for (const QString &name : toolbar) {
+        auto *w = Pemmo1->findChild<QWidget *>(name);
+        QVERIFY2(w, qPrintable(name));
+        QCOMPARE(w->isVisibleTo(ui->ToolBar1), visible.contains(name));
+    }
+    const int expectedLeft = deleteLeft >= 0 ? deleteLeft : ui->TMenuBtn->x() + ui->TMenuBtn->width() + 4;
+    QCOMPARE(ui->TDeleteBtn->x(), expectedLeft);
+    QCOMPARE(ui->Calendar1->isVisibleTo(Pemmo1), page == QLatin1String("TabSchedule"));
+    QCOMPARE(ui->TAddBtn->toolTip(), QStringLiteral("Add Address, Schedule or Note Record  by Tab."));
+}
+
+void ToolbarTest::emailPageMakesTheWindowTaller()
+{
+    const int h = Pemmo1->height();
+    ui->TabControl1->setCurrentWidget(ui->TabEMail);
+    ui->TabControl1->setCurrentWidget(ui->TabAddress);
+    ui->TabControl1->setCurrentWidget(ui->TabEMail);
+    QCOMPARE(Pemmo1->height(), h + 2);
+}
+
+QTEST_MAIN(ToolbarTest)
+#include "tst_toolbar.moc"
