@@ -10,6 +10,9 @@
 // Options of its own (before or among Google Benchmark's --benchmark_* flags):
 //   --dir=PATH     folder for the files (default: a fresh temporary folder)
 //   --contacts=N   number of contacts (default 10000)
+//   --once=CASE    load_table, load_plain or load_sqlite once, in this fresh process, from
+//                  the files an earlier full run left in --dir, and print its time (a real
+//                  start opens the table once, before the heap has grown)
 // Without --benchmark_repetitions it runs every case 5 times and compares medians.
 
 #include "clientdataset.h"
@@ -17,6 +20,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -356,6 +360,40 @@ bool hasFlag(int argc, char **argv, const char *prefix)
     return false;
 }
 
+// One load in a process that has done nothing else yet.
+int runOnce(const QString &which, const QString &dir, bool dirIsNew)
+{
+    const QString table = dir + "/Addresses.cds", db = dir + "/Addresses.db";
+    if (dirIsNew || !QFileInfo::exists(table) || !QFileInfo::exists(db)) {
+        std::fprintf(stderr, "--once needs --dir=PATH holding the files of an earlier full run\n");
+        return 2;
+    }
+    QElapsedTimer timer;
+    qsizetype count = 0;
+    try {
+        timer.start();
+        if (which == "load_table") {
+            ClientDataSet t;
+            t.setFileName(table);
+            t.open();
+            count = t.recordCount();
+        } else if (which == "load_plain") {
+            count = readPlain(table).size();
+        } else if (which == "load_sqlite") {
+            count = readSqlite(db).size();
+        } else {
+            std::fprintf(stderr, "--once takes load_table, load_plain or load_sqlite\n");
+            return 2;
+        }
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "%s failed: %s\n", qPrintable(which), e.what());
+        return 1;
+    }
+    const double ms = double(timer.nsecsElapsed()) / 1e6;
+    std::printf("%s once: %.1f ms (%lld)\n", qPrintable(which), ms, qint64(count));
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -375,6 +413,8 @@ int main(int argc, char **argv)
     }
     if (takeOption(argc, argv, "--contacts=", value))
         s.contacts = std::max(1, value.toInt());
+    if (takeOption(argc, argv, "--once=", value))
+        return runOnce(value, s.dir, tmp != nullptr);
 
     // Default: five repetitions, medians shown and compared.
     std::vector<char *> args(argv, argv + argc);

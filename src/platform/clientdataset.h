@@ -78,8 +78,9 @@ public:
     QString fileName() const;
     void setFileName(const QString &fileName);
 
-    // "LastName;FirstName;Phone1"; empty = entry order. Settles the current record
-    // (rule 6), re-sorts, and stays on the same record when it still exists.
+    // "LastName;FirstName;Phone1"; empty = entry order. Settles the current record (as
+    // append and every move do), re-sorts, and stays on the same record. Null sorts before
+    // any value, text case-sensitively by code points, ties in entry order.
     QString indexFieldNames() const;
     void setIndexFieldNames(const QString &names);
 
@@ -93,6 +94,7 @@ public:
     // Drops an unposted edit or insert; writes the file when there are changes since it
     // was loaded or last written, or when the file does not exist. Then inactive.
     // Does nothing when inactive. A table without file name is closed without writing.
+    // When the write fails it throws and the table stays open (browse state).
     void close();
     bool active() const;
     DataSetState state() const;

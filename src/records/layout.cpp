@@ -94,7 +94,10 @@ void TPemmo1::Panel1Resize()
 
 void TPemmo1::connectLayout()
 {
-    ui->Panel1->installEventFilter(this);
+    // The pages' panels get their sizes from the window's layout after the window itself
+    // was resized, so their rules run again whenever one of them changes size.
+    for (QWidget *w : {ui->Panel1, ui->Panel2, ui->Panel3, ui->Panel5, ui->ToolBar1})
+        w->installEventFilter(this);
 }
 
 void TPemmo1::resizeEvent(QResizeEvent *event)
@@ -105,7 +108,13 @@ void TPemmo1::resizeEvent(QResizeEvent *event)
 
 bool TPemmo1::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == ui->Panel1 && event->type() == QEvent::Resize)
-        Panel1Resize();
+    if (event->type() == QEvent::Resize) {
+        if (watched == ui->Panel1)
+            Panel1Resize();
+        else if (watched == ui->ToolBar1) // "Help" keeps to the right edge
+            setLeft(ui->HelpBtn, ui->ToolBar1->width() - ui->HelpBtn->width() - 4);
+        else if (watched == ui->Panel2 || watched == ui->Panel3 || watched == ui->Panel5)
+            FormResize();
+    }
     return QMainWindow::eventFilter(watched, event);
 }
