@@ -360,6 +360,28 @@ bool hasFlag(int argc, char **argv, const char *prefix)
     return false;
 }
 
+// Both files must give back exactly the rows that went in, or the timings compare unequal work.
+void checkRoundTrip(const Setup &s)
+{
+    ClientDataSet table;
+    table.setFileName(s.tableFile);
+    table.open();
+    const QList<QVariantList> fromDb = readSqlite(s.sqliteFile);
+    if (table.recordCount() != s.rows.size() || fromDb.size() != s.rows.size())
+        throw std::runtime_error("a file holds the wrong number of rows");
+    for (int r = 0; r < s.rows.size(); ++r) {
+        for (int c = 0; c < s.rows[r].size(); ++c) {
+            const QVariant &want = s.rows[r][c];
+            if (table.valueAt(r, c) != want)
+                throw std::runtime_error(QStringLiteral("the table file changed row %1, column %2")
+                                             .arg(r).arg(c).toStdString());
+            if (fromDb[r][c] != want)
+                throw std::runtime_error(QStringLiteral("the SQLite file changed row %1, column %2")
+                                             .arg(r).arg(c).toStdString());
+        }
+    }
+}
+
 // One load in a process that has done nothing else yet.
 int runOnce(const QString &which, const QString &dir, bool dirIsNew)
 {
@@ -440,6 +462,7 @@ int main(int argc, char **argv)
         s.tableBytes = readPlain(s.tableFile);
         s.sqliteFile = s.dir + "/Addresses.db";
         writeSqlite(s.sqliteFile, s.rows);
+        checkRoundTrip(s);
     } catch (const std::exception &e) {
         std::fprintf(stderr, "set-up failed: %s\n", e.what());
         return 1;

@@ -1,11 +1,37 @@
 #include "colorpanel.h"
 
 #include <QColorDialog>
+#include <QKeyEvent>
 #include <QVBoxLayout>
 
 namespace quillet {
 
-ColorPanel::ColorPanel(QWidget *parent) : QWidget(parent), m_dialog(new QColorDialog(this))
+namespace {
+
+// The colour chooser embedded as a plain widget. As a dialog it would take Escape and
+// Return for itself and hide; here those keys go on to the window the panel sits in.
+class EmbeddedColorDialog : public QColorDialog {
+public:
+    using QColorDialog::QColorDialog;
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        switch (event->key()) {
+        case Qt::Key_Escape:
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            event->ignore();
+            return;
+        default:
+            QColorDialog::keyPressEvent(event);
+        }
+    }
+};
+
+} // namespace
+
+ColorPanel::ColorPanel(QWidget *parent) : QWidget(parent), m_dialog(new EmbeddedColorDialog(this))
 {
     m_dialog->setWindowFlags(Qt::Widget);
     m_dialog->setOptions(QColorDialog::NoButtons | QColorDialog::ShowAlphaChannel

@@ -5,7 +5,6 @@
 #include "colorpanel.h"
 #include "pemmo1.h"
 
-#include <QShortcut>
 
 TSelColor1 *SelColor1 = nullptr;
 
@@ -14,10 +13,6 @@ TSelColor1::TSelColor1(QWidget *parent) : QDialog(parent), ui(new Ui::TSelColor1
     ui->setupUi(this);
     connect(ui->SelectBtn, &QPushButton::clicked, this, &TSelColor1::SelectBtnClick);
     connect(ui->ExitBtn, &QPushButton::clicked, this, &TSelColor1::ExitBtnClick);
-    // Escape closes the picker wherever the focus is: the colour panel holds a dialog of
-    // its own, which would otherwise take the key and hide itself.
-    auto *escape = new QShortcut(QKeySequence::Cancel, this);
-    connect(escape, &QShortcut::activated, this, &TSelColor1::ExitBtnClick);
 }
 
 TSelColor1::~TSelColor1()
