@@ -290,7 +290,7 @@ void TPemmo1::TPrntBtnClick()
         case Page::Options: pageName = QStringLiteral("Labels"); break;
         default: return;
         }
-        if (auto *tabs = PrntPrmpt1->findChild<QTabWidget *>()) {
+        if (auto *tabs = PrntPrmpt1->findChild<QTabWidget *>(QStringLiteral("TabControl1"))) {
             for (int i = 0; i < tabs->count(); ++i)
                 if (tabs->tabText(i) == pageName)
                     tabs->setCurrentIndex(i);

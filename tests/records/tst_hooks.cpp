@@ -41,6 +41,7 @@ private slots:
     void skipFlagMatrix();
     void contactHooks();
     void letterNaming();
+    void newNoteDoesNotInheritAPicture();
     void stampFormat();
     void requiredNameAfterHooks();
     void shareListEntries_data();
@@ -149,6 +150,24 @@ void HooksTest::contactHooks()
     t->post();
     QCOMPARE(Pemmo1->WKCOUNTER, before + 2);
     QVERIFY(t->isNull(16)); // not stamped while skipping
+}
+
+void HooksTest::newNoteDoesNotInheritAPicture()
+{
+    ClientDataSet *notes = Pemmo1->ClientDataSet3;
+    notes->cancel();
+    Pemmo1->SKIP_FLG = false;
+    notes->append();
+    QImage image(5, 5, QImage::Format_ARGB32);
+    image.fill(Qt::yellow);
+    Pemmo1->ui->Image1->setBitmap(image);
+    notes->post();
+    QVERIFY(!notes->isNull(7));
+    notes->append(); // the picture control showed the other note's picture until now
+    notes->setValue(1, QStringLiteral("Plain"));
+    notes->post();
+    QCOMPARE(notes->text(1), QStringLiteral("Plain"));
+    QVERIFY(notes->isNull(7));
 }
 
 void HooksTest::letterNaming()

@@ -7,6 +7,7 @@
 
 #include "errordisplay.h"
 #include "imagecontrol.h"
+#include "prntprmpt.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -104,6 +105,8 @@ private slots:
     void captionsPerPage_data();
     void captionsPerPage();
     void emailPageMakesTheWindowTaller();
+    void printOpensTheMatchingPage_data();
+    void printOpensTheMatchingPage();
 
 private:
     QString file(const char *name) const { return m_dir->filePath(QString::fromLatin1(name)); }
@@ -318,6 +321,33 @@ void ToolbarTest::emailPageMakesTheWindowTaller()
     ui->TabControl1->setCurrentWidget(ui->TabAddress);
     ui->TabControl1->setCurrentWidget(ui->TabEMail);
     QCOMPARE(Pemmo1->height(), h + 2);
+}
+
+void ToolbarTest::printOpensTheMatchingPage_data()
+{
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<QString>("printPage");
+    QTest::newRow("Contacts") << "TabAddress" << "Addresses";
+    QTest::newRow("Schedule") << "TabSchedule" << "Schedules";
+    QTest::newRow("Notes") << "TabNotes" << "Notes";
+    QTest::newRow("Letters") << "TabLetters" << "Letters";
+    QTest::newRow("Options") << "TabOptions" << "Labels";
+    QTest::newRow("EMail keeps the page") << "TabEMail" << "Notes";
+}
+
+void ToolbarTest::printOpensTheMatchingPage()
+{
+    QFETCH(QString, page);
+    QFETCH(QString, printPage);
+    QWidget *print = PrntPrmpt1;
+    QVERIFY(print);
+    auto *tabs = print->findChild<QTabWidget *>(QStringLiteral("TabControl1"));
+    tabs->setCurrentIndex(2); // "Notes"
+    ui->TabControl1->setCurrentWidget(Pemmo1->findChild<QWidget *>(page));
+    ui->TPrntBtn->click();
+    QVERIFY(print->isVisible());
+    QCOMPARE(tabs->tabText(tabs->currentIndex()), printPage);
+    print->hide();
 }
 
 QTEST_MAIN(ToolbarTest)
