@@ -159,6 +159,11 @@ public:
     // ---- layout -----------------------------------------------------------------------
     void SetupAddressTab();
 
+    // ---- planner (schedule page) : members added here --------------------------------
+    // ---- styles, grids and colours : members added here ------------------------------
+    // ---- pictures, web addresses, letter body : members added here -------------------
+    // ---- help : members added here ---------------------------------------------------
+
     // Text of the application profile shown to peers ("Quillet2:" ...), drawn at each show.
     QString tetheringProfileText() const { return m_profileText; }
 
