@@ -337,27 +337,24 @@ private:
     std::map<std::string, std::vector<double>> single;
 };
 
-bool takeOption(int &argc, char **argv, const char *prefix, QString &value)
+// Removes "--name=value" from args and returns the value.
+bool takeOption(std::vector<char *> &args, const char *prefix, QString &value)
 {
     const size_t len = std::strlen(prefix);
-    for (int i = 1; i < argc; ++i) {
-        if (std::strncmp(argv[i], prefix, len) == 0) {
-            value = QString::fromLocal8Bit(argv[i] + len);
-            for (int j = i; j < argc - 1; ++j)
-                argv[j] = argv[j + 1];
-            --argc;
+    for (auto it = args.begin() + 1; it != args.end(); ++it) {
+        if (std::strncmp(*it, prefix, len) == 0) {
+            value = QString::fromLocal8Bit(*it + len);
+            args.erase(it);
             return true;
         }
     }
     return false;
 }
 
-bool hasFlag(int argc, char **argv, const char *prefix)
+bool hasFlag(const std::vector<char *> &args, const char *prefix)
 {
-    for (int i = 1; i < argc; ++i)
-        if (std::strncmp(argv[i], prefix, std::strlen(prefix)) == 0)
-            return true;
-    return false;
+    return std::any_of(args.begin() + 1, args.end(),
+                       [&](const char *a) { return std::strncmp(a, prefix, std::strlen(prefix)) == 0; });
 }
 
 // Both files must give back exactly the rows that went in, or the timings compare unequal work.
@@ -420,31 +417,32 @@ int runOnce(const QString &which, const QString &dir, bool dirIsNew)
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv); // keeps its own copy of the arguments
+    QCoreApplication app(argc, argv);
+    std::vector<char *> args(argv, argv + argc); // ours to edit; Qt keeps argv
 
     Setup s;
     setup = &s;
     QString value;
     std::unique_ptr<QTemporaryDir> tmp;
-    if (takeOption(argc, argv, "--dir=", value)) {
+    if (takeOption(args, "--dir=", value)) {
         s.dir = QDir(value).absolutePath();
         QDir().mkpath(s.dir);
     } else {
         tmp = std::make_unique<QTemporaryDir>(QDir::tempPath() + "/quillet-bench-XXXXXX");
         s.dir = tmp->path();
     }
-    if (takeOption(argc, argv, "--contacts=", value))
+    if (takeOption(args, "--contacts=", value))
         s.contacts = std::max(1, value.toInt());
-    if (takeOption(argc, argv, "--once=", value))
+    if (takeOption(args, "--once=", value))
         return runOnce(value, s.dir, tmp != nullptr);
 
     // Default: five repetitions, medians shown and compared.
-    std::vector<char *> args(argv, argv + argc);
     std::string reps = "--benchmark_repetitions=5", aggr = "--benchmark_display_aggregates_only=true";
-    if (!hasFlag(argc, argv, "--benchmark_repetitions")) {
+    if (!hasFlag(args, "--benchmark_repetitions")) {
+        const bool aggregatesChosen = hasFlag(args, "--benchmark_display_aggregates_only") ||
+                                      hasFlag(args, "--benchmark_report_aggregates_only");
         args.push_back(reps.data());
-        if (!hasFlag(argc, argv, "--benchmark_display_aggregates_only") &&
-            !hasFlag(argc, argv, "--benchmark_report_aggregates_only"))
+        if (!aggregatesChosen)
             args.push_back(aggr.data());
     }
     int bargc = int(args.size());
