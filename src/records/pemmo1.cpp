@@ -244,6 +244,7 @@ void TPemmo1::FormShow()
 
     setWindowTitle(HLDCAPTION);
     SKIP_FLG = false;
+    Edit1ChangeTracking(); // the first contact's picture, kept hidden while loading
     ui->Calendar1->show();
     ui->Calendar1->setSelectedDate(QDate::currentDate());
     ui->Label12->move(ui->Label12->x(), ui->Edit21->y() + ui->Edit21->height() + 4);

@@ -17,6 +17,7 @@ namespace Ui {
 class TPemmo1;
 }
 namespace quillet {
+struct PlannerItem;
 class DataBinder;
 class DataSetGridModel;
 }
@@ -160,8 +161,55 @@ public:
     void SetupAddressTab();
 
     // ---- planner (schedule page) : members added here --------------------------------
+    // The planner's events.
+    void Planner1AfterInsertItem(const QDateTime &startTime, const QDateTime &endTime,
+                                 int position, quillet::PlannerItem *item);
+    void Planner1ItemChanged(quillet::PlannerItem *item);
+    void Planner1AfterSelectItem(quillet::PlannerItem *item);
+    void Planner1AfterSizeItem(quillet::PlannerItem *item, const QDateTime &newStart,
+                               const QDateTime &newEnd, int newPosition);
+    void Planner1BeforeDeleteItem(quillet::PlannerItem *item, bool *canDelete);
+    void Calendar1DaySelect(const QDate &date);
+    void DeleteSchedule();
+    void MenuItem6Click();
+    void MenuItem7Click();
+    void MenuItem8Click();
+    void MenuItem9Click();
+    void connectPlanner();
     // ---- styles, grids and colours : members added here ------------------------------
+    // The style list's click handler and the colour commands of the Options page (the
+    // sample edits) and of the planner's menu (MenuItem10).
+    void ListBox1ItemClick(class QListWidgetItem *item);
+    Q_SLOT void Edit36Click();
+    Q_SLOT void Edit37Click();
+    Q_SLOT void Edit38Click();
+    Q_SLOT void Edit39Click();
+    Q_SLOT void Edit41Click();
+    Q_SLOT void Edit49Click();
+    Q_SLOT void MenuItem10Click();
+    void connectStyles();
     // ---- pictures, web addresses, letter body : members added here -------------------
+    class QMenu *PopupMenu1 = nullptr;        // the contact picture's menu (also on the contacts grid)
+    class QFileDialog *OpenDialog1 = nullptr; // the one open-file dialog of the window
+    // When set, runs in place of the modal OpenDialog1 (tests): gets the prepared dialog
+    // and returns the chosen file, or an empty text for a cancelled dialog.
+    std::function<QString(QFileDialog &)> OpenDialog1Chooser;
+    void Edit1ChangeTracking(); // the contact picture follows the current contact
+    void Edit12Change();        // the note picture follows the current note
+    void ImageControl1DblClick(); // open a contact picture ("Open", menu, double click)
+    void ImageControl1Resize();
+    void mnuDeleteClick();
+    void ViewPhotoBtnClick();
+    void Image1DblClick(); // open a note picture ("Open", double click)
+    void ViewPhtBtn2Click();
+    void Edit19DblClick();
+    void Edit20DblClick();
+    void Edit21DblClick();
+    void Memo2DblClick(); // load the letter body from a text file
+    // Opens a local file (an existing absolute path) or a web address (http, https, mailto;
+    // "www." without a scheme is taken as http) with the desktop's default application.
+    // Nothing else is opened, and nothing is reported when the desktop cannot open it.
+    void RunBrowser(const QString &target);
     // ---- help : members added here ---------------------------------------------------
 
     // Text of the application profile shown to peers ("Quillet2:" ...), drawn at each show.
@@ -212,6 +260,7 @@ private:
     void connectLayout();
     void connectPictures();
     void deleteActiveAppointment();
+    void showHelpWindow();
 
     std::unique_ptr<quillet::DataBinder> m_contactsBinder;
     std::unique_ptr<quillet::DataBinder> m_notesBinder;

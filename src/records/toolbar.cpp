@@ -74,6 +74,8 @@ void TPemmo1::connectHandlers()
     connectSharePage();
     connectLayout();
     connectPictures();
+    connectPlanner();
+    connectStyles();
 }
 
 void TPemmo1::TabControl1Change()
@@ -308,8 +310,7 @@ void TPemmo1::TMenuBtnClick()
 
 void TPemmo1::HelpBtnClick()
 {
-    if (HelpWin1)
-        HelpWin1->show();
+    showHelpWindow();
 }
 
 void TPemmo1::mnuHelpClick()
@@ -317,7 +318,17 @@ void TPemmo1::mnuHelpClick()
     run(this, [this] {
         if (!HELPWIN_FLG)
             HelpWin1 = new THelpWin1();
-        if (HelpWin1)
-            HelpWin1->show();
+        showHelpWindow();
     });
+}
+
+// Shows the one help window in front, so it takes the topic of the page asked about
+// even when it was already open behind the main window.
+void TPemmo1::showHelpWindow()
+{
+    if (!HelpWin1)
+        return;
+    HelpWin1->show();
+    HelpWin1->raise();
+    HelpWin1->activateWindow();
 }
