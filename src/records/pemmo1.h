@@ -210,6 +210,10 @@ public:
     // "www." without a scheme is taken as http) with the desktop's default application.
     // Nothing else is opened, and nothing is reported when the desktop cannot open it.
     void RunBrowser(const QString &target);
+    // ---- mail accounts and passwords : members added here ---------------------------
+    // ---- mail receive and send : members added here ------------------------------------
+    // ---- printing : members added here --------------------------------------------------
+    // ---- backup and restore : members added here ----------------------------------------
     // ---- help : members added here ---------------------------------------------------
 
     // Text of the application profile shown to peers ("Quillet2:" ...), drawn at each show.
