@@ -3,11 +3,14 @@
 #include "ui_TEMailLoct1.h"
 
 #include "bindings.h"
+#include "errordisplay.h"
+#include "ui_TPemmo1.h"
 #include "clientdataset.h"
 #include "pemmo1.h"
 
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QLineEdit>
 
 TEMailLoct1 *EMailLoct1 = nullptr;
 
@@ -24,6 +27,8 @@ TEMailLoct1::TEMailLoct1(QWidget *parent) : QDialog(parent), ui(new Ui::TEMailLo
     ui->StringGrid1->verticalHeader()->hide();
     ClientDataSet4 = new quillet::ClientDataSet(QStringLiteral("ClientDataSet4"), this);
     ClientDataSet4->setIndexFieldNames(QStringLiteral("Lastname"));
+    connect(ui->StringGrid1, &QAbstractItemView::doubleClicked, this,
+            [this](const QModelIndex &index) { quillet::guarded(this, [&] { StringGrid1DblClick(index); }); });
     FormCreate();
 }
 
@@ -63,6 +68,30 @@ void TEMailLoct1::FormCreate()
 void TEMailLoct1::FormShow()
 {
     setStyleSheet(Pemmo1->styleSheet() + QLatin1Char('\n') + m_designStyleSheet);
+    const QColor font = QColor::fromRgba(Pemmo1->FONT_COLOR);
+    ui->StringGrid1->setStyleSheet(QStringLiteral("QTableView { color: rgba(%1, %2, %3, %4); }")
+                                       .arg(font.red()).arg(font.green()).arg(font.blue()).arg(font.alpha()));
+    ui->StringGrid1->verticalHeader()->setDefaultSectionSize(30);
+    if (m_gridModel)
+        for (int c = 0; c < m_gridModel->columnCount(); ++c)
+            ui->StringGrid1->setColumnWidth(c, 120);
+}
+
+// A double-click adds the contact's first address (its second one when the click was in
+// the Email2 column) and ";" to the main window's To field; the picker stays open.
+void TEMailLoct1::StringGrid1DblClick(const QModelIndex &index)
+{
+    if (!index.isValid() || !ClientDataSet4->active())
+        return;
+    ClientDataSet4->moveTo(index.row());
+    const bool second = ClientDataSet4->fields().value(index.column()).name.compare(
+                            QLatin1String("Email2"), Qt::CaseInsensitive) == 0;
+    const QString address = ClientDataSet4->text(ClientDataSet4->fieldIndex(
+        second ? QStringLiteral("Email2") : QStringLiteral("Email1")));
+    if (address.isEmpty())
+        return;
+    QLineEdit *to = Pemmo1->ui->Edit18;
+    to->setText(to->text() + address + QLatin1Char(';'));
 }
 
 void TEMailLoct1::showEvent(QShowEvent *event)

@@ -4,6 +4,7 @@
 // nothing writes.
 
 #include <QDialog>
+#include <QModelIndex>
 
 namespace Ui {
 class TEMailLoct1;
@@ -26,6 +27,7 @@ public:
 
     void FormCreate();
     void FormShow();
+    void StringGrid1DblClick(const QModelIndex &index);
 
 protected:
     void showEvent(QShowEvent *event) override;

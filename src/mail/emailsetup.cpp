@@ -2,25 +2,91 @@
 
 #include "ui_TEMailSet1.h"
 
+#include "bindings.h"
+#include "errordisplay.h"
+#include "helpwin.h"
 #include "mailvars.h"
+#include "messagewin.h"
+#include "passwordstore.h"
 #include "pemmo1.h"
 
+#include <QEvent>
+#include <QPushButton>
+
 TEMailSet1 *EMailSet1 = nullptr;
+
+namespace {
+enum AccountColumn {
+    acAccountName = 0,
+    acPOPPort = 2,
+    acPOPAccount = 3,
+    acPOPPassword = 4,
+    acSMTPPort = 7,
+    acSMTPAccount = 9,
+    acSMTPPassword = 10,
+};
+
+quillet::ClientDataSet *accounts() { return Pemmo1->ClientDataSet4; }
+
+void toggleMasking(QLineEdit *edit)
+{
+    edit->setEchoMode(edit->echoMode() == QLineEdit::Password ? QLineEdit::Normal
+                                                              : QLineEdit::Password);
+}
+} // namespace
+
+QString TEMailSet1::mailServerListAddress()
+{
+    return QStringLiteral("https://www.arclab.com/en/kb/email/list-of-smtp-and-pop3-servers-mailserver-list.html");
+}
 
 TEMailSet1::TEMailSet1(QWidget *parent) : QDialog(parent), ui(new Ui::TEMailSet1)
 {
     ui->setupUi(this);
     setAttribute(Qt::WA_DeleteOnClose);
+    // Return in an edit must not press a button.
+    for (QPushButton *b : findChildren<QPushButton *>())
+        b->setAutoDefault(false);
+    ui->Label12->setText(mailServerListAddress());
+    ui->Label13->setText(mailServerListAddress());
+    ui->POPPassword->setEchoMode(QLineEdit::Password);
+    ui->SMTPPassword->setEchoMode(QLineEdit::Password);
+
     // finished() is emitted for every way a dialog closes, including the close box.
     connect(this, &QDialog::finished, this, &TEMailSet1::FormClose);
+    auto on = [this](auto *sender, auto signal, void (TEMailSet1::*handler)()) {
+        connect(sender, signal, this, [this, handler] { quillet::guarded(this, [this, handler] { (this->*handler)(); }); });
+    };
+    on(ui->AddBtn, &QPushButton::clicked, &TEMailSet1::AddBtnClick);
+    on(ui->EditBtn, &QPushButton::clicked, &TEMailSet1::EditBtnClick);
+    on(ui->SaveBtn, &QPushButton::clicked, &TEMailSet1::SaveBtnClick);
+    on(ui->DeleteBtn, &QPushButton::clicked, &TEMailSet1::DeleteBtnClick);
+    on(ui->NextBtn, &QPushButton::clicked, &TEMailSet1::NextBtnClick);
+    on(ui->PriorBtn, &QPushButton::clicked, &TEMailSet1::PriorBtnClick);
+    on(ui->OKBtn, &QPushButton::clicked, &TEMailSet1::OKBtnClick);
+    on(ui->CancelBtn, &QPushButton::clicked, &TEMailSet1::CancelBtnClick);
+    on(ui->HelpBtn, &QPushButton::clicked, &TEMailSet1::HelpBtnClick);
+    on(ui->EMailBtn, &QPushButton::clicked, &TEMailSet1::EMailBtnClick);
+    on(ui->PasswordBtn, &QPushButton::clicked, &TEMailSet1::PasswordBtnClick);
+    on(ui->PasswordBtn2, &QPushButton::clicked, &TEMailSet1::PasswordBtn2Click);
+    on(ui->CHKSECURE, &QCheckBox::toggled, &TEMailSet1::CHKSECUREChange);
+    on(ui->Email, &QLineEdit::textChanged, &TEMailSet1::EmailChange);
+    ui->POPServer->installEventFilter(this);
+    ui->POPPassword->installEventFilter(this);
+    ui->Label12->installEventFilter(this);
+
     FormCreate();
 }
 
 TEMailSet1::~TEMailSet1()
 {
     delete ui;
-    if (EMailSet1 == this)
+    if (EMailSet1 == this) {
         EMailSet1 = nullptr;
+        // Also when it is freed without having been shown and closed.
+        if (Pemmo1)
+            Pemmo1->EMSETUP_FLG = false;
+    }
 }
 
 void TEMailSet1::FormCreate()
@@ -29,8 +95,16 @@ void TEMailSet1::FormCreate()
     ui->cboAuthType->addItems({QStringLiteral("None"), QStringLiteral("Simple Login")});
     // Closing writes what was posted but not yet written; reopening stands on the first
     // account in the table's order.
-    Pemmo1->ClientDataSet4->close();
-    Pemmo1->ClientDataSet4->open();
+    accounts()->close();
+    accounts()->open();
+    m_binder = new quillet::DataBinder(accounts(), this);
+    m_binder->bindLineEdit(ui->Email, QStringLiteral("EMailAddress"));
+    m_binder->bindLineEdit(ui->AccountName, QStringLiteral("AccountName"));
+    m_binder->bindLineEdit(ui->POPServer, QStringLiteral("POPServer"));
+    m_binder->bindLineEdit(ui->POPPort, QStringLiteral("POPPort"));
+    m_binder->bindLineEdit(ui->SMTPServer, QStringLiteral("SMTPServer"));
+    m_binder->bindLineEdit(ui->SMTPPort, QStringLiteral("SMTPPort"));
+    m_binder->bindComboBox(ui->cboAuthType, QStringLiteral("SMTPType"));
     // The password edits show the current account's plain passwords.
     ui->POPPassword->setText(POP_PASSWORD);
     ui->SMTPPassword->setText(SMTP_PASSWORD);
@@ -40,11 +114,16 @@ void TEMailSet1::FormCreate()
 void TEMailSet1::FormShow()
 {
     setStyleSheet(Pemmo1->styleSheet());
+    ui->PasswordNote->setVisible(quillet::passwordsKeptForRunOnly());
+    if (accounts()->recordCount() > 0)
+        accounts()->edit();
+    SetCHKSecure();
+    ui->Email->setFocus();
 }
 
 void TEMailSet1::showEvent(QShowEvent *event)
 {
-    FormShow();
+    quillet::guarded(this, [this] { FormShow(); });
     QDialog::showEvent(event);
 }
 
@@ -53,3 +132,207 @@ void TEMailSet1::FormClose()
     if (Pemmo1)
         Pemmo1->EMSETUP_FLG = false;
 }
+
+bool TEMailSet1::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::FocusOut) {
+        if (watched == ui->POPServer)
+            quillet::guarded(this, [this] { POPServerExit(); });
+        else if (watched == ui->POPPassword)
+            quillet::guarded(this, [this] { POPPasswordExit(); });
+    } else if (event->type() == QEvent::MouseButtonDblClick && watched == ui->Label12) {
+        quillet::guarded(this, [this] { Label12DblClick(); });
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+// ---- record buttons ------------------------------------------------------------------------
+
+void TEMailSet1::AddBtnClick()
+{
+    accounts()->append();
+    ui->AccountName->setFocus();
+}
+
+void TEMailSet1::EditBtnClick()
+{
+    accounts()->edit();
+    ui->POPServer->setFocus();
+}
+
+void TEMailSet1::SaveBtnClick()
+{
+    // The typed passwords become the current ones; the before-post hook keeps them in the
+    // secret store for the account being saved.
+    POP_PASSWORD = ui->POPPassword->text();
+    SMTP_PASSWORD = ui->SMTPPassword->text();
+    quillet::ClientDataSet *t = accounts();
+    t->setValue(acPOPAccount, ui->POPAccount->text());
+    t->setValue(acSMTPAccount, ui->SMTPAccount->text());
+    t->post();
+    t->saveToFile();
+}
+
+void TEMailSet1::DeleteBtnClick()
+{
+    if (!TMessageWin1::Ask(QStringLiteral("Do You want to Delete the Current Record ?"))) {
+        Pemmo1->CANCEL_FLG = false;
+        return;
+    }
+    quillet::ClientDataSet *t = accounts();
+    const QString name = t->text(acAccountName);
+    const bool posted = t->state() != quillet::DataSetState::Insert;
+    t->deleteRecord();
+    // A deleted account's passwords are forgotten with it.
+    if (posted && !t->locate(QStringLiteral("AccountName"), {name})) {
+        quillet::passwordStore().remove(quillet::passwordKey(name, quillet::PasswordKind::Pop));
+        quillet::passwordStore().remove(quillet::passwordKey(name, quillet::PasswordKind::Smtp));
+    }
+}
+
+void TEMailSet1::showAccountOfRecord()
+{
+    quillet::ClientDataSet *t = accounts();
+    const QString name = t->text(acAccountName);
+    ui->POPAccount->setText(t->text(acPOPAccount));
+    ui->POPPassword->setText(Pemmo1->AccountPassword(name, false, t->text(acPOPPassword)));
+    ui->SMTPAccount->setText(t->text(acSMTPAccount));
+    ui->SMTPPassword->setText(Pemmo1->AccountPassword(name, true, t->text(acSMTPPassword)));
+    SetCHKSecure();
+}
+
+void TEMailSet1::NextBtnClick()
+{
+    accounts()->next();
+    showAccountOfRecord();
+}
+
+void TEMailSet1::PriorBtnClick()
+{
+    accounts()->prior();
+    showAccountOfRecord();
+}
+
+// ---- window buttons ------------------------------------------------------------------------
+
+bool TEMailSet1::ValidateEntry()
+{
+    struct Check {
+        QLineEdit *field;
+        const char *message;
+    };
+    const QList<Check> pop{
+        {ui->AccountName, "        You must Enter a Name for the EMail Account."},
+        {ui->POPServer, "        You must Enter Enter POP3 Server Address for the EMail Account."},
+        {ui->POPAccount,
+         "        You must Enter User Account Name - usually EMail Address for the EMail Account."},
+        {ui->POPPassword, "        You must Enter a Password for the POP User Account."},
+        {ui->Email, "        You must Enter a EMail Address for the EMail Account."},
+    };
+    const QList<Check> smtp{
+        {ui->SMTPServer, "        You must Enter SMTP Server Address for the EMail Account."},
+        {ui->SMTPAccount, "        You must Enter User Account for the EMail Account."},
+        {ui->SMTPPassword, "        You must Enter a Password for the EMail Account."},
+    };
+    const QList<Check> &checks = ui->TabControl1->currentWidget() == ui->TabItem2 ? smtp : pop;
+    for (const Check &c : checks) {
+        if (!c.field->text().trimmed().isEmpty())
+            continue;
+        // A notice: its answer is not read.
+        TMessageWin1::Ask(QString::fromLatin1(c.message));
+        c.field->setFocus();
+        return false;
+    }
+    return true;
+}
+
+void TEMailSet1::OKBtnClick()
+{
+    if (!ValidateEntry())
+        return;
+    bool ok = false;
+    POP_SERVER = ui->POPServer->text();
+    POP_PORT = ui->POPPort->text().toInt(&ok, 10);
+    if (!ok)
+        POP_PORT = 110;
+    POP_USER = ui->POPAccount->text();
+    POP_PASSWORD = ui->POPPassword->text();
+    SMTP_SERVER = ui->SMTPServer->text();
+    SMTP_PORT = ui->SMTPPort->text().toInt(&ok, 10);
+    if (!ok)
+        SMTP_PORT = 25;
+    SMTP_USER = ui->SMTPAccount->text();
+    SMTP_PASSWORD = ui->SMTPPassword->text();
+    Pemmo1->FROM_EMAIL = ui->Email->text();
+    SMTP_AUTHTYPE = ui->cboAuthType->currentIndex();
+    close();
+}
+
+void TEMailSet1::CancelBtnClick() { close(); }
+
+void TEMailSet1::HelpBtnClick()
+{
+    if (!Pemmo1->HELPWIN_FLG)
+        HelpWin1 = new THelpWin1();
+    if (HelpWin1) {
+        HelpWin1->show();
+        HelpWin1->raise();
+        HelpWin1->activateWindow();
+    }
+}
+
+// ---- field handlers ------------------------------------------------------------------------
+
+void TEMailSet1::SetCHKSecure()
+{
+    const QString port = ui->POPPort->text();
+    if (port == QLatin1String("110"))
+        ui->CHKSECURE->setChecked(false);
+    else if (port == QLatin1String("995"))
+        ui->CHKSECURE->setChecked(true);
+}
+
+void TEMailSet1::CHKSECUREChange()
+{
+    const bool secure = ui->CHKSECURE->isChecked();
+    accounts()->setValue(acPOPPort, secure ? 995 : 110);
+    accounts()->setValue(acSMTPPort, secure ? 465 : 25);
+}
+
+void TEMailSet1::POPServerExit()
+{
+    const QString server = ui->POPServer->text();
+    if (!ui->SMTPServer->text().isEmpty() || !server.contains(QLatin1String("pop")))
+        return;
+    QString smtp = server;
+    smtp.replace(server.indexOf(QLatin1String("pop")), 3, QStringLiteral("smtp"));
+    ui->SMTPServer->setText(smtp);
+}
+
+void TEMailSet1::POPPasswordExit()
+{
+    if (ui->SMTPPassword->text().isEmpty())
+        ui->SMTPPassword->setText(ui->POPPassword->text());
+}
+
+void TEMailSet1::EMailBtnClick()
+{
+    if (ui->Email->text().trimmed().isEmpty())
+        return;
+    ui->POPAccount->setText(ui->Email->text());
+    ui->SMTPAccount->setText(ui->Email->text());
+}
+
+void TEMailSet1::EmailChange()
+{
+    ui->POPAccount->setText(POP_USER);
+    ui->SMTPAccount->setText(SMTP_USER);
+}
+
+void TEMailSet1::PasswordBtnClick() { toggleMasking(ui->POPPassword); }
+void TEMailSet1::PasswordBtn2Click() { toggleMasking(ui->SMTPPassword); }
+
+void TEMailSet1::Label12DblClick() { GoToWebPOP3Page(); }
+
+void TEMailSet1::GoToWebPOP3Page() { Pemmo1->RunBrowser(mailServerListAddress()); }

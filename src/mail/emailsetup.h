@@ -1,11 +1,18 @@
 #pragma once
 // The mail-account set-up window. At most one exists at a time (Pemmo1->EMSETUP_FLG
 // tells whether it does); it frees itself when closed, and "Setup" makes a new one.
+//
+// The bound edits show the current record of the main window's accounts table; the
+// account-name and password edits are plain edits filled by code. The password edits
+// hold plain passwords: they come from and go to the secret store, never the file.
 
 #include <QDialog>
 
 namespace Ui {
 class TEMailSet1;
+}
+namespace quillet {
+class DataBinder;
 }
 
 class TEMailSet1 : public QDialog {
@@ -16,15 +23,47 @@ public:
 
     Ui::TEMailSet1 *ui;
 
+    // The public page that lists mail servers, shown under the server edits.
+    static QString mailServerListAddress();
+
     void FormCreate();
     void FormShow();
+    // Checks the fields of the page showing; tells the user about the first empty one.
+    bool ValidateEntry();
+    // Ticks or unticks the secure-connection box from the POP port ("995" / "110").
+    void SetCHKSecure();
+    void GoToWebPOP3Page();
 
 public slots:
     // Runs however the window is closed (buttons, close box, Escape).
     void FormClose();
+    void AddBtnClick();
+    void EditBtnClick();
+    void SaveBtnClick();
+    void DeleteBtnClick();
+    void NextBtnClick();
+    void PriorBtnClick();
+    void OKBtnClick();
+    void CancelBtnClick();
+    void HelpBtnClick();
+    void CHKSECUREChange();
+    void POPServerExit();
+    void POPPasswordExit();
+    void EMailBtnClick();
+    void EmailChange();
+    void PasswordBtnClick();
+    void PasswordBtn2Click();
+    void Label12DblClick();
 
 protected:
     void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    // After a move: the plain edits show the record's user names and passwords.
+    void showAccountOfRecord();
+
+    quillet::DataBinder *m_binder = nullptr;
 };
 
 extern TEMailSet1 *EMailSet1;

@@ -1,15 +1,67 @@
 #include "prntprmpt.h"
 
+#include "ui_TPemmo1.h"
 #include "ui_TPrntPrmpt1.h"
 
 #include "clientdataset.h"
+#include "errordisplay.h"
+#include "helpwin.h"
+#include "pagesink.h"
 #include "pemmo1.h"
+#include "printlayout.h"
+#include "secondcursor.h"
+
+#include <QDateTime>
+#include <QGraphicsOpacityEffect>
+#include <QPrintDialog>
+#include <QPrinter>
 
 TPrntPrmpt1 *PrntPrmpt1 = nullptr;
+
+namespace {
+
+constexpr double kIdleOpacity = 0.5;
+
+} // namespace
 
 TPrntPrmpt1::TPrntPrmpt1(QWidget *parent) : QDialog(parent), ui(new Ui::TPrntPrmpt1)
 {
     ui->setupUi(this);
+
+    const auto on = [this](QAbstractButton *button, void (TPrntPrmpt1::*handler)()) {
+        connect(button, &QAbstractButton::clicked, this,
+                [this, handler] { quillet::guarded(this, [this, handler] { (this->*handler)(); }); });
+    };
+    on(ui->SelBtn1, &TPrntPrmpt1::Image1Click);
+    on(ui->DelBtn, &TPrntPrmpt1::Image2Click);
+    on(ui->DelAllBtn, &TPrntPrmpt1::Image3Click);
+    on(ui->SelBtn2, &TPrntPrmpt1::Image4Click);
+    on(ui->DelBtn2, &TPrntPrmpt1::Image5Click);
+    on(ui->DelAllBtn2, &TPrntPrmpt1::Image6Click);
+    on(ui->SelBtn3, &TPrntPrmpt1::Image7Click);
+    on(ui->DelBtn3, &TPrntPrmpt1::Image8Click);
+    on(ui->DelAllBtn3, &TPrntPrmpt1::Image9Click);
+    // OKBtnClick guards itself: it puts the button back even when a job fails.
+    connect(ui->OKBtn, &QAbstractButton::clicked, this, [this] { OKBtnClick(); });
+    on(ui->CancelBtn, &TPrntPrmpt1::CancelBtnClick);
+    on(ui->HelpBtn, &TPrntPrmpt1::HelpBtnClick);
+    connect(ui->CHKLTRALL, &QCheckBox::toggled, this,
+            [this] { quillet::guarded(this, [this] { CHKLTRALLChange(); }); });
+    connect(ui->CHKLBLALL, &QCheckBox::toggled, this,
+            [this] { quillet::guarded(this, [this] { CHKLBLALLChange(); }); });
+
+    // The field-choice buttons light up under the mouse.
+    for (QWidget *button : {static_cast<QWidget *>(ui->SelBtn1), static_cast<QWidget *>(ui->DelBtn),
+                            static_cast<QWidget *>(ui->DelAllBtn), static_cast<QWidget *>(ui->SelBtn2),
+                            static_cast<QWidget *>(ui->DelBtn2), static_cast<QWidget *>(ui->DelAllBtn2),
+                            static_cast<QWidget *>(ui->SelBtn3), static_cast<QWidget *>(ui->DelBtn3),
+                            static_cast<QWidget *>(ui->DelAllBtn3)}) {
+        auto *effect = new QGraphicsOpacityEffect(button);
+        effect->setOpacity(kIdleOpacity);
+        button->setGraphicsEffect(effect);
+        button->installEventFilter(this);
+    }
+
     FormCreate();
 }
 
@@ -19,6 +71,8 @@ TPrntPrmpt1::~TPrntPrmpt1()
     if (PrntPrmpt1 == this)
         PrntPrmpt1 = nullptr;
 }
+
+// ---- creation and showing ------------------------------------------------------------
 
 void TPrntPrmpt1::fillColumnList(QListWidget *list, const quillet::ClientDataSet *table,
                                  int dropLast)
@@ -30,8 +84,17 @@ void TPrntPrmpt1::fillColumnList(QListWidget *list, const quillet::ClientDataSet
         list->setCurrentRow(0);
 }
 
+static QStringList names(const QListWidget *list)
+{
+    QStringList result;
+    for (int i = 0; i < list->count(); ++i)
+        result << list->item(i)->text();
+    return result;
+}
+
 void TPrntPrmpt1::FormCreate()
 {
+    MULTPLYFONT = 1;
     move(Pemmo1->pos());
     for (QListWidget *list : {ui->ListBox1, ui->ListBox2, ui->ListBox3, ui->ListBox4,
                               ui->ListBox5, ui->ListBox6})
@@ -41,15 +104,297 @@ void TPrntPrmpt1::FormCreate()
     fillColumnList(ui->ListBox1, Pemmo1->ClientDataSet1, 3);
     fillColumnList(ui->ListBox3, Pemmo1->ClientDataSet2, 1);
     fillColumnList(ui->ListBox5, Pemmo1->ClientDataSet3, 1);
+    ADDRHDR_ARR = quillet::reportCaptions(quillet::ReportKind::Addresses, names(ui->ListBox1));
+    SCHDHDR_ARR = quillet::reportCaptions(quillet::ReportKind::Schedules, names(ui->ListBox3));
+    NOTEHDR_ARR = quillet::reportCaptions(quillet::ReportKind::Notes, names(ui->ListBox5));
 }
 
 void TPrntPrmpt1::FormShow()
 {
+    ui->ListBox7->clear();
+    ui->ListBox8->clear();
+    quillet::ClientDataSet *contacts = Pemmo1->ClientDataSet1;
+    if (contacts->active()) {
+        contacts->first();
+        const int count = contacts->recordCount();
+        for (int row = 0; row < count; ++row) {
+            if (row > 0)
+                contacts->next();
+            QString text;
+            if (!contacts->isNull(1) && !contacts->isNull(2))
+                text = contacts->value(1).toString() + QStringLiteral(" - ") +
+                       contacts->value(2).toString();
+            const int id = contacts->value(0).toInt();
+            for (QListWidget *list : {ui->ListBox7, ui->ListBox8}) {
+                auto *item = new QListWidgetItem(text, list);
+                item->setData(Qt::UserRole, id);
+                item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+                item->setCheckState(Qt::Unchecked);
+            }
+        }
+    }
     setStyleSheet(Pemmo1->styleSheet());
 }
 
 void TPrntPrmpt1::showEvent(QShowEvent *event)
 {
-    FormShow();
+    quillet::guarded(this, [this] { FormShow(); });
     QDialog::showEvent(event);
+}
+
+// ---- field choice -----------------------------------------------------------------------
+
+void TPrntPrmpt1::addChosen(QListWidget *columns, QListWidget *chosen)
+{
+    QListWidgetItem *current = columns->currentItem();
+    if (!current)
+        return;
+    if (!chosen->findItems(current->text(), Qt::MatchExactly).isEmpty())
+        return;
+    chosen->addItem(current->text());
+    if (columns->currentRow() < columns->count() - 1)
+        columns->setCurrentRow(columns->currentRow() + 1);
+}
+
+void TPrntPrmpt1::removeChosen(QListWidget *chosen)
+{
+    if (QListWidgetItem *current = chosen->currentItem())
+        delete chosen->takeItem(chosen->row(current));
+}
+
+void TPrntPrmpt1::Image1Click() { addChosen(ui->ListBox1, ui->ListBox2); }
+void TPrntPrmpt1::Image2Click() { removeChosen(ui->ListBox2); }
+void TPrntPrmpt1::Image3Click() { ui->ListBox2->clear(); }
+void TPrntPrmpt1::Image4Click() { addChosen(ui->ListBox3, ui->ListBox4); }
+void TPrntPrmpt1::Image5Click() { removeChosen(ui->ListBox4); }
+void TPrntPrmpt1::Image6Click() { ui->ListBox4->clear(); }
+void TPrntPrmpt1::Image7Click() { addChosen(ui->ListBox5, ui->ListBox6); }
+void TPrntPrmpt1::Image8Click() { removeChosen(ui->ListBox6); }
+void TPrntPrmpt1::Image9Click() { ui->ListBox6->clear(); }
+
+void TPrntPrmpt1::setHover(QWidget *button, bool on)
+{
+    if (auto *effect = qobject_cast<QGraphicsOpacityEffect *>(button->graphicsEffect()))
+        effect->setOpacity(on ? 1.0 : kIdleOpacity);
+}
+
+bool TPrntPrmpt1::eventFilter(QObject *watched, QEvent *event)
+{
+    if (auto *button = qobject_cast<QWidget *>(watched)) {
+        if (event->type() == QEvent::Enter)
+            setHover(button, true);
+        else if (event->type() == QEvent::Leave)
+            setHover(button, false);
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+// ---- ticks --------------------------------------------------------------------------------
+
+void TPrntPrmpt1::tickAll(QListWidget *list, bool ticked)
+{
+    for (int i = 0; i < list->count(); ++i)
+        list->item(i)->setCheckState(ticked ? Qt::Checked : Qt::Unchecked);
+}
+
+void TPrntPrmpt1::CHKLTRALLChange() { tickAll(ui->ListBox7, ui->CHKLTRALL->isChecked()); }
+void TPrntPrmpt1::CHKLBLALLChange() { tickAll(ui->ListBox8, ui->CHKLBLALL->isChecked()); }
+
+QList<int> TPrntPrmpt1::tickedIds(const QListWidget *list)
+{
+    QList<int> ids;
+    for (int i = 0; i < list->count(); ++i)
+        if (list->item(i)->checkState() == Qt::Checked)
+            ids << list->item(i)->data(Qt::UserRole).toInt();
+    return ids;
+}
+
+// ---- print, cancel, help ----------------------------------------------------------------
+
+QList<int> TPrntPrmpt1::chosenPositions(QListWidget *columns, QListWidget *chosen)
+{
+    if (chosen->count() == 0)
+        chosen->addItems(names(columns));
+    const QStringList all = names(columns);
+    QList<int> positions;
+    for (int i = 0; i < chosen->count(); ++i)
+        positions << int(all.indexOf(chosen->item(i)->text()));
+    return positions;
+}
+
+void TPrntPrmpt1::OKBtnClick()
+{
+    ui->OKBtn->setEnabled(false);
+    struct Enable {
+        QWidget *button;
+        ~Enable() { button->setEnabled(true); }
+    } enable{ui->OKBtn};
+    quillet::guarded(this, [this] {
+        QWidget *page = ui->TabControl1->currentWidget();
+        if (page == ui->TabItem1) {
+            ADDR_ARR = chosenPositions(ui->ListBox1, ui->ListBox2);
+            PrintAddressReport();
+        } else if (page == ui->TabItem2) {
+            SCHD_ARR = chosenPositions(ui->ListBox3, ui->ListBox4);
+            PrintScheduleReport();
+        } else if (page == ui->TabItem3) {
+            NOTE_ARR = chosenPositions(ui->ListBox5, ui->ListBox6);
+            PrintNoteReport();
+        } else if (page == ui->TabItem4) {
+            PrintLetter();
+        } else if (page == ui->TabItem5) {
+            PrintLabels();
+        }
+    });
+}
+
+void TPrntPrmpt1::CancelBtnClick()
+{
+    close();
+}
+
+void TPrntPrmpt1::HelpBtnClick()
+{
+    // The help window clears the request when it is created, so create it first.
+    if (!Pemmo1->HELPWIN_FLG)
+        HelpWin1 = new THelpWin1();
+    Pemmo1->FRMPRNT_FLG = true;
+    if (!HelpWin1)
+        return;
+    const bool wasVisible = HelpWin1->isVisible();
+    HelpWin1->show();
+    if (wasVisible)
+        HelpWin1->ChooseHelp();
+    HelpWin1->raise();
+    HelpWin1->activateWindow();
+}
+
+// ---- print jobs -----------------------------------------------------------------------------
+
+void TPrntPrmpt1::runJob(const std::function<void(quillet::PageSink &)> &layout)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    if (PrinterChooser) {
+        if (!PrinterChooser(printer))
+            return;
+    } else {
+        QPrintDialog dialog(&printer, this);
+        if (dialog.exec() != QDialog::Accepted)
+            return;
+    }
+    quillet::BusyCursor busy;
+    quillet::PainterPageSink sink(printer);
+    layout(sink);
+}
+
+void TPrntPrmpt1::keepJobState(const quillet::PrintPage &page)
+{
+    PageX = quillet::PrintPage::PageX;
+    PageY = quillet::PrintPage::PageY;
+    WkXRes = page.WkXRes;
+    WkYRes = page.WkYRes;
+    WkTxtWidth = page.WkTxtWidth;
+    WkTxtHeight = page.WkTxtHeight;
+}
+
+void TPrntPrmpt1::PrintAddressReport()
+{
+    runJob([this](quillet::PageSink &sink) {
+        quillet::PrintPage page(sink, MULTPLYFONT);
+        const quillet::ReportResult result =
+            quillet::printReport(page, quillet::ReportKind::Addresses, *Pemmo1->ClientDataSet1, ADDR_ARR,
+                                 ADDRHDR_ARR, QDateTime::currentDateTime());
+        keepJobState(page);
+        PAGENO = result.PAGENO;
+        PRINT_Y = result.PRINT_Y / 10000.0;
+    });
+}
+
+void TPrntPrmpt1::PrintScheduleReport()
+{
+    runJob([this](quillet::PageSink &sink) {
+        quillet::PrintPage page(sink, MULTPLYFONT);
+        const quillet::ReportResult result =
+            quillet::printReport(page, quillet::ReportKind::Schedules, *Pemmo1->ClientDataSet2, SCHD_ARR,
+                                 SCHDHDR_ARR, QDateTime::currentDateTime());
+        keepJobState(page);
+        PAGENO = result.PAGENO;
+        PRINT_Y = result.PRINT_Y / 10000.0;
+    });
+}
+
+void TPrntPrmpt1::PrintNoteReport()
+{
+    runJob([this](quillet::PageSink &sink) {
+        quillet::PrintPage page(sink, MULTPLYFONT);
+        const quillet::ReportResult result =
+            quillet::printReport(page, quillet::ReportKind::Notes, *Pemmo1->ClientDataSet3, NOTE_ARR,
+                                 NOTEHDR_ARR, QDateTime::currentDateTime());
+        keepJobState(page);
+        PAGENO = result.PAGENO;
+        PRINT_Y = result.PRINT_Y / 10000.0;
+    });
+}
+
+namespace {
+
+// The ticked contacts as last saved, in list order; contacts no longer in the file are left
+// out.
+QList<quillet::ContactFields> savedContacts(const QList<int> &ids)
+{
+    quillet::SecondCursor cursor(Pemmo1->ClientDataSet1b, Pemmo1->ClientDataSet1->fileName());
+    QList<quillet::ContactFields> contacts;
+    for (int id : ids)
+        if (cursor.find(id))
+            contacts << quillet::ContactFields::fromRecord(cursor.table());
+    return contacts;
+}
+
+} // namespace
+
+void TPrntPrmpt1::PrintLetter()
+{
+    const Ui::TPemmo1 *main = Pemmo1->ui;
+    runJob([this, main](quillet::PageSink &sink) {
+        quillet::LetterContent letter;
+        letter.topInches = main->SPNINCHTOP->value();
+        letter.date = main->DateEdit1->date();
+        letter.returnLastName = main->Edit43->text();
+        letter.returnFirstName = main->Edit44->text();
+        letter.returnCity = main->Edit47->text();
+        letter.returnState = main->Edit46->text();
+        letter.returnZip = main->Edit48->text();
+        // A stored greeting or punctuation that is none of the items prints nothing.
+        letter.greeting = main->CMBGRTCLN->currentIndex() >= 0 ? main->CMBGRTCLN->currentText() : QString();
+        letter.salutationFormat = main->CMBSALTNFMT->currentIndex();
+        letter.punctuation = main->CMBSALPNC->currentIndex() >= 0 ? main->CMBSALPNC->currentText() : QString();
+        letter.body = main->Memo2->toPlainText();
+        letter.closing = main->CMBCLOSE->currentText();
+        letter.signature = main->Edit50->text();
+        const QList<quillet::ContactFields> contacts = savedContacts(tickedIds(ui->ListBox7));
+        quillet::PrintPage page(sink, MULTPLYFONT);
+        quillet::printLetters(page, letter, contacts);
+        keepJobState(page);
+    });
+}
+
+void TPrntPrmpt1::PrintLabels()
+{
+    const Ui::TPemmo1 *main = Pemmo1->ui;
+    runJob([this, main](quillet::PageSink &sink) {
+        quillet::LabelSettings settings;
+        settings.rows = main->SPNLBLROWS->value();
+        settings.columns = main->SPNLBLCOLS->value();
+        settings.labelTop = main->SPNLBLCTOP->value();
+        settings.lineTop = main->SPNLBLLTOP->value();
+        settings.labelLeft = main->SPNLBLCLFT->value();
+        settings.lineLeft = main->SPNLBLLLFT->value();
+        settings.rowSpace = main->SPNLBLROWSPC->value();
+        settings.columnSpace = main->SPNLBLCOLSPC->value();
+        settings.fontSize = main->SPNFNTSZE->value() * MULTPLYFONT;
+        const QList<quillet::ContactFields> contacts = savedContacts(tickedIds(ui->ListBox8));
+        quillet::PrintPage page(sink, 1);
+        quillet::printLabels(page, settings, contacts);
+        keepJobState(page);
+    });
 }

@@ -4,13 +4,19 @@
 // hidden when closed.
 
 #include <QDialog>
+#include <QList>
+#include <QStringList>
+#include <functional>
 
 namespace Ui {
 class TPrntPrmpt1;
 }
 class QListWidget;
+class QPrinter;
 namespace quillet {
 class ClientDataSet;
+class PageSink;
+class PrintPage;
 }
 
 class TPrntPrmpt1 : public QDialog {
@@ -21,17 +27,70 @@ public:
 
     Ui::TPrntPrmpt1 *ui;
 
+    // Chosen columns of the three report pages (column positions, in the chosen order) and
+    // the reports' captions by column position. Sized to the column lists, so every
+    // offered column can be chosen.
+    QList<int> ADDR_ARR, SCHD_ARR, NOTE_ARR;
+    QStringList ADDRHDR_ARR, SCHDHDR_ARR, NOTEHDR_ARR;
+    int MULTPLYFONT = 1;
+    // Running values of the last job: next report page number, y below the last report
+    // page header (inches), page model (inches), units per inch, last measured text.
+    int PAGENO = 1;
+    double PRINT_Y = 0;
+    double PageX = 8.30, PageY = 10.80;
+    double WkXRes = 0, WkYRes = 0;
+    int WkTxtHeight = 0, WkTxtWidth = 0;
+
+    // When set, runs in place of the print dialog (tests): gets the job's printer and
+    // returns false for a cancelled dialog.
+    std::function<bool(QPrinter &)> PrinterChooser;
+
     void FormCreate();
     void FormShow();
 
+    // ---- handlers -------------------------------------------------------------------
+    void OKBtnClick();
+    void CancelBtnClick();
+    void HelpBtnClick();
+    void CHKLTRALLChange();
+    void CHKLBLALLChange();
+    void Image1Click(); // add, Addresses
+    void Image2Click(); // remove one, Addresses
+    void Image3Click(); // remove all, Addresses
+    void Image4Click();
+    void Image5Click();
+    void Image6Click();
+    void Image7Click();
+    void Image8Click();
+    void Image9Click();
+
+    // ---- print jobs -------------------------------------------------------------------
+    void PrintAddressReport();
+    void PrintScheduleReport();
+    void PrintNoteReport();
+    void PrintLetter();
+    void PrintLabels();
+
 protected:
     void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     // Fills `list` with the names of the table's columns from the first through the
     // one `dropLast` places before the end, by column position.
     static void fillColumnList(QListWidget *list, const quillet::ClientDataSet *table,
                                int dropLast);
+    static void addChosen(QListWidget *columns, QListWidget *chosen);
+    static void removeChosen(QListWidget *chosen);
+    // An empty chosen list takes every column; then the positions of the chosen names.
+    static QList<int> chosenPositions(QListWidget *columns, QListWidget *chosen);
+    static void tickAll(QListWidget *list, bool ticked);
+    // IDs of the ticked contacts, in list order.
+    static QList<int> tickedIds(const QListWidget *list);
+    // Asks for the printer, then runs the layout onto it with the hourglass shown.
+    void runJob(const std::function<void(quillet::PageSink &)> &layout);
+    void setHover(QWidget *button, bool on);
+    void keepJobState(const quillet::PrintPage &page);
 };
 
 extern TPrntPrmpt1 *PrntPrmpt1;

@@ -96,8 +96,8 @@ void TPemmo1::ClientDataSet4NewRecord(ClientDataSet &ds)
 void TPemmo1::ClientDataSet4BeforePost(ClientDataSet &ds)
 {
     ds.setValue(acLastUpdated, DateTimeText::stamp());
-    // The scrambled current passwords go into the record once the password scrambler is
-    // in; until then the password columns keep what the record holds.
+    // The passwords go to the secret store, never into the file.
+    StoreAccountPasswords(ds);
 }
 
 void TPemmo1::ClientDataSet10NewRecord(ClientDataSet &ds)

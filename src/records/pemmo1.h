@@ -211,9 +211,61 @@ public:
     // Nothing else is opened, and nothing is reported when the desktop cannot open it.
     void RunBrowser(const QString &target);
     // ---- mail accounts and passwords : members added here ---------------------------
+    // Scrambled form of a password (and back) for account text that travels to peers.
+    QString ConvertPassword(const QString &text) const;
+    QString UnConvertPassword(const QString &text) const;
+    // The account combo on the e-mail page changed: that account becomes current.
+    void CMBEMAILChange();
+    // The accounts before-post step: the passwords go to the secret store, the password
+    // columns of the posted record are emptied.
+    void StoreAccountPasswords(quillet::ClientDataSet &ds);
+    // An account's plain password (kind: false POP3, true SMTP): from the secret store, or
+    // unscrambled from a password column that still holds one; empty when none.
+    QString AccountPassword(const QString &accountName, bool smtp, const QString &column) const;
+    // The scrambled form peers expect in an account's password line.
+    QString ScrambledAccountPassword(const QString &accountName, bool smtp) const;
+    void connectAccounts();
     // ---- mail receive and send : members added here ------------------------------------
+    // The POP3 session `POP` (one, kept open between receives), the message object `Msg`
+    // shared by reading and composing, and the SMTP client `SMTP`, whose authentication
+    // choice persists between sends (defined in mailclients.h).
+    struct MailClients;
+    std::shared_ptr<MailClients> mailClients;
+    MailClients &mail();
+    int FMailBoxSize = 0;
+    bool MAILBUSY_FLG = false; // a mail command is running: others are refused meanwhile
+    void RetrievePOPHeaders(int count);
+    void StringGrid3Click();
+    void StringGrid3KeyDown(int key);
+    void DellMsgBtnClick();
+    void SaveAttBtnClick();
+    void ViewBtnClick();
+    bool MakeHTML(const QString &fileName);
+    void ListBox2DblClick();
+    void SendMessage();
+    void AttachBtnClick();
+    void DellAttBtnClick();
+    void Edit18DblClick();
+    void connectMail();
+    // The e-mail page's toolbar commands: "New"/"Send", "Delete", "Reply", "Forward".
+    void EMailNewOrSend();
+    void EMailDeleteSelected();
+    void EMailReply();
+    void EMailForward();
     // ---- printing : members added here --------------------------------------------------
+    // The letters' return address: the contact picked in CMBADDR fills the letter's
+    // return-address columns (in the edit buffer; Save stores them).
+    void CMBADDRChange();
+    void connectPrinting();
     // ---- backup and restore : members added here ----------------------------------------
+    class QFileDialog *SaveDialog1 = nullptr; // the backup's folder choice
+    // When set, runs in place of the modal SaveDialog1 (tests): gets the prepared dialog
+    // and returns the chosen path, or an empty text for a cancelled dialog.
+    std::function<QString(QFileDialog &)> SaveDialog1Chooser;
+    Q_SLOT void OKBtn2Click();
+    void BackupDatabase();  // copies of the data files into WKFOLDER
+    void RestoreDatabase(); // the copies found in WKFOLDER over the live files
+    void connectBackup();
     // ---- help : members added here ---------------------------------------------------
 
     // Text of the application profile shown to peers ("Quillet2:" ...), drawn at each show.

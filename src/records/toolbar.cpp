@@ -76,6 +76,10 @@ void TPemmo1::connectHandlers()
     connectPictures();
     connectPlanner();
     connectStyles();
+    connectBackup();
+    connectAccounts();
+    connectPrinting();
+    connectMail();
 }
 
 void TPemmo1::TabControl1Change()
@@ -200,6 +204,12 @@ void TPemmo1::TSaveBtnClick()
             SetGridColor();
             UpDateOptionsFile();
             break;
+        case Page::EMail:
+            EMailNewOrSend();
+            ui->Panel3->unsetCursor();
+            ui->StringGrid3->unsetCursor();
+            ui->AniIndicator1->hide();
+            break;
         default:
             break;
         }
@@ -246,6 +256,7 @@ void TPemmo1::TDeleteBtnClick()
         if (page == Page::Schedule && !USEGOGSCHD_FLG)
             deleteActiveAppointment();
         if (page == Page::EMail) {
+            EMailDeleteSelected();
             ui->Panel3->unsetCursor();
             ui->StringGrid3->unsetCursor();
             ui->AniIndicator1->hide();
@@ -260,6 +271,7 @@ void TPemmo1::TPreviousBtnClick()
         case Page::Contacts: ClientDataSet1->prior(); break;
         case Page::Notes: ClientDataSet3->prior(); break;
         case Page::Letters: ClientDataSet10->prior(); break;
+        case Page::EMail: EMailReply(); break;
         default: break;
         }
     });
@@ -272,6 +284,7 @@ void TPemmo1::TNextBtnClick()
         case Page::Contacts: ClientDataSet1->next(); break;
         case Page::Notes: ClientDataSet3->next(); break;
         case Page::Letters: ClientDataSet10->next(); break;
+        case Page::EMail: EMailForward(); break;
         default: break;
         }
     });

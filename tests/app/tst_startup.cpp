@@ -2,6 +2,7 @@
 // temporary data folder.
 
 #include "pemmo1.h"
+#include "quillettest.h"
 #include "programblock.h"
 #include "tablelayouts.h"
 #include "ui_TPemmo1.h"
@@ -19,6 +20,8 @@
 using quillet::ClientDataSet;
 using quillet::DataSetState;
 using quillet::FieldDef;
+using quillettest::DataFolder;
+using quillettest::writeTable;
 
 Q_DECLARE_METATYPE(DataSetState)
 
@@ -34,37 +37,6 @@ QByteArray fileHash(const QString &path)
         return {};
     return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
 }
-
-// Writes a table file with the given records (column name → value) through the engine.
-void writeTable(const QString &path, const QList<FieldDef> &defs,
-                const QList<QVariantMap> &records)
-{
-    ClientDataSet t;
-    t.setFieldDefs(defs);
-    t.setFileName(path);
-    t.createDataSet();
-    for (const QVariantMap &r : records) {
-        t.append();
-        for (auto it = r.begin(); it != r.end(); ++it)
-            t.setValue(it.key(), it.value());
-        t.post();
-    }
-    t.saveToFile();
-}
-
-class DataFolder {
-public:
-    DataFolder() : m_old(QDir::currentPath()) { QDir::setCurrent(m_dir.path()); }
-    ~DataFolder() { QDir::setCurrent(m_old); }
-    QString path(const QString &name = {}) const
-    {
-        return name.isEmpty() ? m_dir.path() : m_dir.filePath(name);
-    }
-
-private:
-    QTemporaryDir m_dir;
-    QString m_old;
-};
 
 } // namespace
 

@@ -2,6 +2,7 @@
 
 #include "pemmo1.h"
 #include "programblock.h"
+#include "quillettest.h"
 #include "tablelayouts.h"
 #include "ui_TPemmo1.h"
 
@@ -22,20 +23,8 @@ class HooksTest : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase() { quillet::DateTimeText::setLocale(QLocale(QLocale::English, QLocale::UnitedStates)); }
-    void init()
-    {
-        m_dir = std::make_unique<QTemporaryDir>();
-        m_old = QDir::currentPath();
-        QDir::setCurrent(m_dir->path());
-        programblock::createWindows();
-        Pemmo1->show();
-    }
-    void cleanup()
-    {
-        programblock::destroyWindows(false);
-        QDir::setCurrent(m_old);
-        m_dir.reset();
-    }
+    void init() { m_program = std::make_unique<quillettest::RunningProgram>(); }
+    void cleanup() { m_program.reset(); }
 
     void skipFlagMatrix_data();
     void skipFlagMatrix();
@@ -50,8 +39,7 @@ private slots:
 
 private:
     ClientDataSet *table(const QString &name) const { return Pemmo1->findChild<ClientDataSet *>(name); }
-    std::unique_ptr<QTemporaryDir> m_dir;
-    QString m_old;
+    std::unique_ptr<quillettest::RunningProgram> m_program;
 };
 
 void HooksTest::skipFlagMatrix_data()

@@ -22,6 +22,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "quillettest.h"
+
 using quillet::ClientDataSet;
 using quillet::DataSetState;
 
@@ -82,11 +84,7 @@ private slots:
     }
     void init()
     {
-        m_dir = std::make_unique<QTemporaryDir>();
-        m_old = QDir::currentPath();
-        QDir::setCurrent(m_dir->path());
-        quillet::setErrorSink([this](const QString &e) { m_errors << e; });
-        m_errors.clear();
+        m_program = std::make_unique<quillettest::RunningProgram>(quillettest::Start::Later);
         m_desktop.urls.clear();
         m_desktop.busy.clear();
         m_offered.clear();
@@ -101,10 +99,7 @@ private slots:
     }
     void cleanup()
     {
-        programblock::destroyWindows(false);
-        QDir::setCurrent(m_old);
-        m_dir.reset();
-        quillet::setErrorSink({});
+        m_program.reset();
     }
 
     void placeholderWhileThereIsNoContact();
@@ -128,7 +123,7 @@ private slots:
     void letterBodyIsSavedWithTheLetter();
 
 private:
-    QString file(const QString &name) const { return m_dir->filePath(name); }
+    QString file(const QString &name) const { return m_program->path(name); }
     QString writeImage(const QString &name, const QColor &colour, QSize size, const char *format)
     {
         QImage image(size, QImage::Format_RGB32);
@@ -171,9 +166,7 @@ private:
     }
     QImage viewed() const { return PhotoFm1->ui->Image1->bitmap(); }
 
-    std::unique_ptr<QTemporaryDir> m_dir;
-    QString m_old;
-    QStringList m_errors;
+    std::unique_ptr<quillettest::RunningProgram> m_program;
     QStringList m_offered; // the filters the dialog offered, one entry per showing
     QString m_choice;      // what the user picks next; empty = Cancel
     UrlRecorder m_desktop;
@@ -218,7 +211,7 @@ void PicturesTest::openContactPicture()
     else
         QTest::mouseDClick(ui->ImageControl1, Qt::LeftButton);
 
-    QVERIFY2(m_errors.isEmpty(), qPrintable(m_errors.join('\n')));
+    QVERIFY2(m_program->errors.isEmpty(), qPrintable(m_program->errors.join('\n')));
     QCOMPARE(m_offered, QStringList{PictureFilter});
     QVERIFY(ui->ImageControl1->isVisible());
     QCOMPARE(ui->ImageControl1->bitmap().size(), QSize(40, 30));
@@ -263,7 +256,7 @@ void PicturesTest::cancelledDialogChangesNothing()
         QTest::mouseDClick(ui->Memo2->viewport(), Qt::LeftButton);
 
     QCOMPARE(m_offered.size(), 1);
-    QVERIFY(m_errors.isEmpty());
+    QVERIFY(m_program->errors.isEmpty());
     QCOMPARE(t->state(), DataSetState::Browse);
     QCOMPARE(t->value(column), before);
     QCOMPARE(ui->ImageControl1->bitmap().size(), QSize(6, 4));
@@ -283,8 +276,8 @@ void PicturesTest::unreadablePictureFile()
     const QVariant contactBefore = contacts->value(15);
     m_choice = bad;
     ui->OpenBtn->click();
-    QCOMPARE(m_errors.size(), 1);
-    QVERIFY2(m_errors.first().contains(QStringLiteral("bad.jpg")), qPrintable(m_errors.first()));
+    QCOMPARE(m_program->errors.size(), 1);
+    QVERIFY2(m_program->errors.first().contains(QStringLiteral("bad.jpg")), qPrintable(m_program->errors.first()));
     QCOMPARE(contacts->state(), DataSetState::Edit);
     QCOMPARE(contacts->value(15), contactBefore);
     QCOMPARE(ui->ImageControl1->bitmap().size(), QSize(12, 9));
@@ -294,7 +287,7 @@ void PicturesTest::unreadablePictureFile()
     notes->cancel();
     const QVariant noteBefore = notes->value(7);
     ui->OpenPhtBtn2->click();
-    QCOMPARE(m_errors.size(), 2);
+    QCOMPARE(m_program->errors.size(), 2);
     QCOMPARE(notes->state(), DataSetState::Edit);
     QCOMPARE(notes->value(7), noteBefore);
     QVERIFY(ui->Image1->isEmpty());
@@ -402,7 +395,7 @@ void PicturesTest::deleteContactPicture()
     QTest::keyClicks(ui->Edit1, QStringLiteral("S")); // typing does not bring it back
     QVERIFY(ui->ImageControl1->isHidden());
     ui->TSaveBtn->click();
-    QVERIFY2(m_errors.isEmpty(), qPrintable(m_errors.join('\n')));
+    QVERIFY2(m_program->errors.isEmpty(), qPrintable(m_program->errors.join('\n')));
     QVERIFY(valueInFile(file("Addresses.cds"), "LastName", "GoneS", 15).isNull());
     t->last();
     QVERIFY(t->locate(QStringLiteral("LastName"), {QStringLiteral("GoneS")}));
@@ -505,7 +498,7 @@ void PicturesTest::runBrowserOpensOnlyWebMailAndLocalFiles()
     QDir().mkpath(file("with blank"));
     writeFile(QStringLiteral("with blank/a.htm"), "<p>");
     writeFile(QStringLiteral("a.htm"), "<p>");
-    const QString dir = QDir(m_dir->path()).canonicalPath();
+    const QString dir = QDir(m_program->path()).canonicalPath();
     QDir::setCurrent(dir);
     target.replace(QLatin1String("<dir>"), dir);
     opened.replace(QLatin1String("<dir>"), dir);
@@ -542,7 +535,7 @@ void PicturesTest::letterBodyFromFile()
     ui->Memo2->setPlainText(QStringLiteral("old text"));
     m_choice = writeFile(QStringLiteral("body.txt"), bytes);
     QTest::mouseDClick(ui->Memo2->viewport(), Qt::LeftButton);
-    QVERIFY2(m_errors.isEmpty(), qPrintable(m_errors.join('\n')));
+    QVERIFY2(m_program->errors.isEmpty(), qPrintable(m_program->errors.join('\n')));
     QCOMPARE(ui->Memo2->toPlainText(), body);
 }
 
@@ -557,15 +550,15 @@ void PicturesTest::letterBodyIsSavedWithTheLetter()
     QCOMPARE(m_offered, (QStringList{PictureFilter, QStringLiteral("All Files (*)")}));
     QCOMPARE(Pemmo1->ClientDataSet10->state(), DataSetState::Insert); // as typing starts a letter
     ui->TSaveBtn->click();
-    QVERIFY2(m_errors.isEmpty(), qPrintable(m_errors.join('\n')));
+    QVERIFY2(m_program->errors.isEmpty(), qPrintable(m_program->errors.join('\n')));
     QCOMPARE(valueInFile(file("Letters.cds"), "LetterName", "New Letter1", 3).toString(),
              QStringLiteral("Thank you\nfor everything."));
 
     // A file that cannot be read is reported and leaves the body as it is.
     m_choice = file("missing.txt");
     QTest::mouseDClick(ui->Memo2->viewport(), Qt::LeftButton);
-    QCOMPARE(m_errors.size(), 1);
-    QVERIFY2(m_errors.first().contains(QStringLiteral("missing.txt")), qPrintable(m_errors.first()));
+    QCOMPARE(m_program->errors.size(), 1);
+    QVERIFY2(m_program->errors.first().contains(QStringLiteral("missing.txt")), qPrintable(m_program->errors.first()));
     QCOMPARE(ui->Memo2->toPlainText(), QStringLiteral("Thank you\nfor everything."));
 }
 

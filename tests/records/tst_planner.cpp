@@ -23,6 +23,8 @@
 #include <QTreeWidget>
 #include <QtTest>
 
+#include "quillettest.h"
+
 using quillet::ClientDataSet;
 using quillet::DateTimeText;
 using quillet::DayPlanner;
@@ -100,11 +102,7 @@ private slots:
     void initTestCase() { DateTimeText::setLocale(QLocale(QLocale::English, QLocale::UnitedKingdom)); }
     void init()
     {
-        m_dir = std::make_unique<QTemporaryDir>();
-        m_old = QDir::currentPath();
-        QDir::setCurrent(m_dir->path());
-        quillet::setErrorSink([this](const QString &e) { m_errors << e; });
-        m_errors.clear();
+        m_program = std::make_unique<quillettest::RunningProgram>(quillettest::Start::Later);
         m_questions.clear();
         m_answer = QMessageBox::Yes;
         quillet::setQuestionAnswerer([this](const QString &q) {
@@ -114,10 +112,7 @@ private slots:
     }
     void cleanup()
     {
-        programblock::destroyWindows(false);
-        QDir::setCurrent(m_old);
-        m_dir.reset();
-        quillet::setErrorSink({});
+        m_program.reset();
         quillet::setQuestionAnswerer({});
     }
 
@@ -143,7 +138,7 @@ private slots:
     void menuEntries();
 
 private:
-    QString file(const char *name) const { return m_dir->filePath(QString::fromLatin1(name)); }
+    QString file(const char *name) const { return m_program->path(QString::fromLatin1(name)); }
     void start()
     {
         programblock::createWindows();
@@ -177,9 +172,7 @@ private:
             samplecolors::setFontColor(edits[i], base + quint32(i));
     }
 
-    std::unique_ptr<QTemporaryDir> m_dir;
-    QString m_old;
-    QStringList m_errors;
+    std::unique_ptr<quillettest::RunningProgram> m_program;
     QStringList m_questions;
     int m_answer = QMessageBox::Yes;
     Ui::TPemmo1 *ui = nullptr;
@@ -246,7 +239,7 @@ void PlannerTest::rebuildStopsAtABadRecord()
                     {QStringLiteral("10/12/2016"), QStringLiteral("nonsense"), {}, QStringLiteral("b"), {}, {}},
                     {QStringLiteral("12/12/2016"), QStringLiteral("09:00:00"), {}, QStringLiteral("c"), {}, {}}});
     start();
-    QVERIFY(m_errors.isEmpty());
+    QVERIFY(m_program->errors.isEmpty());
     QCOMPARE(planner->itemCount(), 2); // a, then the item that failed; c is not shown
     QCOMPARE(planner->item(0)->Title, QStringLiteral("a"));
     QCOMPARE(planner->item(1)->StartTime, QDateTime());
@@ -290,7 +283,7 @@ void PlannerTest::insertWritesTheRecord()
 
     planner->insertItem(startTime, endTime, title, QStringLiteral("Bring the card"));
 
-    QVERIFY2(m_errors.isEmpty(), qPrintable(m_errors.join('\n')));
+    QVERIFY2(m_program->errors.isEmpty(), qPrintable(m_program->errors.join('\n')));
     QCOMPARE(Pemmo1->BEG_TIME, stored[2]);
     QCOMPARE(Pemmo1->END_TIME, stored[3]);
     const auto records = recordsInFile(file("Schedules.cds")); // written at once
@@ -360,7 +353,7 @@ void PlannerTest::changeRewritesTheRecordWithOptionsColours()
 
     planner->moveItem(dentist, at(16, 0, Day.addDays(3)), at(17, 15, Day.addDays(3)));
 
-    QVERIFY(m_errors.isEmpty());
+    QVERIFY(m_program->errors.isEmpty());
     const QStringList r = recordsInFile(file("Schedules.cds"))[0];
     QCOMPARE(r.mid(1, 5), (QStringList{"13/12/2016", "13/12/2016", "16:00:00", "17:15:00", "Dentist"}));
     QCOMPARE(r[9], QString::number(0xFF0A0B02u));
@@ -433,7 +426,7 @@ void PlannerTest::sampleItemTouchesNoRecord()
     QVERIFY(m_questions.isEmpty()); // no question, and the planner removes it
     QCOMPARE(planner->itemCount(), 0);
     QCOMPARE(Pemmo1->ClientDataSet2->recordCount(), 0);
-    QVERIFY(m_errors.isEmpty());
+    QVERIFY(m_program->errors.isEmpty());
 }
 
 void PlannerTest::colourCommands_data()
@@ -551,7 +544,7 @@ void PlannerTest::toolbarDeleteRemovesTheActiveAppointment()
             planner->selectItem(itemTagged(selectTag));
         deleteWithYes();
     }
-    QVERIFY(m_errors.isEmpty());
+    QVERIFY(m_program->errors.isEmpty());
     QCOMPARE(recordsInFile(file("Schedules.cds")).size(), recordsLeft); // written
     QCOMPARE(planner->itemCount(), recordsLeft);
     QCOMPARE(ui->TreeView2->topLevelItemCount(), recordsLeft);

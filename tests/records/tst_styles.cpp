@@ -25,6 +25,8 @@
 #include <QTimer>
 #include <QtTest>
 
+#include "quillettest.h"
+
 #include <functional>
 #include <memory>
 
@@ -33,28 +35,6 @@ using samplecolors::fontColor;
 using samplecolors::setFontColor;
 
 namespace {
-
-// Runs `act` on the colour picker as soon as it shows modally; closes whatever modal
-// window there is after a few seconds so a test cannot hang.
-void whenPicker(std::function<void(TSelColor1 *)> act)
-{
-    auto *timer = new QTimer;
-    auto started = std::make_shared<QElapsedTimer>();
-    started->start();
-    QObject::connect(timer, &QTimer::timeout, [timer, started, act] {
-        if (auto *w = qobject_cast<TSelColor1 *>(QApplication::activeModalWidget())) {
-            timer->stop();
-            timer->deleteLater();
-            act(w);
-        } else if (started->elapsed() > 5000) {
-            timer->stop();
-            timer->deleteLater();
-            if (QWidget *other = QApplication::activeModalWidget())
-                other->close();
-        }
-    });
-    timer->start(10);
-}
 
 // What the picker showed when it opened.
 struct PickerSeen {
@@ -65,7 +45,7 @@ struct PickerSeen {
 // Answers the picker: "Select" after putting `colour` on its panel, or "Close".
 void answerPicker(bool select, quint32 colour, PickerSeen *seen = nullptr)
 {
-    whenPicker([=](TSelColor1 *w) {
+    quillettest::whenModal<TSelColor1>([=](TSelColor1 *w) {
         auto *panel = w->findChild<quillet::ColorPanel *>(QStringLiteral("ColorPanel1"));
         if (seen)
             *seen = {panel->color(), w->styleSheet()};

@@ -2,6 +2,7 @@
 
 #include "pemmo1.h"
 #include "programblock.h"
+#include "quillettest.h"
 #include "tablelayouts.h"
 #include "ui_TPemmo1.h"
 
@@ -47,10 +48,7 @@ QStringList lastNamesInFile(const QString &path)
 // Answers the next question window: "Yes", "No", "close" (close box) or "escape".
 void answerNextQuestion(const QString &how)
 {
-    QTimer::singleShot(0, [how] {
-        QWidget *w = QApplication::activeModalWidget();
-        if (!w)
-            return;
+    quillettest::whenModal<QDialog>([how](QDialog *w) {
         if (how == QLatin1String("Yes"))
             w->findChild<QPushButton *>(QStringLiteral("CornerButton1"))->click();
         else if (how == QLatin1String("No"))
@@ -75,22 +73,10 @@ class ToolbarTest : public QObject {
 private slots:
     void init()
     {
-        m_dir = std::make_unique<QTemporaryDir>();
-        m_old = QDir::currentPath();
-        QDir::setCurrent(m_dir->path());
-        quillet::setErrorSink([this](const QString &e) { m_errors << e; });
-        m_errors.clear();
-        programblock::createWindows();
-        Pemmo1->show();
+        m_program = std::make_unique<quillettest::RunningProgram>();
         ui = Pemmo1->ui;
     }
-    void cleanup()
-    {
-        programblock::destroyWindows(false);
-        QDir::setCurrent(m_old);
-        m_dir.reset();
-        quillet::setErrorSink({});
-    }
+    void cleanup() { m_program.reset(); }
 
     void addTypeSaveWritesAndLists();
     void addTypeNextPostsWithoutWriting();
@@ -109,7 +95,7 @@ private slots:
     void printOpensTheMatchingPage();
 
 private:
-    QString file(const char *name) const { return m_dir->filePath(QString::fromLatin1(name)); }
+    QString file(const char *name) const { return m_program->path(QString::fromLatin1(name)); }
     void addContact(const QString &last, const QString &first)
     {
         ui->TAddBtn->click();
@@ -117,9 +103,7 @@ private:
         typeInto(ui->Edit2, first);
     }
 
-    std::unique_ptr<QTemporaryDir> m_dir;
-    QString m_old;
-    QStringList m_errors;
+    std::unique_ptr<quillettest::RunningProgram> m_program;
     Ui::TPemmo1 *ui = nullptr;
 };
 
@@ -127,7 +111,7 @@ void ToolbarTest::addTypeSaveWritesAndLists()
 {
     addContact(QStringLiteral("Smith"), QStringLiteral("Ann")); // focus stays in Edit2
     ui->TSaveBtn->click();
-    QVERIFY(m_errors.isEmpty());
+    QVERIFY(m_program->errors.isEmpty());
     QCOMPARE(lastNamesInFile(file("Addresses.cds")), QStringList{QStringLiteral("Smith")});
     QCOMPARE(ui->TreeView1->topLevelItemCount(), 1);
     QCOMPARE(ui->TreeView1->topLevelItem(0)->text(0), QStringLiteral("   Smith - Ann -  "));
@@ -159,7 +143,7 @@ void ToolbarTest::addThenDeleteDropsTheNewRecord()
     addContact(QStringLiteral("Drop"), QStringLiteral("D"));
     answerNextQuestion(QStringLiteral("Yes"));
     ui->TDeleteBtn->click();
-    QVERIFY(m_errors.isEmpty());
+    QVERIFY(m_program->errors.isEmpty());
     QCOMPARE(lastNamesInFile(file("Addresses.cds")), QStringList{QStringLiteral("Keep")});
     QCOMPARE(ui->TreeView1->topLevelItemCount(), 1);
     QVERIFY(!Pemmo1->CANCEL_FLG);
@@ -200,9 +184,8 @@ void ToolbarTest::deleteRemovesTheRecordAskedAbout()
     ui->TSaveBtn->click(); // the table is back on its first record, Alpha
     QCOMPARE(Pemmo1->ClientDataSet1->text(1), QStringLiteral("Alpha"));
     // While the question is open, something moves the table to another record.
-    QTimer::singleShot(0, [] {
+    quillettest::whenModal<QDialog>([](QDialog *w) {
         Pemmo1->ClientDataSet1->last();
-        QWidget *w = QApplication::activeModalWidget();
         w->findChild<QPushButton *>(QStringLiteral("CornerButton1"))->click();
     });
     ui->TDeleteBtn->click();
@@ -215,7 +198,7 @@ void ToolbarTest::deleteOnEmptyTableReportsTheEngineMessage()
     QVERIFY(Pemmo1->ClientDataSet10->isEmpty());
     answerNextQuestion(QStringLiteral("Yes"));
     ui->TDeleteBtn->click();
-    QCOMPARE(m_errors, QStringList{QStringLiteral("Cannot perform this operation on an empty dataset")});
+    QCOMPARE(m_program->errors, QStringList{QStringLiteral("Cannot perform this operation on an empty dataset")});
     QVERIFY(!QFile::exists(file("Letters.cds")));
 }
 
@@ -229,7 +212,7 @@ void ToolbarTest::saveInBrowseStateWithPicture()
     QVERIFY(!Pemmo1->ClientDataSet1->isNull(15));
     QCOMPARE(Pemmo1->ClientDataSet1->state(), DataSetState::Browse);
     ui->TSaveBtn->click(); // browse state, a picture in the record
-    QVERIFY2(m_errors.isEmpty(), qPrintable(m_errors.join('\n')));
+    QVERIFY2(m_program->errors.isEmpty(), qPrintable(m_program->errors.join('\n')));
 }
 
 void ToolbarTest::pictureDoesNotFollowIntoOtherRecords()

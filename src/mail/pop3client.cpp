@@ -1,0 +1,223 @@
+#include "pop3client.h"
+
+#include "appsettings.h"
+
+#include <QDeadlineTimer>
+#include <QSslConfiguration>
+#include <QSslSocket>
+
+namespace quillet {
+
+QString mailCaFile()
+{
+    return AppSettings::value(QStringLiteral("mail/caFile")).toString();
+}
+
+Pop3Client::Pop3Client() = default;
+
+Pop3Client::~Pop3Client()
+{
+    if (m_socket)
+        m_socket->abort();
+}
+
+bool Pop3Client::connected() const
+{
+    return m_socket && m_socket->state() == QAbstractSocket::ConnectedState;
+}
+
+void Pop3Client::fail(const QString &what)
+{
+    QString reason = m_socket ? m_socket->errorString() : QString();
+    if (m_socket && !m_socket->sslHandshakeErrors().isEmpty())
+        reason = m_socket->sslHandshakeErrors().first().errorString();
+    if (m_socket)
+        m_socket->abort();
+    throw MailError(QStringLiteral("POP3 server %1: %2 failed (%3)").arg(m_host, what, reason));
+}
+
+void Pop3Client::connectToHost(const QString &host, quint16 port, bool tls,
+                               const QString &user, const QString &password)
+{
+    disconnect();
+    m_host = host;
+    m_socket = std::make_unique<QSslSocket>();
+    QSslConfiguration conf = QSslConfiguration::defaultConfiguration();
+    conf.setPeerVerifyMode(QSslSocket::VerifyPeer);
+    if (!m_caFile.isEmpty()) {
+        const auto extra = QSslCertificate::fromPath(m_caFile, QSsl::Pem);
+        if (extra.isEmpty())
+            throw MailError(QStringLiteral("The CA file %1 holds no certificate").arg(m_caFile));
+        conf.addCaCertificates(extra);
+    }
+    m_socket->setSslConfiguration(conf);
+    m_socket->setPeerVerifyName(host);
+    if (tls) {
+        m_socket->connectToHostEncrypted(host, port);
+        if (!m_socket->waitForEncrypted(m_timeoutMs))
+            fail(QStringLiteral("secure connection"));
+    } else {
+        m_socket->connectToHost(host, port);
+        if (!m_socket->waitForConnected(m_timeoutMs))
+            fail(QStringLiteral("connection"));
+    }
+    const QByteArray greeting = readLine();
+    if (!greeting.startsWith("+OK")) {
+        m_socket->abort();
+        throw MailError(QStringLiteral("POP3 server %1 refused the connection: %2")
+                            .arg(host, QString::fromUtf8(greeting)));
+    }
+    if (!tls)
+        startTlsWhenOffered();
+    try {
+        command("USER " + user.toUtf8(), QStringLiteral("login"));
+        command("PASS " + password.toUtf8(), QStringLiteral("login"));
+    } catch (const MailError &) {
+        disconnect(); // no half-open session after a refused login
+        throw;
+    }
+}
+
+// On a plain connection the password is not sent in the clear when the server can do
+// better: a server that lists STLS among its capabilities is switched to TLS (verified
+// like implicit TLS) before the login.
+void Pop3Client::startTlsWhenOffered()
+{
+    m_socket->write("CAPA\r\n");
+    if (!m_socket->waitForBytesWritten(m_timeoutMs))
+        fail(QStringLiteral("CAPA"));
+    if (!readLine().startsWith("+OK"))
+        return; // no capability list: an old server, left as it is
+    const QList<QByteArray> caps = readMultiLine().toUpper().split('\n');
+    bool stls = false;
+    for (const QByteArray &c : caps)
+        stls = stls || c.trimmed() == "STLS";
+    if (!stls)
+        return;
+    command("STLS", QStringLiteral("STLS"));
+    m_socket->startClientEncryption();
+    if (!m_socket->waitForEncrypted(m_timeoutMs))
+        fail(QStringLiteral("secure connection"));
+}
+
+void Pop3Client::disconnect()
+{
+    if (!m_socket)
+        return;
+    if (connected()) {
+        m_socket->write("QUIT\r\n");
+        if (m_socket->waitForBytesWritten(m_timeoutMs) && m_socket->canReadLine() == false)
+            m_socket->waitForReadyRead(m_timeoutMs);
+        m_socket->disconnectFromHost();
+        if (m_socket->state() != QAbstractSocket::UnconnectedState)
+            m_socket->waitForDisconnected(2000);
+    }
+    m_socket->abort();
+    m_socket.reset();
+}
+
+QByteArray Pop3Client::readLine()
+{
+    if (!m_socket)
+        throw MailError(QStringLiteral("Not connected to a POP3 server"));
+    QDeadlineTimer deadline(m_timeoutMs);
+    while (!m_socket->canReadLine()) {
+        if (m_socket->state() != QAbstractSocket::ConnectedState && m_socket->bytesAvailable() == 0)
+            fail(QStringLiteral("reading"));
+        if (!m_socket->waitForReadyRead(int(deadline.remainingTime())) && !m_socket->canReadLine()) {
+            if (deadline.hasExpired())
+                throw MailError(QStringLiteral("POP3 server %1 did not answer in time").arg(m_host));
+            if (m_socket->state() != QAbstractSocket::ConnectedState)
+                fail(QStringLiteral("reading"));
+        }
+    }
+    QByteArray line = m_socket->readLine();
+    while (line.endsWith('\n') || line.endsWith('\r'))
+        line.chop(1);
+    return line;
+}
+
+// Sends one command and returns the "+OK" line; "-ERR" throws with the server's text
+// (the command itself is not repeated: it may hold the password).
+QByteArray Pop3Client::command(const QByteArray &line, const QString &what)
+{
+    if (!connected())
+        throw MailError(QStringLiteral("Not connected to a POP3 server"));
+    m_socket->write(line + "\r\n");
+    if (!m_socket->waitForBytesWritten(m_timeoutMs))
+        fail(what);
+    const QByteArray answer = readLine();
+    if (!answer.startsWith("+OK"))
+        throw MailError(QStringLiteral("POP3 server %1: %2 refused: %3")
+                            .arg(m_host, what, QString::fromUtf8(answer)));
+    return answer;
+}
+
+QByteArray Pop3Client::readMultiLine()
+{
+    QByteArray out;
+    for (;;) {
+        QByteArray line = readLine();
+        if (line == ".")
+            break;
+        if (line.startsWith('.'))
+            line.remove(0, 1);
+        out += line;
+        out += "\r\n";
+    }
+    return out;
+}
+
+void Pop3Client::noop()
+{
+    command("NOOP", QStringLiteral("NOOP"));
+}
+
+int Pop3Client::messageCount()
+{
+    const QList<QByteArray> parts = command("STAT", QStringLiteral("STAT")).split(' ');
+    bool ok = false;
+    const int count = parts.size() > 1 ? parts.at(1).toInt(&ok) : 0;
+    if (!ok || count < 0)
+        throw MailError(QStringLiteral("POP3 server %1 sent an unreadable STAT answer").arg(m_host));
+    return count;
+}
+
+qint64 Pop3Client::mailboxSize()
+{
+    command("LIST", QStringLiteral("LIST"));
+    qint64 total = 0;
+    const QList<QByteArray> lines = readMultiLine().split('\n');
+    for (const QByteArray &l : lines) {
+        const QList<QByteArray> f = l.trimmed().split(' ');
+        if (f.size() >= 2)
+            total += f.at(1).toLongLong();
+    }
+    return total;
+}
+
+QByteArray Pop3Client::header(int n)
+{
+    command("TOP " + QByteArray::number(n) + " 0", QStringLiteral("header of message %1").arg(n));
+    return readMultiLine();
+}
+
+QByteArray Pop3Client::retrieve(int n)
+{
+    command("RETR " + QByteArray::number(n), QStringLiteral("message %1").arg(n));
+    return readMultiLine();
+}
+
+bool Pop3Client::deleteMessage(int n)
+{
+    try {
+        command("DELE " + QByteArray::number(n), QStringLiteral("delete"));
+        return true;
+    } catch (const MailError &) {
+        if (!connected())
+            throw;
+        return false;
+    }
+}
+
+} // namespace quillet

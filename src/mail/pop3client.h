@@ -1,0 +1,69 @@
+#pragma once
+// A small POP3 client on one explicit session: message numbers stay valid while it is
+// open and DELE marks are committed by QUIT. Each command blocks until the server
+// answers or the time-out passes. Every failure throws MailError with a readable text;
+// the password never appears in an error.
+
+#include <QByteArray>
+#include <QString>
+#include <memory>
+#include <stdexcept>
+
+class QSslSocket;
+
+namespace quillet {
+
+class MailError : public std::runtime_error {
+public:
+    explicit MailError(const QString &text) : std::runtime_error(text.toStdString()) {}
+};
+
+// The extra CA file for mail servers (setting "mail/caFile" in Quillet.ini); empty when
+// only the system store is trusted.
+QString mailCaFile();
+
+class Pop3Client {
+public:
+    Pop3Client();
+    ~Pop3Client();
+    Pop3Client(const Pop3Client &) = delete;
+    Pop3Client &operator=(const Pop3Client &) = delete;
+
+    void setTimeout(int ms) { m_timeoutMs = ms; }
+    // Extra CA certificates trusted besides the system store (PEM file); empty for none.
+    void setCaFile(const QString &path) { m_caFile = path; }
+
+    // Connects (implicit TLS when tls is set; otherwise STLS when the server offers it)
+    // and logs in with USER and PASS.
+    void connectToHost(const QString &host, quint16 port, bool tls, const QString &user,
+                       const QString &password);
+    bool connected() const;
+    // Ends the session with QUIT (the server then removes marked messages) and closes.
+    // Never throws; a session that is already gone is just closed.
+    void disconnect();
+
+    void noop();
+    // STAT: the number of messages.
+    int messageCount();
+    // LIST: the sum of all message sizes in bytes.
+    qint64 mailboxSize();
+    // TOP n 0: the header of message n. RETR n: message n whole. Both throw on -ERR.
+    QByteArray header(int n);
+    QByteArray retrieve(int n);
+    // DELE n: true when the server accepted the mark.
+    bool deleteMessage(int n);
+
+private:
+    QByteArray readLine();
+    QByteArray command(const QByteArray &line, const QString &what);
+    QByteArray readMultiLine();
+    void startTlsWhenOffered();
+    [[noreturn]] void fail(const QString &what);
+
+    std::unique_ptr<QSslSocket> m_socket;
+    QString m_host;
+    QString m_caFile;
+    int m_timeoutMs = 30000;
+};
+
+} // namespace quillet

@@ -1,0 +1,142 @@
+#include "pagesink.h"
+
+#include <QFontMetrics>
+#include <QPrinter>
+
+#include <stdexcept>
+
+namespace quillet {
+
+// ---- printer ----------------------------------------------------------------------------
+
+PainterPageSink::PainterPageSink(QPrinter &printer) : m_printer(printer) {}
+
+PainterPageSink::~PainterPageSink()
+{
+    if (m_painter.isActive())
+        m_painter.end();
+}
+
+void PainterPageSink::beginDoc(const QString &title)
+{
+    m_printer.setDocName(title);
+    m_printer.setFullPage(true);
+    if (!m_painter.begin(&m_printer))
+        throw std::runtime_error("The printer could not be started.");
+}
+
+void PainterPageSink::newPage()
+{
+    if (!m_printer.newPage())
+        throw std::runtime_error("The printer could not begin a new page.");
+}
+
+void PainterPageSink::endDoc()
+{
+    if (m_painter.isActive())
+        m_painter.end();
+}
+
+QSize PainterPageSink::pageSize() const
+{
+    return QSize(m_printer.width(), m_printer.height());
+}
+
+void PainterPageSink::setFontSize(int points)
+{
+    QFont font = m_painter.font();
+    font.setPointSize(points);
+    m_painter.setFont(font);
+}
+
+QSize PainterPageSink::textSize(const QString &text) const
+{
+    const QFontMetrics metrics = m_painter.fontMetrics();
+    return QSize(metrics.horizontalAdvance(text), metrics.height());
+}
+
+void PainterPageSink::drawText(const QPoint &topLeft, const QString &text)
+{
+    const QRect box(topLeft, textSize(text));
+    m_painter.drawText(box, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine | Qt::TextDontClip,
+                       text);
+}
+
+void PainterPageSink::drawImage(const QRect &target, const QImage &image)
+{
+    m_painter.drawImage(target, image);
+}
+
+// ---- recorder ---------------------------------------------------------------------------
+
+RecordingPageSink::RecordingPageSink(const QSize &pageSize) : m_pageSize(pageSize) {}
+
+void RecordingPageSink::beginDoc(const QString &jobTitle)
+{
+    title = jobTitle;
+    begun = true;
+    pages = 1;
+}
+
+void RecordingPageSink::newPage()
+{
+    ++pages;
+}
+
+void RecordingPageSink::endDoc()
+{
+    ended = true;
+}
+
+QSize RecordingPageSink::textSize(const QString &text) const
+{
+    return QSize(int(text.size()) * m_fontSize * 10, m_fontSize * 15);
+}
+
+void RecordingPageSink::drawText(const QPoint &topLeft, const QString &text)
+{
+    Item item;
+    item.page = pages - 1;
+    item.pos = topLeft;
+    item.text = text;
+    item.fontSize = m_fontSize;
+    items << item;
+}
+
+void RecordingPageSink::drawImage(const QRect &target, const QImage &)
+{
+    Item item;
+    item.page = pages - 1;
+    item.pos = target.topLeft();
+    item.imageRect = target;
+    item.isImage = true;
+    items << item;
+}
+
+QList<RecordingPageSink::Item> RecordingPageSink::itemsOnPage(int page) const
+{
+    QList<Item> result;
+    for (const Item &item : items)
+        if (item.page == page)
+            result << item;
+    return result;
+}
+
+QStringList RecordingPageSink::textsOnPage(int page) const
+{
+    QStringList result;
+    for (const Item &item : items)
+        if (item.page == page && !item.isImage)
+            result << item.text;
+    return result;
+}
+
+const RecordingPageSink::Item *RecordingPageSink::find(const QString &text, int page) const
+{
+    for (const Item &item : items)
+        if (!item.isImage && item.text == text && (page < 0 || item.page == page))
+            return &item;
+    return nullptr;
+}
+
+} // namespace quillet

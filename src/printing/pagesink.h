@@ -1,0 +1,101 @@
+#pragma once
+// Where printed pages go. The print jobs lay their pages out onto a PageSink: a printer
+// (PainterPageSink) in the program, an in-memory recorder (RecordingPageSink) in tests.
+// Positions and sizes are in the sink's own units (printer units); the jobs convert
+// inches to them from the page size.
+
+#include <QImage>
+#include <QList>
+#include <QPainter>
+#include <QPoint>
+#include <QRect>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+
+class QPrinter;
+
+namespace quillet {
+
+class PageSink {
+public:
+    virtual ~PageSink() = default;
+    // Starts the document on its first page; the title names the job.
+    virtual void beginDoc(const QString &title) = 0;
+    virtual void newPage() = 0;
+    virtual void endDoc() = 0;
+    // The whole page in sink units; valid once the document has begun.
+    virtual QSize pageSize() const = 0;
+    virtual void setFontSize(int points) = 0;
+    // Width and height of one line of text in the current font.
+    virtual QSize textSize(const QString &text) const = 0;
+    // One line of text with its top-left corner at topLeft, no wrapping.
+    virtual void drawText(const QPoint &topLeft, const QString &text) = 0;
+    // The image stretched into target.
+    virtual void drawImage(const QRect &target, const QImage &image) = 0;
+};
+
+// Prints on a QPrinter the caller has set up (printer or PDF file). The page is the whole
+// sheet: position (0, 0) is its top-left edge. A job left unfinished (an error in the
+// middle) is ended when the sink goes away.
+class PainterPageSink : public PageSink {
+public:
+    explicit PainterPageSink(QPrinter &printer);
+    ~PainterPageSink() override;
+
+    void beginDoc(const QString &title) override;
+    void newPage() override;
+    void endDoc() override;
+    QSize pageSize() const override;
+    void setFontSize(int points) override;
+    QSize textSize(const QString &text) const override;
+    void drawText(const QPoint &topLeft, const QString &text) override;
+    void drawImage(const QRect &target, const QImage &image) override;
+
+private:
+    QPrinter &m_printer;
+    QPainter m_painter;
+};
+
+// Keeps what was drawn, page by page. The page is 8300 x 10800 units by default (1000 units
+// per inch on the 8.30 x 10.80-inch page model); text is measured as 10 units per point
+// of font size and character, 15 units per point in height, so layouts are exact.
+class RecordingPageSink : public PageSink {
+public:
+    struct Item {
+        int page = 0;        // 0-based
+        QPoint pos;          // top-left corner
+        QString text;        // empty for an image
+        int fontSize = 0;
+        QRect imageRect;     // set for an image
+        bool isImage = false;
+    };
+
+    explicit RecordingPageSink(const QSize &pageSize = QSize(8300, 10800));
+
+    void beginDoc(const QString &title) override;
+    void newPage() override;
+    void endDoc() override;
+    QSize pageSize() const override { return m_pageSize; }
+    void setFontSize(int points) override { m_fontSize = points; }
+    QSize textSize(const QString &text) const override;
+    void drawText(const QPoint &topLeft, const QString &text) override;
+    void drawImage(const QRect &target, const QImage &image) override;
+
+    QString title;
+    bool begun = false;
+    bool ended = false;
+    int pages = 0; // pages begun (1 after beginDoc)
+    QList<Item> items;
+
+    QList<Item> itemsOnPage(int page) const;
+    QStringList textsOnPage(int page) const;
+    // The first text item equal to text (on the page given, or any page); nullptr if none.
+    const Item *find(const QString &text, int page = -1) const;
+
+private:
+    QSize m_pageSize;
+    int m_fontSize = 10;
+};
+
+} // namespace quillet

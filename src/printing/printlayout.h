@@ -1,0 +1,136 @@
+#pragma once
+// Page layout of the print jobs: field reports, form letters and address labels, laid out
+// onto a PageSink without any window. The print window gathers what to print and runs
+// these.
+//
+// Page model: whatever the paper, a job treats the page as 8.30 x 10.80 inches and maps
+// inches to sink units by the page size. Report positions are kept in ten-thousandths of
+// an inch so that their steps add up exactly.
+
+#include "pagesink.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+namespace quillet {
+
+class ClientDataSet;
+
+class PrintPage {
+public:
+    static constexpr double PageX = 8.30;
+    static constexpr double PageY = 10.80;
+
+    explicit PrintPage(PageSink &sink, int fontFactor = 1);
+
+    // Begins the document and works out the units per inch.
+    void begin(const QString &title);
+    void newPage() { m_sink.newPage(); }
+    void end() { m_sink.endDoc(); }
+    // Font size times the job's font factor.
+    void setFontSize(int points);
+    int unitsX(double inches) const;
+    int unitsY(double inches) const;
+    // Text with its top-left corner at (x, y) in sink units; remembers its measured size.
+    void PrintText(int x, int y, const QString &text);
+    void textAt(double xInches, double yInches, const QString &text)
+    {
+        PrintText(unitsX(xInches), unitsY(yInches), text);
+    }
+    PageSink &sink() { return m_sink; }
+
+    double WkXRes = 0; // sink units per inch across
+    double WkYRes = 0; // and down
+    int WkTxtWidth = 0;
+    int WkTxtHeight = 0;
+
+private:
+    PageSink &m_sink;
+    int m_fontFactor;
+};
+
+// ---- field reports ----------------------------------------------------------------------
+
+enum class ReportKind { Addresses, Schedules, Notes };
+
+struct ReportDef {
+    QString title;
+    int step = 0; // column step, ten-thousandths of an inch
+};
+ReportDef reportDef(ReportKind kind);
+
+// The caption of each column of the table, by column position ("" for a column without
+// one).
+QStringList reportCaptions(ReportKind kind, const QStringList &columnNames);
+
+struct ReportResult {
+    int PAGENO = 1;  // number the next page header would carry
+    int PRINT_Y = 0; // y below the last page header, ten-thousandths of an inch
+};
+
+// One report of every record of the table (walked from first to last: the table ends on
+// its last record), with the chosen column positions in order. Text values are printed on
+// one line; a Note column prints the note's lines below each other and a Picture1 column
+// the note's picture under the row. Pictures of the address report are not printed.
+ReportResult printReport(PrintPage &page, ReportKind kind, ClientDataSet &table,
+                         const QList<int> &columns, const QStringList &captions,
+                         const QDateTime &now);
+
+// ---- contacts as the letters and labels read them -------------------------------------
+
+struct ContactFields {
+    QVariant lastName, firstName, salutation, address, address2, city, state, zip;
+    // The current record of a contacts table (columns by position).
+    static ContactFields fromRecord(const ClientDataSet &contacts);
+};
+
+// ---- form letters -----------------------------------------------------------------------
+
+struct LetterContent {
+    QDate date;
+    QString returnLastName, returnFirstName, returnCity, returnState, returnZip;
+    QString greeting;
+    int salutationFormat = 0; // 0 "Lastname, Firstname", 1 "Firstname Lastname", 2 "Salutation + Lastname"
+    QString punctuation;
+    QString body;
+    QString closing;
+    QString signature;
+    double topInches = 1.0; // from the top of the page to the start of the letter
+};
+
+// The addressee's name by the salutation format; empty when a column it needs is not set.
+QString addresseeName(const ContactFields &contact, int salutationFormat);
+// The body split at line breaks (a final line break ends the last line; no text, no line).
+QStringList bodyLines(const QString &body);
+// One page per addressee.
+void printLetters(PrintPage &page, const LetterContent &letter,
+                  const QList<ContactFields> &addressees);
+
+// ---- address labels ---------------------------------------------------------------------
+
+struct LabelSettings {
+    int rows = 9;
+    int columns = 3;
+    int labelTop = 1;    // mm from the page top to the first row
+    int lineTop = 1;     // mm from a label's top to its first line
+    int labelLeft = 1;   // mm from the page left to the first column
+    int lineLeft = 1;    // mm from a label's left to its text
+    int rowSpace = 1;    // mm added once per row, downwards
+    int columnSpace = 1; // mm added once per column, across
+    int fontSize = 8;
+};
+
+// Name with salutation, street, and the place line (second address line, city, state and
+// postal code, the parts that are set).
+QStringList labelLines(const ContactFields &contact);
+// Top-left corner of the first line of the label in column c and row r (from 1), inches.
+QPointF labelOrigin(const LabelSettings &settings, int c, int r);
+// The labels across each row and then down; a page is begun only for a label that needs it.
+void printLabels(PrintPage &page, const LabelSettings &settings,
+                 const QList<ContactFields> &contacts);
+
+} // namespace quillet

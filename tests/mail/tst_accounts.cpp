@@ -1,0 +1,795 @@
+// Mail accounts: the password substitution, making an account current, the set-up window
+// and where passwords are kept (a secret store, never the accounts file).
+
+#include "emailsetup.h"
+#include "helpwin.h"
+#include "mailvars.h"
+#include "passwordstore.h"
+#include "pemmo1.h"
+#include "programblock.h"
+#include "quillettest.h"
+#include "scrambler.h"
+#include "tablelayouts.h"
+#include "ui_TEMailSet1.h"
+#include "ui_TPemmo1.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSet>
+#include <QtTest>
+
+using quillet::ClientDataSet;
+using quillet::DataSetState;
+using quillet::PasswordKind;
+using quillet::passwordKey;
+
+namespace {
+
+// Stands in for the desktop secret store: same interface, kept in memory.
+class DesktopStoreStandIn : public quillet::MemoryPasswordStore {
+public:
+    bool persistent() const override { return true; }
+};
+
+// Collects the web addresses the program asks the desktop to open.
+class UrlCatcher : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> opened;
+public slots:
+    void open(const QUrl &url) { opened << url; }
+};
+
+void resetAccountVariables()
+{
+    POP_SERVER = POP_USER = POP_PASSWORD = SMTP_SERVER = SMTP_USER = SMTP_PASSWORD = QString();
+    POP_PORT = SMTP_PORT = SMTP_AUTHTYPE = 0;
+}
+
+QVariantMap account(const QString &name, const QString &email, int popPort = 110,
+                    int smtpPort = 25, const QString &type = QStringLiteral("Simple Login"))
+{
+    return {{QStringLiteral("AccountName"), name},
+            {QStringLiteral("POPServer"), QStringLiteral("pop.") + name + QStringLiteral(".test")},
+            {QStringLiteral("POPPort"), popPort},
+            {QStringLiteral("POPAccount"), QStringLiteral("pu-") + name},
+            {QStringLiteral("EMailAddress"), email},
+            {QStringLiteral("SMTPServer"), QStringLiteral("smtp.") + name + QStringLiteral(".test")},
+            {QStringLiteral("SMTPPort"), smtpPort},
+            {QStringLiteral("SMTPType"), type},
+            {QStringLiteral("SMTPAccount"), QStringLiteral("su-") + name}};
+}
+
+// The program started in a fresh data folder whose accounts file holds `accounts`.
+class Program {
+public:
+    explicit Program(const QList<QVariantMap> &accounts = {})
+    {
+        if (!accounts.isEmpty())
+            quillettest::writeTable(folder.path(QStringLiteral("EMailCfg.cds")),
+                                    layouts::accounts(), accounts);
+        quillet::setErrorSink([this](const QString &e) { errors << e; });
+        programblock::createWindows();
+        Pemmo1->show();
+    }
+    ~Program()
+    {
+        if (Pemmo1)
+            programblock::destroyWindows(false);
+        quillet::setErrorSink({});
+    }
+    QString file() const { return folder.path(QStringLiteral("EMailCfg.cds")); }
+
+    quillettest::DataFolder folder;
+    QStringList errors;
+};
+
+// Opens the set-up window as the e-mail page's "Setup" does.
+TEMailSet1 *openSetup()
+{
+    Pemmo1->ui->TabControl1->setCurrentWidget(Pemmo1->ui->TabEMail);
+    Pemmo1->ui->TAddBtn->click();
+    TEMailSet1 *w = EMailSet1;
+    if (w) {
+        w->activateWindow();
+        if (!QTest::qWaitForWindowActive(w))
+            qWarning("the set-up window did not become active");
+    }
+    return w;
+}
+
+void typeInto(QLineEdit *edit, const QString &text)
+{
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClicks(edit, text);
+}
+
+// Answers the next confirmation window and returns (through `shown`) the text it showed.
+void answerNext(bool yes, QString *shown = nullptr)
+{
+    quillettest::whenModal<QDialog>([yes, shown](QDialog *w) {
+        if (shown)
+            *shown = w->findChild<QLabel *>(QStringLiteral("Label1"))->text();
+        w->findChild<QPushButton *>(yes ? QStringLiteral("CornerButton1")
+                                        : QStringLiteral("CornerButton2"))
+            ->click();
+    });
+}
+
+} // namespace
+
+class AccountsTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        resetAccountVariables();
+        auto store = std::make_unique<DesktopStoreStandIn>();
+        m_store = store.get();
+        quillet::setPasswordStore(std::move(store));
+    }
+    void cleanup()
+    {
+        quillet::setPasswordStore(nullptr);
+        m_store = nullptr;
+    }
+
+    void alphabetTables();
+    void scrambling_data();
+    void scrambling();
+
+    void startupMakesTheFirstAccountCurrent();
+    void choosingAccounts_data();
+    void choosingAccounts();
+    void unknownAccountChangesOnlyTheAuthType();
+    void comboChoiceMakesAccountCurrent();
+
+    void beforePostKeepsPasswordsOutOfTheFile_data();
+    void beforePostKeepsPasswordsOutOfTheFile();
+
+    void addTypeSaveStoresPasswordsInTheStoreOnly();
+    void saveWithEmptyPasswordsKeepsStoredOnes();
+    void saveAfterNextWithoutEditReportsEngineError();
+    void newWindowShowsFirstAccountWithCurrentPasswords();
+    void nextAndPriorShowTheRecordsOwnPasswords();
+    void validation_data();
+    void validation();
+    void okCopiesFieldsIntoCurrentAccount_data();
+    void okCopiesFieldsIntoCurrentAccount();
+    void cancelAndSetupAgainMakeANewWindow();
+    void deleteAsksAndForgetsPasswords_data();
+    void deleteAsksAndForgetsPasswords();
+    void smtpServerDerivedFromPop_data();
+    void smtpServerDerivedFromPop();
+    void accountEditsAndPasswordHelpers();
+    void helpAndServerListPage();
+
+    void withoutSecretStorePasswordsLastForTheRun();
+
+private:
+    DesktopStoreStandIn *m_store = nullptr;
+};
+
+// ---- substitution ------------------------------------------------------------------------
+
+void AccountsTest::alphabetTables()
+{
+    const QStringList plain = quillet::plainPasswordAlphabet();
+    const QStringList subst = quillet::substitutedPasswordAlphabet();
+    QCOMPARE(plain.size(), 93);
+    QCOMPARE(subst.size(), 93);
+    QVERIFY(plain.at(0).isEmpty() && subst.at(0).isEmpty());
+    QSet<QString> a(plain.begin() + 1, plain.end());
+    QSet<QString> b(subst.begin() + 1, subst.end());
+    QCOMPARE(a.size(), 92); // distinct
+    QCOMPARE(a, b);         // the same characters, in another order
+    QVERIFY(!a.contains(QStringLiteral(" ")));
+    for (const QString &c : a)
+        QVERIFY(c.size() == 1 && c.at(0).unicode() > 32 && c.at(0).unicode() < 127);
+    QVERIFY(plain != subst);
+}
+
+void AccountsTest::scrambling_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("stored"); // empty: not pinned
+    QTest::addColumn<QString>("readBack");
+    // Pinned: other copies of the program read this form.
+    QTest::newRow("pinned") << "Secret9" << "0hnjh!-" << "Secret9";
+    QTest::newRow("case maps apart") << "aA" << "R?" << "aA";
+    QTest::newRow("empty") << "" << "" << "";
+    QTest::newRow("all punctuation") << "!\"#$%&'()*+,-./:;<=>?@[]^_{|}~" << ""
+                                     << "!\"#$%&'()*+,-./:;<=>?@[]^_{|}~";
+    QTest::newRow("blank dropped") << "pass word" << "" << "password";
+    QTest::newRow("accents dropped") << QStringLiteral("p\u00e4ss") << "" << "pss";
+    QTest::newRow("backslash, backtick dropped") << "a\\b`c" << "" << "abc";
+}
+
+void AccountsTest::scrambling()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, stored);
+    QFETCH(QString, readBack);
+    Program program;
+    const QString s = Pemmo1->ConvertPassword(typed);
+    if (!stored.isEmpty() || typed.isEmpty())
+        QCOMPARE(s, stored);
+    QCOMPARE(s.size(), readBack.size());
+    QCOMPARE(Pemmo1->UnConvertPassword(s), readBack);
+    if (!typed.isEmpty() && typed == readBack)
+        QVERIFY(s != typed);
+}
+
+// ---- making an account current --------------------------------------------------------------
+
+void AccountsTest::startupMakesTheFirstAccountCurrent()
+{
+    m_store->write(passwordKey(QStringLiteral("alpha"), PasswordKind::Pop), QStringLiteral("pa"));
+    m_store->write(passwordKey(QStringLiteral("alpha"), PasswordKind::Smtp), QStringLiteral("sa"));
+    Program program({account(QStringLiteral("beta"), QStringLiteral("b@x.test")),
+                     account(QStringLiteral("alpha"), QStringLiteral("a@x.test"), 995, 465,
+                             QStringLiteral("None"))});
+    QVERIFY(!Pemmo1->SKIP_FLG);
+    QCOMPARE(Pemmo1->ui->CMBEMAIL->count(), 2);
+    QCOMPARE(Pemmo1->FROM_EMAIL, QStringLiteral("a@x.test"));
+    QCOMPARE(POP_SERVER, QStringLiteral("pop.alpha.test"));
+    QCOMPARE(POP_PORT, 995);
+    QCOMPARE(POP_USER, QStringLiteral("pu-alpha"));
+    QCOMPARE(POP_PASSWORD, QStringLiteral("pa"));
+    QCOMPARE(SMTP_SERVER, QStringLiteral("smtp.alpha.test"));
+    QCOMPARE(SMTP_PORT, 465);
+    QCOMPARE(SMTP_USER, QStringLiteral("su-alpha"));
+    QCOMPARE(SMTP_PASSWORD, QStringLiteral("sa"));
+    QCOMPARE(SMTP_AUTHTYPE, 0);
+}
+
+void AccountsTest::choosingAccounts_data()
+{
+    QTest::addColumn<QString>("secondType");
+    QTest::addColumn<bool>("secondHasPasswords");
+    QTest::addColumn<int>("authType");
+    QTest::addColumn<QString>("popPassword");
+    QTest::newRow("no passwords keep the earlier ones") << "None" << false << 0 << "pa";
+    QTest::newRow("own passwords") << "Simple Login" << true << 1 << "pb";
+    QTest::newRow("empty type means login") << "" << true << 1 << "pb";
+    QTest::newRow("unknown type means login") << "CRAM" << false << 1 << "pa";
+}
+
+void AccountsTest::choosingAccounts()
+{
+    QFETCH(QString, secondType);
+    QFETCH(bool, secondHasPasswords);
+    QFETCH(int, authType);
+    QFETCH(QString, popPassword);
+    m_store->write(passwordKey(QStringLiteral("a"), PasswordKind::Pop), QStringLiteral("pa"));
+    m_store->write(passwordKey(QStringLiteral("a"), PasswordKind::Smtp), QStringLiteral("sa"));
+    if (secondHasPasswords) {
+        m_store->write(passwordKey(QStringLiteral("b"), PasswordKind::Pop), QStringLiteral("pb"));
+        m_store->write(passwordKey(QStringLiteral("b"), PasswordKind::Smtp), QStringLiteral("sb"));
+    }
+    Program program({account(QStringLiteral("a"), QStringLiteral("a@x.test")),
+                     account(QStringLiteral("b"), QStringLiteral("b@x.test"), 110, 25, secondType)});
+    QCOMPARE(POP_PASSWORD, QStringLiteral("pa"));
+    Pemmo1->GetConfigRecord(QStringLiteral("b"));
+    QVERIFY(!Pemmo1->SKIP_FLG);
+    QCOMPARE(SMTP_AUTHTYPE, authType);
+    QCOMPARE(POP_PASSWORD, popPassword);
+    QCOMPARE(SMTP_PASSWORD, secondHasPasswords ? QStringLiteral("sb") : QStringLiteral("sa"));
+    QCOMPARE(POP_USER, QStringLiteral("pu-b"));
+    QCOMPARE(Pemmo1->FROM_EMAIL, QStringLiteral("b@x.test"));
+}
+
+void AccountsTest::unknownAccountChangesOnlyTheAuthType()
+{
+    Program program({account(QStringLiteral("Home"), QStringLiteral("h@x.test"), 110, 25,
+                             QStringLiteral("None"))});
+    QCOMPARE(SMTP_AUTHTYPE, 0);
+    Pemmo1->SKIP_FLG = true;
+    for (const QString &name : {QStringLiteral("home"), QStringLiteral("Hom"), QStringLiteral("Home ")}) {
+        Pemmo1->GetConfigRecord(name);
+        QCOMPARE(SMTP_AUTHTYPE, 1);
+        QCOMPARE(POP_SERVER, QStringLiteral("pop.Home.test"));
+        QCOMPARE(Pemmo1->FROM_EMAIL, QStringLiteral("h@x.test"));
+        QVERIFY(!Pemmo1->SKIP_FLG);
+        SMTP_AUTHTYPE = 0;
+    }
+}
+
+void AccountsTest::comboChoiceMakesAccountCurrent()
+{
+    Program program({account(QStringLiteral("a"), QStringLiteral("a@x.test")),
+                     account(QStringLiteral("b"), QStringLiteral("b@x.test"))});
+    QComboBox *combo = Pemmo1->ui->CMBEMAIL;
+    QCOMPARE(combo->currentText(), QStringLiteral("a"));
+    combo->setCurrentIndex(1);
+    QCOMPARE(Pemmo1->FROM_EMAIL, QStringLiteral("b@x.test"));
+    // While code loads records the combo does nothing.
+    Pemmo1->SKIP_FLG = true;
+    combo->setCurrentIndex(0);
+    QCOMPARE(Pemmo1->FROM_EMAIL, QStringLiteral("b@x.test"));
+    Pemmo1->SKIP_FLG = false;
+    combo->setCurrentIndex(1);
+    combo->setCurrentIndex(0);
+    QCOMPARE(Pemmo1->FROM_EMAIL, QStringLiteral("a@x.test"));
+    QVERIFY(program.errors.isEmpty());
+}
+
+// ---- the accounts before-post step ------------------------------------------------------------
+
+void AccountsTest::beforePostKeepsPasswordsOutOfTheFile_data()
+{
+    QTest::addColumn<QString>("currentPop");
+    QTest::addColumn<QString>("columnPop");  // plain text scrambled into the column before post
+    QTest::addColumn<QString>("storedBefore");
+    QTest::addColumn<QString>("storedAfter");
+    QTest::newRow("current password stored as held") << " cur " << "" << "old" << " cur ";
+    QTest::newRow("blank current keeps stored") << "   " << "" << "old" << "old";
+    QTest::newRow("empty current keeps stored") << "" << "" << "old" << "old";
+    QTest::newRow("received password stays the record's") << "cur" << "peer" << "old" << "peer";
+    QTest::newRow("received password, no current") << "" << "peer" << "" << "peer";
+}
+
+void AccountsTest::beforePostKeepsPasswordsOutOfTheFile()
+{
+    QFETCH(QString, currentPop);
+    QFETCH(QString, columnPop);
+    QFETCH(QString, storedBefore);
+    QFETCH(QString, storedAfter);
+    Program program({account(QStringLiteral("acc"), QStringLiteral("a@x.test"))});
+    const QString key = passwordKey(QStringLiteral("acc"), PasswordKind::Pop);
+    m_store->write(key, storedBefore);
+    POP_PASSWORD = currentPop;
+    SMTP_PASSWORD = QString();
+    ClientDataSet *t = Pemmo1->ClientDataSet4;
+    t->edit();
+    if (!columnPop.isEmpty())
+        t->setValue(4, Pemmo1->ConvertPassword(columnPop)); // as a peer's merge writes it
+    t->post();
+    QCOMPARE(m_store->read(key), storedAfter);
+    QVERIFY(t->isNull(4));
+    QVERIFY(t->isNull(10));
+    QVERIFY(!t->text(11).isEmpty()); // stamped
+}
+
+// ---- the set-up window ------------------------------------------------------------------------
+
+void AccountsTest::addTypeSaveStoresPasswordsInTheStoreOnly()
+{
+    Program program;
+    TEMailSet1 *w = openSetup();
+    QVERIFY(w && w->isVisible());
+    QVERIFY(Pemmo1->EMSETUP_FLG);
+    QVERIFY(w->ui->PasswordNote->isHidden()); // a desktop store is there
+    Ui::TEMailSet1 *ui = w->ui;
+    ui->AddBtn->click();
+    ClientDataSet *t = Pemmo1->ClientDataSet4;
+    QCOMPARE(t->state(), DataSetState::Insert);
+    QCOMPARE(ui->POPPort->text(), QStringLiteral("110"));
+    QCOMPARE(ui->cboAuthType->currentText(), QStringLiteral("Simple Login"));
+    typeInto(ui->AccountName, QStringLiteral("Work"));
+    typeInto(ui->Email, QStringLiteral("me@work.test"));
+    typeInto(ui->POPServer, QStringLiteral("pop.work.test"));
+    ui->EMailBtn->click();
+    typeInto(ui->POPPassword, QStringLiteral("Hunter2-Secret"));
+    typeInto(ui->SMTPPassword, QStringLiteral("Smtp~Pass 42")); // focus stays here
+    ui->SaveBtn->click();
+    QVERIFY2(program.errors.isEmpty(), qPrintable(program.errors.join('\n')));
+
+    QCOMPARE(POP_PASSWORD, QStringLiteral("Hunter2-Secret"));
+    QCOMPARE(SMTP_PASSWORD, QStringLiteral("Smtp~Pass 42"));
+    QCOMPARE(m_store->read(QStringLiteral("Work/POP")), QStringLiteral("Hunter2-Secret"));
+    QCOMPARE(m_store->read(QStringLiteral("Work/SMTP")), QStringLiteral("Smtp~Pass 42")); // whole
+
+    ClientDataSet file;
+    file.setFileName(program.file());
+    file.open();
+    QCOMPARE(file.recordCount(), 1);
+    QCOMPARE(file.text(0), QStringLiteral("Work"));
+    QCOMPARE(file.text(3), QStringLiteral("me@work.test"));
+    QCOMPARE(file.text(6), QStringLiteral("smtp.work.test"));
+    QCOMPARE(file.text(9), QStringLiteral("me@work.test"));
+    QVERIFY(file.isNull(4) && file.isNull(10));
+    QVERIFY(!file.text(11).isEmpty());
+    // Neither the password nor its scrambled form is anywhere in the file.
+    QFile raw(program.file());
+    QVERIFY(raw.open(QIODevice::ReadOnly));
+    const QByteArray bytes = raw.readAll();
+    for (const QString &p : {QStringLiteral("Hunter2-Secret"), QStringLiteral("Smtp~Pass 42")}) {
+        for (const QString &form : {p, Pemmo1->ConvertPassword(p)}) {
+            QVERIFY(!bytes.contains(form.toUtf8()));
+            QVERIFY(!bytes.contains(QByteArray(reinterpret_cast<const char *>(form.utf16()),
+                                               form.size() * 2)));
+        }
+    }
+}
+
+void AccountsTest::saveWithEmptyPasswordsKeepsStoredOnes()
+{
+    m_store->write(QStringLiteral("a/POP"), QStringLiteral("keepP"));
+    m_store->write(QStringLiteral("a/SMTP"), QStringLiteral("keepS"));
+    Program program({account(QStringLiteral("a"), QStringLiteral("a@x.test"))});
+    POP_PASSWORD.clear();
+    SMTP_PASSWORD.clear();
+    TEMailSet1 *w = openSetup();
+    w->ui->POPPassword->clear();
+    w->ui->SMTPPassword->clear();
+    typeInto(w->ui->POPServer, QStringLiteral("pop.new.test"));
+    w->ui->SaveBtn->click();
+    QVERIFY(program.errors.isEmpty());
+    QVERIFY(POP_PASSWORD.isEmpty() && SMTP_PASSWORD.isEmpty());
+    QCOMPARE(m_store->read(QStringLiteral("a/POP")), QStringLiteral("keepP"));
+    QCOMPARE(m_store->read(QStringLiteral("a/SMTP")), QStringLiteral("keepS"));
+    ClientDataSet file;
+    file.setFileName(program.file());
+    file.open();
+    QCOMPARE(file.text(1), QStringLiteral("pop.new.test"));
+}
+
+void AccountsTest::saveAfterNextWithoutEditReportsEngineError()
+{
+    Program program({account(QStringLiteral("a"), QStringLiteral("a@x.test")),
+                     account(QStringLiteral("b"), QStringLiteral("b@x.test"))});
+    TEMailSet1 *w = openSetup();
+    w->ui->NextBtn->click();
+    QCOMPARE(Pemmo1->ClientDataSet4->state(), DataSetState::Browse);
+    QCOMPARE(Pemmo1->ClientDataSet4->text(0), QStringLiteral("b"));
+    w->ui->SaveBtn->click();
+    QCOMPARE(program.errors, QStringList{QStringLiteral("Dataset not in edit or insert mode")});
+}
+
+void AccountsTest::newWindowShowsFirstAccountWithCurrentPasswords()
+{
+    m_store->write(QStringLiteral("a/POP"), QStringLiteral("pa"));
+    m_store->write(QStringLiteral("b/POP"), QStringLiteral("pb"));
+    m_store->write(QStringLiteral("b/SMTP"), QStringLiteral("sb"));
+    Program program({account(QStringLiteral("a"), QStringLiteral("a@x.test"), 995, 587),
+                     account(QStringLiteral("b"), QStringLiteral("b@x.test"), 995, 465)});
+    Pemmo1->GetConfigRecord(QStringLiteral("b")); // b is current
+    QPointer<TEMailSet1> startup = EMailSet1;
+    startup->close(); // the window made at start-up; "Setup" then makes a new one
+    QTRY_VERIFY(startup.isNull());
+    QVERIFY(!Pemmo1->EMSETUP_FLG);
+    TEMailSet1 *w = openSetup(); // it shows a, the first account
+    Ui::TEMailSet1 *ui = w->ui;
+    ClientDataSet *t = Pemmo1->ClientDataSet4;
+    QCOMPARE(ui->AccountName->text(), QStringLiteral("a"));
+    QCOMPARE(ui->POPPassword->text(), QStringLiteral("pb"));
+    QCOMPARE(ui->SMTPPassword->text(), QStringLiteral("sb"));
+    QCOMPARE(ui->POPAccount->text(), QStringLiteral("pu-b")); // the current user names
+    QCOMPARE(t->state(), DataSetState::Edit);
+    QVERIFY(ui->CHKSECURE->isChecked());
+    QCOMPARE(t->value(7).toInt(), 465); // the non-standard SMTP port is replaced
+    QCOMPARE(ui->SMTPPort->text(), QStringLiteral("465"));
+    // "Next" posts that change; the current passwords go with it.
+    ui->NextBtn->click();
+    QVERIFY(program.errors.isEmpty());
+    QCOMPARE(t->valueAt(0, 7).toInt(), 465);
+    QCOMPARE(m_store->read(QStringLiteral("a/POP")), QStringLiteral("pb"));
+    QVERIFY(t->isNull(4));
+}
+
+void AccountsTest::nextAndPriorShowTheRecordsOwnPasswords()
+{
+    m_store->write(QStringLiteral("a/POP"), QStringLiteral("pa"));
+    Program program({account(QStringLiteral("a"), QStringLiteral("a@x.test")),
+                     account(QStringLiteral("b"), QStringLiteral("b@x.test"), 995, 465)});
+    TEMailSet1 *w = openSetup();
+    Ui::TEMailSet1 *ui = w->ui;
+    QVERIFY(!ui->CHKSECURE->isChecked());
+    ui->NextBtn->click();
+    QCOMPARE(ui->AccountName->text(), QStringLiteral("b"));
+    QCOMPARE(ui->POPAccount->text(), QStringLiteral("pu-b"));
+    QCOMPARE(ui->SMTPAccount->text(), QStringLiteral("su-b"));
+    QVERIFY(ui->POPPassword->text().isEmpty());
+    QVERIFY(ui->SMTPPassword->text().isEmpty());
+    // The box follows the port; writing the ports in browse state is refused.
+    QVERIFY(ui->CHKSECURE->isChecked());
+    QCOMPARE(program.errors, QStringList{QStringLiteral("Dataset not in edit or insert mode")});
+    ui->PriorBtn->click();
+    QCOMPARE(ui->AccountName->text(), QStringLiteral("a"));
+    QCOMPARE(ui->POPPassword->text(), QStringLiteral("pa"));
+    QCOMPARE(ui->POPAccount->text(), QStringLiteral("pu-a"));
+}
+
+void AccountsTest::validation_data()
+{
+    QTest::addColumn<bool>("smtpPage");
+    QTest::addColumn<QString>("emptyField");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("name") << false << "AccountName"
+                          << "        You must Enter a Name for the EMail Account.";
+    QTest::newRow("pop server") << false << "POPServer"
+                                << "        You must Enter Enter POP3 Server Address for the EMail Account.";
+    QTest::newRow("pop account") << false << "POPAccount"
+                                 << "        You must Enter User Account Name - usually EMail Address for the EMail Account.";
+    QTest::newRow("pop password") << false << "POPPassword"
+                                  << "        You must Enter a Password for the POP User Account.";
+    QTest::newRow("address") << false << "Email"
+                             << "        You must Enter a EMail Address for the EMail Account.";
+    QTest::newRow("smtp server") << true << "SMTPServer"
+                                 << "        You must Enter SMTP Server Address for the EMail Account.";
+    QTest::newRow("smtp account") << true << "SMTPAccount"
+                                  << "        You must Enter User Account for the EMail Account.";
+    QTest::newRow("smtp password") << true << "SMTPPassword"
+                                   << "        You must Enter a Password for the EMail Account.";
+}
+
+void AccountsTest::validation()
+{
+    QFETCH(bool, smtpPage);
+    QFETCH(QString, emptyField);
+    QFETCH(QString, message);
+    Program program;
+    TEMailSet1 *w = openSetup();
+    Ui::TEMailSet1 *ui = w->ui;
+    ui->AddBtn->click();
+    const QList<QLineEdit *> fields{ui->Email, ui->AccountName, ui->POPServer, ui->POPAccount, ui->POPPassword,
+                                    ui->SMTPServer, ui->SMTPAccount, ui->SMTPPassword};
+    for (QLineEdit *f : fields)
+        f->setText(QStringLiteral("x"));
+    w->findChild<QLineEdit *>(emptyField)->setText(QStringLiteral("   ")); // blanks count as empty
+    if (emptyField == QLatin1String("Email")) // its change handler refills the account edits
+        ui->POPAccount->setText(QStringLiteral("x"));
+    ui->TabControl1->setCurrentWidget(smtpPage ? ui->TabItem2 : ui->TabItem1);
+    QString shown;
+    answerNext(true, &shown);
+    ui->OKBtn->click();
+    QCOMPARE(shown, message);
+    QVERIFY(w->isVisible());
+    QCOMPARE(w->focusWidget(), w->findChild<QLineEdit *>(emptyField));
+    QVERIFY(POP_SERVER.isEmpty() && SMTP_SERVER.isEmpty());
+    QVERIFY(program.errors.isEmpty());
+}
+
+void AccountsTest::okCopiesFieldsIntoCurrentAccount_data()
+{
+    QTest::addColumn<bool>("smtpPage");
+    QTest::addColumn<QString>("popPort");
+    QTest::addColumn<QString>("smtpPort");
+    QTest::addColumn<int>("expectedPop");
+    QTest::addColumn<int>("expectedSmtp");
+    QTest::newRow("smtp page, pop empty") << true << "abc" << "587" << 110 << 587;
+    QTest::newRow("pop page, smtp empty") << false << "995" << "" << 995 << 25;
+}
+
+void AccountsTest::okCopiesFieldsIntoCurrentAccount()
+{
+    QFETCH(bool, smtpPage);
+    QFETCH(QString, popPort);
+    QFETCH(QString, smtpPort);
+    QFETCH(int, expectedPop);
+    QFETCH(int, expectedSmtp);
+    Program program;
+    QPointer<TEMailSet1> w = openSetup();
+    Ui::TEMailSet1 *ui = w->ui;
+    ui->AddBtn->click();
+    if (smtpPage) {
+        ui->SMTPServer->setText(QStringLiteral(" smtp.q.test "));
+        ui->SMTPAccount->setText(QStringLiteral("su"));
+        ui->SMTPPassword->setText(QStringLiteral("sp"));
+        ui->cboAuthType->setCurrentIndex(0);
+    } else {
+        ui->AccountName->setText(QStringLiteral("q"));
+        ui->POPServer->setText(QStringLiteral("pop.q.test"));
+        ui->POPAccount->setText(QStringLiteral("pu"));
+        ui->POPPassword->setText(QStringLiteral("pp"));
+        ui->Email->setText(QStringLiteral("q@q.test"));
+        ui->POPAccount->setText(QStringLiteral("pu")); // after Email's change handler
+        ui->SMTPServer->clear();
+        ui->SMTPAccount->clear();
+        ui->SMTPPassword->clear();
+    }
+    ui->POPPort->setText(popPort);
+    ui->SMTPPort->setText(smtpPort);
+    ui->TabControl1->setCurrentWidget(smtpPage ? ui->TabItem2 : ui->TabItem1);
+    ui->OKBtn->click();
+    QVERIFY(program.errors.isEmpty());
+    QTRY_VERIFY(w.isNull());
+    QVERIFY(!Pemmo1->EMSETUP_FLG);
+    QCOMPARE(POP_PORT, expectedPop);
+    QCOMPARE(SMTP_PORT, expectedSmtp);
+    if (smtpPage) {
+        QCOMPARE(SMTP_SERVER, QStringLiteral(" smtp.q.test ")); // as typed
+        QCOMPARE(SMTP_PASSWORD, QStringLiteral("sp"));
+        QCOMPARE(SMTP_AUTHTYPE, 0);
+        QVERIFY(POP_SERVER.isEmpty() && POP_PASSWORD.isEmpty() && Pemmo1->FROM_EMAIL.isEmpty());
+    } else {
+        QCOMPARE(POP_SERVER, QStringLiteral("pop.q.test"));
+        QCOMPARE(POP_USER, QStringLiteral("pu"));
+        QCOMPARE(POP_PASSWORD, QStringLiteral("pp"));
+        QCOMPARE(Pemmo1->FROM_EMAIL, QStringLiteral("q@q.test"));
+        QCOMPARE(SMTP_AUTHTYPE, 1);
+        QVERIFY(SMTP_SERVER.isEmpty() && SMTP_PASSWORD.isEmpty());
+    }
+    // OK neither posts nor writes.
+    ClientDataSet file;
+    file.setFileName(program.file());
+    file.open();
+    QCOMPARE(file.recordCount(), 0);
+    QVERIFY(m_store->read(QStringLiteral("q/POP")).isEmpty());
+}
+
+void AccountsTest::cancelAndSetupAgainMakeANewWindow()
+{
+    Program program({account(QStringLiteral("a"), QStringLiteral("a@x.test"))});
+    QPointer<TEMailSet1> first = openSetup();
+    QVERIFY(first->isVisible());
+    first->ui->CancelBtn->click();
+    QTRY_VERIFY(first.isNull());
+    QVERIFY(!Pemmo1->EMSETUP_FLG);
+    QPointer<TEMailSet1> second = openSetup();
+    QVERIFY(second && second->isVisible());
+    QVERIFY(Pemmo1->EMSETUP_FLG);
+    // The close box frees it just the same.
+    second->close();
+    QTRY_VERIFY(second.isNull());
+    QVERIFY(!Pemmo1->EMSETUP_FLG);
+    QVERIFY(program.errors.isEmpty());
+}
+
+void AccountsTest::deleteAsksAndForgetsPasswords_data()
+{
+    QTest::addColumn<bool>("yes");
+    QTest::newRow("no") << false;
+    QTest::newRow("yes") << true;
+}
+
+void AccountsTest::deleteAsksAndForgetsPasswords()
+{
+    QFETCH(bool, yes);
+    m_store->write(QStringLiteral("a/POP"), QStringLiteral("pa"));
+    m_store->write(QStringLiteral("b/POP"), QStringLiteral("pb"));
+    Program program({account(QStringLiteral("a"), QStringLiteral("a@x.test")),
+                     account(QStringLiteral("b"), QStringLiteral("b@x.test"))});
+    TEMailSet1 *w = openSetup();
+    QString shown;
+    answerNext(yes, &shown);
+    w->ui->DeleteBtn->click();
+    QCOMPARE(shown, QStringLiteral("Do You want to Delete the Current Record ?"));
+    QVERIFY(!Pemmo1->CANCEL_FLG);
+    QVERIFY(program.errors.isEmpty());
+    ClientDataSet *t = Pemmo1->ClientDataSet4;
+    QCOMPARE(t->recordCount(), yes ? 1 : 2);
+    QCOMPARE(m_store->read(QStringLiteral("a/POP")), yes ? QString() : QStringLiteral("pa"));
+    QCOMPARE(m_store->read(QStringLiteral("b/POP")), QStringLiteral("pb"));
+    ClientDataSet file; // not written by Delete
+    file.setFileName(program.file());
+    file.open();
+    QCOMPARE(file.recordCount(), 2);
+}
+
+void AccountsTest::smtpServerDerivedFromPop_data()
+{
+    QTest::addColumn<QString>("pop");
+    QTest::addColumn<QString>("smtpBefore");
+    QTest::addColumn<QString>("smtpAfter");
+    QTest::newRow("pop.") << "pop.mail.test" << "" << "smtp.mail.test";
+    QTest::newRow("first pop only") << "mail.pop.pop3.test" << "" << "mail.smtp.pop3.test";
+    QTest::newRow("capitals") << "POP.mail.test" << "" << "";
+    QTest::newRow("smtp already there") << "pop.mail.test" << "out.test" << "out.test";
+}
+
+void AccountsTest::smtpServerDerivedFromPop()
+{
+    QFETCH(QString, pop);
+    QFETCH(QString, smtpBefore);
+    QFETCH(QString, smtpAfter);
+    Program program;
+    TEMailSet1 *w = openSetup();
+    w->ui->AddBtn->click();
+    w->ui->SMTPServer->setText(smtpBefore);
+    typeInto(w->ui->POPServer, pop);
+    w->ui->AccountName->setFocus(); // leave the POP server edit
+    QCOMPARE(w->ui->SMTPServer->text(), smtpAfter);
+}
+
+void AccountsTest::accountEditsAndPasswordHelpers()
+{
+    POP_USER = QStringLiteral("current-pop");
+    SMTP_USER = QStringLiteral("current-smtp");
+    Program program;
+    POP_USER = QStringLiteral("current-pop");
+    SMTP_USER = QStringLiteral("current-smtp");
+    TEMailSet1 *w = openSetup();
+    Ui::TEMailSet1 *ui = w->ui;
+    ui->AddBtn->click();
+    // Typing an address puts the current account's user names into the account edits ...
+    typeInto(ui->Email, QStringLiteral("new@x.test"));
+    ui->AccountName->setFocus();
+    QCOMPARE(ui->POPAccount->text(), QStringLiteral("current-pop"));
+    QCOMPARE(ui->SMTPAccount->text(), QStringLiteral("current-smtp"));
+    // ... and "EMail" copies the address.
+    ui->EMailBtn->click();
+    QCOMPARE(ui->POPAccount->text(), QStringLiteral("new@x.test"));
+    QCOMPARE(ui->SMTPAccount->text(), QStringLiteral("new@x.test"));
+    ui->Email->setText(QStringLiteral("  "));
+    ui->POPAccount->setText(QStringLiteral("kept"));
+    ui->EMailBtn->click();
+    QCOMPARE(ui->POPAccount->text(), QStringLiteral("kept"));
+
+    // Leaving the POP password fills an empty SMTP password, never a typed one.
+    ui->SMTPPassword->clear();
+    typeInto(ui->POPPassword, QStringLiteral("one"));
+    ui->AccountName->setFocus();
+    QCOMPARE(ui->SMTPPassword->text(), QStringLiteral("one"));
+    typeInto(ui->POPPassword, QStringLiteral("two"));
+    ui->AccountName->setFocus();
+    QCOMPARE(ui->SMTPPassword->text(), QStringLiteral("one"));
+
+    // The password buttons switch masking on and off.
+    QCOMPARE(ui->POPPassword->echoMode(), QLineEdit::Password);
+    ui->PasswordBtn->click();
+    QCOMPARE(ui->POPPassword->echoMode(), QLineEdit::Normal);
+    ui->PasswordBtn->click();
+    QCOMPARE(ui->POPPassword->echoMode(), QLineEdit::Password);
+    ui->PasswordBtn2->click();
+    QCOMPARE(ui->SMTPPassword->echoMode(), QLineEdit::Normal);
+
+    // The secure box sets both port columns.
+    ui->CHKSECURE->setChecked(true);
+    QCOMPARE(Pemmo1->ClientDataSet4->value(2).toInt(), 995);
+    QCOMPARE(Pemmo1->ClientDataSet4->value(7).toInt(), 465);
+    ui->CHKSECURE->setChecked(false);
+    QCOMPARE(Pemmo1->ClientDataSet4->value(2).toInt(), 110);
+    QCOMPARE(Pemmo1->ClientDataSet4->value(7).toInt(), 25);
+    QVERIFY(program.errors.isEmpty());
+}
+
+void AccountsTest::helpAndServerListPage()
+{
+    Program program;
+    TEMailSet1 *w = openSetup();
+    w->ui->HelpBtn->click();
+    QVERIFY(HelpWin1 && HelpWin1->isVisible());
+
+    UrlCatcher catcher;
+    QDesktopServices::setUrlHandler(QStringLiteral("https"), &catcher, "open");
+    QTest::mouseDClick(w->ui->Label12, Qt::LeftButton);
+    QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+    QCOMPARE(catcher.opened, QList<QUrl>{QUrl(TEMailSet1::mailServerListAddress())});
+    QCOMPARE(w->ui->Label12->text(), TEMailSet1::mailServerListAddress());
+    QCOMPARE(w->ui->Label13->text(), TEMailSet1::mailServerListAddress());
+    QVERIFY(program.errors.isEmpty());
+}
+
+// ---- no secret store --------------------------------------------------------------------------
+
+void AccountsTest::withoutSecretStorePasswordsLastForTheRun()
+{
+    // No session bus: no desktop secret store can answer.
+    QTemporaryDir runtime;
+    qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+    qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
+    qunsetenv("DISPLAY");
+    quillet::setPasswordStore(nullptr);
+    m_store = nullptr;
+    QVERIFY(quillet::passwordsKeptForRunOnly());
+
+    Program program;
+    TEMailSet1 *w = openSetup();
+    QVERIFY(w->ui->PasswordNote->isVisible());
+    QCOMPARE(w->ui->PasswordNote->text(),
+             QStringLiteral("No desktop secret store was found: mail passwords are kept only until Quillet closes."));
+    w->ui->AddBtn->click();
+    typeInto(w->ui->AccountName, QStringLiteral("Run"));
+    typeInto(w->ui->POPPassword, QStringLiteral("runonly"));
+    w->ui->SaveBtn->click();
+    QVERIFY(program.errors.isEmpty());
+    QCOMPARE(quillet::passwordStore().read(QStringLiteral("Run/POP")), QStringLiteral("runonly"));
+    QCOMPARE(Pemmo1->AccountPassword(QStringLiteral("Run"), false, QString()), QStringLiteral("runonly"));
+    QCOMPARE(Pemmo1->ScrambledAccountPassword(QStringLiteral("Run"), false),
+             Pemmo1->ConvertPassword(QStringLiteral("runonly")));
+    ClientDataSet file;
+    file.setFileName(program.file());
+    file.open();
+    QVERIFY(file.isNull(4) && file.isNull(10));
+}
+
+QTEST_MAIN(AccountsTest)
+#include "tst_accounts.moc"

@@ -1,0 +1,403 @@
+// The e-mail page of the main window against real servers on loopback: receiving,
+// reading, saving attachments, deleting, composing, replying, forwarding and sending,
+// and the address picker.
+
+#include "emailloct.h"
+#include "mailtestservers.h"
+#include "mailvars.h"
+#include "mimemessage.h"
+#include "quillettest.h"
+#include "ui_TEMailLoct1.h"
+#include "ui_TPemmo1.h"
+
+#include "appsettings.h"
+
+#include <QDialog>
+#include <QFileDialog>
+#include <QPushButton>
+#include <QtTest>
+
+using quillet::MailMessage;
+
+namespace {
+
+QByteArray simple(int n)
+{
+    return "From: Sender " + QByteArray::number(n) + " <s" + QByteArray::number(n)
+           + "@example.org>\r\nTo: alice@example.org\r\nSubject: Message " + QByteArray::number(n)
+           + "\r\nDate: Mon, 7 Dec 2026 10:00:0" + QByteArray::number(n) + " +0000\r\n\r\nBody "
+           + QByteArray::number(n) + "\r\n";
+}
+
+// Plain and HTML alternatives, and the same hostile attachment name twice.
+const QByteArray withParts =
+    "From: \"Bob\" <bob@example.org>\r\nTo: alice@example.org\r\nCc: carol@example.org\r\n"
+    "Subject: Parts\r\nDate: Mon, 7 Dec 2026 11:00:00 +0000\r\nMIME-Version: 1.0\r\n"
+    "Content-Type: multipart/mixed; boundary=\"XX\"\r\n\r\n"
+    "--XX\r\nContent-Type: text/plain\r\n\r\nplain part\r\n"
+    "--XX\r\nContent-Type: text/html\r\n\r\n<b>html part</b>\r\n"
+    "--XX\r\nContent-Type: application/octet-stream\r\n"
+    "Content-Disposition: attachment; filename=\"../../evil.txt\"\r\n"
+    "Content-Transfer-Encoding: base64\r\n\r\nb25l\r\n"
+    "--XX\r\nContent-Type: application/octet-stream\r\n"
+    "Content-Disposition: attachment; filename=\"../../evil.txt\"\r\n"
+    "Content-Transfer-Encoding: base64\r\n\r\ndHdv\r\n"
+    "--XX--\r\n";
+
+void answerNextQuestion(bool yes)
+{
+    quillettest::whenModal<QDialog>([yes](QDialog *w) {
+        w->findChild<QPushButton *>(yes ? QStringLiteral("CornerButton1") : QStringLiteral("CornerButton2"))->click();
+    });
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+} // namespace
+
+class MailPageTest : public QObject {
+    Q_OBJECT
+    mailtest::Dovecot pop;
+    mailtest::SmtpSink smtp;
+    std::unique_ptr<quillettest::RunningProgram> program;
+    Ui::TPemmo1 *ui = nullptr;
+
+    void openRow(int row)
+    {
+        ui->StringGrid3->setCurrentCell(row, 0);
+        Pemmo1->StringGrid3Click();
+    }
+    void receive() { ui->TEditBtn->click(); }
+    QStringList subjects() const
+    {
+        QStringList out;
+        for (int r = 0; r < ui->StringGrid3->rowCount(); ++r)
+            out << ui->StringGrid3->item(r, 2)->text();
+        return out;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QString e = pop.start();
+        if (e.isEmpty())
+            e = smtp.start(QStringLiteral("bob:pw"), false);
+        if (!e.isEmpty())
+            QFAIL(qPrintable(e));
+    }
+
+    void init()
+    {
+        program = std::make_unique<quillettest::RunningProgram>();
+        ui = Pemmo1->ui;
+        quillet::AppSettings::setValue(QStringLiteral("mail/caFile"), pop.caFile());
+        POP_SERVER = QStringLiteral("127.0.0.1");
+        POP_PORT = pop.port;
+        POP_USER = pop.user;
+        POP_PASSWORD = pop.password;
+        SMTP_SERVER = QStringLiteral("127.0.0.1");
+        SMTP_PORT = smtp.port;
+        SMTP_USER = QStringLiteral("bob");
+        SMTP_PASSWORD = QStringLiteral("pw");
+        SMTP_AUTHTYPE = 1;
+        Pemmo1->FROM_EMAIL = QStringLiteral("alice@example.org");
+        ui->TabControl1->setCurrentWidget(ui->TabEMail);
+        smtp.clear();
+    }
+    void cleanup()
+    {
+        QVERIFY2(program->errors.isEmpty() || QTest::currentTestFailed(), qPrintable(program->errors.join('\n')));
+        program.reset();
+        QVERIFY(!QGuiApplication::overrideCursor());
+    }
+
+    void receiveListsAndOpens()
+    {
+        pop.fill({simple(1), withParts, simple(3)});
+        receive();
+        QCOMPARE(Pemmo1->FMsgCount, 3);
+        QCOMPARE(subjects(), QStringList({QStringLiteral("Message 1"), QStringLiteral("Parts"), QStringLiteral("Message 3")}));
+        QVERIFY(ui->StringGrid3->item(0, 1)->text().contains(QLatin1String("s1@example.org")));
+        QVERIFY(ui->AniIndicator1->isHidden());
+
+        openRow(2);
+        QCOMPARE(ui->Edit17->text(), QStringLiteral("Message 3"));
+        QCOMPARE(ui->Memo4->toPlainText().trimmed(), QStringLiteral("Body 3"));
+        QVERIFY(ui->Label24->isVisible());
+        QVERIFY(!ui->SaveAttBtn->isEnabled());
+
+        openRow(1); // the last text part wins; hostile names are made safe
+        QCOMPARE(ui->Memo4->toPlainText().trimmed(), QStringLiteral("<b>html part</b>"));
+        QCOMPARE(ui->Edit16->text(), QStringLiteral("carol@example.org"));
+        QVERIFY(ui->Edit15->text().contains(QLatin1String("bob@example.org")));
+        QCOMPARE(ui->ListBox2->count(), 2);
+        QCOMPARE(ui->ListBox2->item(0)->text(), QStringLiteral("evil.txt"));
+        QVERIFY(ui->SaveAttBtn->isEnabled());
+
+        // Both parts of that name are saved, inside the attachment folder, neither replaced.
+        ui->ListBox2->setCurrentRow(0);
+        ui->SaveAttBtn->click();
+        const QString folder = program->path(QStringLiteral("EMailAttm"));
+        QCOMPARE(readFile(folder + QStringLiteral("/evil.txt")), QByteArray("one"));
+        QCOMPARE(readFile(folder + QStringLiteral("/evil (1).txt")), QByteArray("two"));
+        QVERIFY(!QFile::exists(program->path(QStringLiteral("../evil.txt"))));
+
+        // A second receive closes the session and lists again; the attachment tools go off.
+        ui->AttachBtn->setEnabled(true);
+        receive();
+        QCOMPARE(ui->StringGrid3->rowCount(), 3);
+        QVERIFY(!ui->AttachBtn->isEnabled() && !ui->SaveAttBtn->isEnabled());
+    }
+
+    void emptyMailbox()
+    {
+        pop.fill({simple(1)});
+        receive();
+        QCOMPARE(ui->StringGrid3->rowCount(), 1);
+        pop.fill({});
+        receive();
+        QCOMPARE(ui->StringGrid3->rowCount(), 0);
+        QCOMPARE(Pemmo1->FMsgCount, 0);
+    }
+
+    // The toolbar's Delete asks first; the marked row keeps its number, the server removes
+    // the message when the next receive ends the session.
+    void toolbarDelete_data()
+    {
+        QTest::addColumn<bool>("yes");
+        QTest::newRow("Yes") << true;
+        QTest::newRow("No") << false;
+    }
+    void toolbarDelete()
+    {
+        QFETCH(bool, yes);
+        pop.fill({simple(1), simple(2), simple(3)});
+        receive();
+        ui->StringGrid3->setCurrentCell(1, 0);
+        answerNextQuestion(yes);
+        ui->TDeleteBtn->click();
+        QCOMPARE(ui->StringGrid3->rowCount(), 3);
+        QCOMPARE(ui->StringGrid3->item(1, 0)->font().strikeOut(), yes);
+        openRow(2); // rows still open their own numbers
+        QCOMPARE(ui->Edit17->text(), QStringLiteral("Message 3"));
+        if (yes) {
+            openRow(1); // the marked message opens empty, without an error
+            QCOMPARE(ui->Edit17->text(), QString());
+        }
+        QVERIFY(ui->AniIndicator1->isHidden());
+        receive();
+        QCOMPARE(subjects().size(), yes ? 2 : 3);
+        QCOMPARE(subjects().contains(QStringLiteral("Message 2")), !yes);
+    }
+
+    void deleteKeyAndButtonMark()
+    {
+        pop.fill({simple(1), simple(2)});
+        receive();
+        ui->StringGrid3->setCurrentCell(0, 0);
+        QTest::keyClick(ui->StringGrid3, Qt::Key_Delete);
+        ui->StringGrid3->setCurrentCell(1, 0);
+        ui->DellMsgBtn->click();
+        QCOMPARE(ui->StringGrid3->rowCount(), 2);
+        receive();
+        QCOMPARE(ui->StringGrid3->rowCount(), 0);
+    }
+
+    void receiveErrorIsShownAndBusyStateReset()
+    {
+        POP_PASSWORD = QStringLiteral("wrong");
+        receive();
+        QCOMPARE(program->errors.size(), 1);
+        QVERIFY(!program->errors.first().contains(QLatin1String("wrong")));
+        QVERIFY(ui->AniIndicator1->isHidden());
+        QCOMPARE(ui->Panel3->cursor().shape(), Qt::ArrowCursor);
+        program->errors.clear();
+        // Opening before any session is an error too, not a crash.
+        ui->StringGrid3->setRowCount(1);
+        openRow(0);
+        QCOMPARE(program->errors.size(), 1);
+        program->errors.clear();
+    }
+
+    void composeAndSendWithAttachment()
+    {
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("notes.bin"));
+        {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("attached bytes");
+        }
+        ui->TSaveBtn->click(); // "New"
+        QCOMPARE(Pemmo1->EMAIL_MODE, QStringLiteral("N"));
+        QCOMPARE(ui->TSaveBtn->text(), QStringLiteral("Send"));
+        QCOMPARE(ui->Label25->text(), QStringLiteral(" - Compose New - "));
+        QCOMPARE(ui->Edit15->text(), QStringLiteral("alice@example.org"));
+        QVERIFY(ui->AttachBtn->isEnabled());
+        ui->Edit18->setText(QStringLiteral("x@example.org;y@example.org;"));
+        ui->Edit16->setText(QStringLiteral("z@example.org"));
+        ui->Edit17->setText(QStringLiteral("Hello"));
+        ui->Memo4->setPlainText(QStringLiteral("Line one\nLine two"));
+        Pemmo1->OpenDialog1Chooser = [&](QFileDialog &) { return file; };
+        ui->AttachBtn->click();
+        Pemmo1->OpenDialog1Chooser = [](QFileDialog &) { return QString(); };
+        ui->AttachBtn->click(); // cancelled: nothing added
+        QCOMPARE(ui->ListBox2->count(), 1);
+        ui->TSaveBtn->click(); // "Send"
+        QCOMPARE(Pemmo1->EMAIL_MODE, QStringLiteral("S"));
+        QCOMPARE(ui->Label25->text(), QStringLiteral(" - New Message Sent - "));
+        const QList<QByteArray> got = smtp.received();
+        QCOMPARE(got.size(), 1);
+        QVERIFY(got[0].contains("X-Rcpt-To: x@example.org,y@example.org,z@example.org\r\n"));
+        const MailMessage m = MailMessage::parse(got[0].mid(got[0].indexOf("\r\n", 20) + 2));
+        QCOMPARE(m.subject, QStringLiteral("Hello"));
+        QVERIFY(m.replyTo.contains(QLatin1String("alice@example.org")));
+        QCOMPARE(m.parts.size(), 2);
+        QCOMPARE(m.parts[0].text.trimmed(), QStringLiteral("Line one\nLine two"));
+        QCOMPARE(m.parts[1].fileName, QStringLiteral("notes.bin"));
+        QCOMPARE(m.parts[1].data, QByteArray("attached bytes"));
+
+        ui->TSaveBtn->click(); // back to reading
+        QCOMPARE(Pemmo1->EMAIL_MODE, QStringLiteral("R"));
+        QCOMPARE(ui->TSaveBtn->text(), QStringLiteral("New"));
+        QCOMPARE(ui->Label25->text(), QStringLiteral(" - Receive Mode - "));
+    }
+
+    void sendFailureKeepsComposing_data()
+    {
+        QTest::addColumn<int>("authType");
+        QTest::addColumn<bool>("badPort");
+        QTest::newRow("no auth against a server that wants it") << 0 << false;
+        QTest::newRow("nobody listening") << 1 << true;
+    }
+    void sendFailureKeepsComposing()
+    {
+        QFETCH(int, authType);
+        QFETCH(bool, badPort);
+        SMTP_AUTHTYPE = authType;
+        if (badPort)
+            SMTP_PORT = mailtest::freePort();
+        ui->TSaveBtn->click();
+        ui->Edit18->setText(QStringLiteral("x@example.org"));
+        ui->Memo4->setPlainText(QStringLiteral("kept"));
+        ui->TSaveBtn->click();
+        QCOMPARE(program->errors.size(), 1);
+        program->errors.clear();
+        QCOMPARE(Pemmo1->EMAIL_MODE, QStringLiteral("N"));
+        QCOMPARE(ui->TSaveBtn->text(), QStringLiteral("Send"));
+        QCOMPARE(ui->Memo4->toPlainText(), QStringLiteral("kept"));
+        QVERIFY(ui->AniIndicator1->isHidden());
+        QCOMPARE(smtp.received().size(), 0);
+        // -1 keeps the previous choice (here: no login), so the send fails again.
+        SMTP_AUTHTYPE = -1;
+        ui->TSaveBtn->click();
+        QCOMPARE(program->errors.size(), 1);
+        program->errors.clear();
+    }
+
+    // A reply carries none of the opened message's attachments; a forward carries them.
+    void replyAndForward()
+    {
+        pop.fill({withParts});
+        receive();
+        openRow(0);
+        ui->TPreviousBtn->click(); // "Reply"
+        QCOMPARE(Pemmo1->EMAIL_MODE, QStringLiteral("N"));
+        QCOMPARE(ui->Label25->text(), QStringLiteral(" - Compose Reply - "));
+        QVERIFY(ui->Edit18->text().contains(QLatin1String("bob@example.org")));
+        QCOMPARE(ui->Edit15->text(), QStringLiteral("alice@example.org"));
+        QCOMPARE(ui->ListBox2->count(), 2); // still named, not sent
+        ui->TNextBtn->click(); // "Forward" while composing: nothing
+        QCOMPARE(ui->Label25->text(), QStringLiteral(" - Compose Reply - "));
+        ui->TSaveBtn->click();
+        QCOMPARE(Pemmo1->EMAIL_MODE, QStringLiteral("R"));
+        QCOMPARE(ui->Label25->text(), QStringLiteral(" - Reply Message Sent - "));
+        QCOMPARE(ui->TSaveBtn->text(), QStringLiteral("Send"));
+        QList<QByteArray> got = smtp.received();
+        QCOMPARE(got.size(), 1);
+        // The reply keeps the Cc of the opened message.
+        QVERIFY(got[0].contains("X-Rcpt-To: bob@example.org,carol@example.org\r\n"));
+        QVERIFY(MailMessage::parse(got[0]).parts.isEmpty());
+
+        smtp.clear();
+        openRow(0);
+        ui->TNextBtn->click(); // "Forward"
+        QCOMPARE(ui->Label25->text(), QStringLiteral(" - Forward Message - "));
+        ui->Edit18->setText(QStringLiteral("dan@example.org"));
+        ui->TSaveBtn->click();
+        QCOMPARE(ui->Label25->text(), QStringLiteral(" - Forward Message Sent - "));
+        got = smtp.received();
+        QCOMPARE(got.size(), 1);
+        int attachments = 0;
+        for (const quillet::MailPart &p : MailMessage::parse(got[0]).parts)
+            attachments += p.kind == quillet::MailPart::Attachment;
+        QCOMPARE(attachments, 2);
+    }
+
+    void deleteAttachmentFromCompose()
+    {
+        pop.fill({withParts});
+        receive();
+        openRow(0);
+        ui->TSaveBtn->click(); // "New": the opened message's attachments stay listed
+        QCOMPARE(ui->ListBox2->count(), 2);
+        ui->ListBox2->setCurrentRow(0);
+        ui->DellAttBtn->click();
+        QCOMPARE(ui->ListBox2->count(), 1);
+        ui->Edit18->setText(QStringLiteral("x@example.org"));
+        ui->TSaveBtn->click();
+        const QList<QByteArray> got = smtp.received();
+        QCOMPARE(got.size(), 1);
+        int attachments = 0;
+        for (const quillet::MailPart &p : MailMessage::parse(got[0]).parts)
+            attachments += p.kind == quillet::MailPart::Attachment;
+        QCOMPARE(attachments, 1);
+    }
+
+    // The viewing page holds the text as it is, behind a policy that runs no script and
+    // loads nothing.
+    void makeHtml()
+    {
+        ui->Memo4->setPlainText(QStringLiteral("<script>alert(1)</script>\nsecond"));
+        const QString path = program->path(QStringLiteral("a.htm"));
+        QVERIFY(Pemmo1->MakeHTML(path));
+        const QByteArray html = readFile(path);
+        QVERIFY(html.startsWith("<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none';"));
+        QVERIFY(html.endsWith("<script>alert(1)</script>\nsecond\n"));
+        QVERIFY(!Pemmo1->MakeHTML(program->path(QStringLiteral("missing/a.htm"))));
+    }
+
+    void addressPicker()
+    {
+        quillet::ClientDataSet *contacts = Pemmo1->ClientDataSet1;
+        for (const auto &c : {QStringList{"Adams", "ann@example.org", ""}, QStringList{"Baker", "ben@example.org", "ben2@example.org"}}) {
+            contacts->append();
+            contacts->setValue(QStringLiteral("LastName"), c[0]);
+            contacts->setValue(QStringLiteral("Email1"), c[1]);
+            contacts->setValue(QStringLiteral("Email2"), c[2]);
+            contacts->post();
+        }
+        contacts->saveToFile();
+        // The picker reads the contacts file as it is at start-up: start it again.
+        EMailLoct1->ClientDataSet4->close();
+        EMailLoct1->FormCreate();
+        ui->Edit18->setText(QStringLiteral("first@example.org;"));
+        QTest::mouseDClick(ui->Edit18, Qt::LeftButton);
+        QVERIFY(EMailLoct1->isVisible());
+        QAbstractItemModel *model = EMailLoct1->ui->StringGrid1->model();
+        const int email1 = EMailLoct1->ClientDataSet4->fieldIndex(QStringLiteral("Email1"));
+        const int email2 = EMailLoct1->ClientDataSet4->fieldIndex(QStringLiteral("Email2"));
+        EMailLoct1->StringGrid1DblClick(model->index(1, email1));
+        EMailLoct1->StringGrid1DblClick(model->index(1, email2));
+        EMailLoct1->StringGrid1DblClick(model->index(0, email2)); // empty Email2: nothing
+        QCOMPARE(ui->Edit18->text(), QStringLiteral("first@example.org;ben@example.org;ben2@example.org;"));
+        QCOMPARE(EMailLoct1->ui->StringGrid1->verticalHeader()->defaultSectionSize(), 30);
+    }
+};
+
+QTEST_MAIN(MailPageTest)
+#include "tst_mailpage.moc"

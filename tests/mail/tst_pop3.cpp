@@ -1,0 +1,139 @@
+// The POP3 client against a real dovecot on loopback, plain and with implicit TLS.
+
+#include "mailtestservers.h"
+#include "pop3client.h"
+
+#include <QtTest>
+
+using quillet::MailError;
+using quillet::Pop3Client;
+
+namespace {
+
+QByteArray message(int n, const QByteArray &extra = {})
+{
+    return "From: Sender " + QByteArray::number(n) + " <s" + QByteArray::number(n)
+           + "@example.org>\r\nTo: alice@example.org\r\nSubject: Message " + QByteArray::number(n)
+           + "\r\nDate: Mon, 7 Dec 2026 10:00:0" + QByteArray::number(n)
+           + " +0000\r\nMessage-ID: <m" + QByteArray::number(n) + "@example.org>\r\n\r\nBody of "
+           + QByteArray::number(n) + "\r\n" + extra;
+}
+
+} // namespace
+
+class Pop3Test : public QObject {
+    Q_OBJECT
+    mailtest::Dovecot server;
+
+    void login(Pop3Client &c, bool tls = false)
+    {
+        c.setTimeout(10000);
+        c.setCaFile(server.caFile());
+        c.connectToHost(QStringLiteral("127.0.0.1"), tls ? server.tlsPort : server.port, tls,
+                        server.user, server.password);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        const QString error = server.start();
+        if (!error.isEmpty())
+            QFAIL(qPrintable(error));
+    }
+
+    void statListTopRetr_data()
+    {
+        QTest::addColumn<bool>("tls");
+        QTest::newRow("plain") << false;
+        QTest::newRow("implicit TLS") << true;
+    }
+    void statListTopRetr()
+    {
+        QFETCH(bool, tls);
+        // Line 2 of the third message starts with a dot: it must come back unstuffed.
+        server.fill({message(1), message(2), message(3, ".dotted line\r\n..\r\n")});
+        Pop3Client c;
+        login(c, tls);
+        QVERIFY(c.connected());
+        c.noop();
+        QCOMPARE(c.messageCount(), 3);
+        QVERIFY(c.mailboxSize() > 3 * 100);
+        const QByteArray h2 = c.header(2);
+        QVERIFY(h2.contains("Subject: Message 2"));
+        QVERIFY(!h2.contains("Body of 2"));
+        const QByteArray m3 = c.retrieve(3);
+        QVERIFY(m3.contains("Body of 3\r\n.dotted line\r\n..\r\n"));
+        c.disconnect();
+        QVERIFY(!c.connected());
+    }
+
+    // DELE marks; QUIT commits; a marked message's header is refused in the same session.
+    void deleteCommitsAtQuit()
+    {
+        server.fill({message(1), message(2), message(3)});
+        {
+            Pop3Client c;
+            login(c);
+            QVERIFY(c.deleteMessage(2));
+            QVERIFY_THROWS_EXCEPTION(MailError, c.header(2));
+            QVERIFY(c.header(3).contains("Message 3")); // numbers stay valid
+            QVERIFY(!c.deleteMessage(9));                // unknown number: no error
+            QCOMPARE(server.messagesInBox(), 3);
+            c.disconnect();
+        }
+        QTRY_COMPARE(server.messagesInBox(), 2);
+        Pop3Client c;
+        login(c);
+        QCOMPARE(c.messageCount(), 2);
+        QVERIFY(c.header(2).contains("Message 3"));
+    }
+
+    void failuresThrow_data()
+    {
+        QTest::addColumn<QString>("what");
+        QTest::newRow("wrong password") << "password";
+        QTest::newRow("nobody listening") << "port";
+        QTest::newRow("TLS without trusting the certificate") << "untrusted";
+        QTest::newRow("TLS to a plain port") << "plainport";
+        QTest::newRow("STLS offered, certificate not trusted") << "stls";
+        QTest::newRow("command without a session") << "nosession";
+    }
+    void failuresThrow()
+    {
+        QFETCH(QString, what);
+        Pop3Client c;
+        c.setTimeout(5000);
+        if (what != QLatin1String("stls") && what != QLatin1String("untrusted"))
+            c.setCaFile(server.caFile());
+        QString text;
+        try {
+            if (what == QLatin1String("password"))
+                c.connectToHost(QStringLiteral("127.0.0.1"), server.port, false, server.user,
+                                QStringLiteral("wrong-pass-XYZ"));
+            else if (what == QLatin1String("port"))
+                c.connectToHost(QStringLiteral("127.0.0.1"), mailtest::freePort(), false,
+                                server.user, server.password);
+            else if (what == QLatin1String("stls"))
+                c.connectToHost(QStringLiteral("127.0.0.1"), server.port, false, server.user,
+                                server.password);
+            else if (what == QLatin1String("untrusted"))
+                c.connectToHost(QStringLiteral("127.0.0.1"), server.tlsPort, true, server.user,
+                                server.password);
+            else if (what == QLatin1String("plainport"))
+                c.connectToHost(QStringLiteral("127.0.0.1"), server.port, true, server.user,
+                                server.password);
+            else
+                c.messageCount();
+            QFAIL("no error");
+        } catch (const MailError &e) {
+            text = QString::fromStdString(e.what());
+        }
+        QVERIFY(!text.isEmpty());
+        QVERIFY2(!text.contains(QLatin1String("wrong-pass-XYZ")), qPrintable(text));
+        QVERIFY2(!text.contains(server.password), qPrintable(text));
+        QVERIFY(!c.connected());
+    }
+};
+
+QTEST_MAIN(Pop3Test)
+#include "tst_pop3.moc"

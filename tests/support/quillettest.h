@@ -1,0 +1,110 @@
+#pragma once
+// Shared pieces of the tests: a data folder of its own for each test, the program's
+// windows started in it, table files written for a test, and answering modal windows.
+
+#include "clientdataset.h"
+#include "errordisplay.h"
+#include "pemmo1.h"
+#include "programblock.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QVariantMap>
+
+#include <functional>
+#include <memory>
+
+namespace quillettest {
+
+// An empty temporary folder that is the current directory (the data folder) while the
+// object lives.
+class DataFolder {
+public:
+    DataFolder() : m_old(QDir::currentPath()) { QDir::setCurrent(m_dir.path()); }
+    ~DataFolder() { QDir::setCurrent(m_old); }
+    DataFolder(const DataFolder &) = delete;
+    DataFolder &operator=(const DataFolder &) = delete;
+    QString path(const QString &name = {}) const
+    {
+        return name.isEmpty() ? m_dir.path() : m_dir.filePath(name);
+    }
+
+private:
+    QTemporaryDir m_dir;
+    QString m_old;
+};
+
+enum class Start { Now, Later };
+
+// The program's twelve windows started in a fresh data folder (Start::Later: the test
+// writes its files first and calls programblock::createWindows() itself); errors the
+// program would show are collected in `errors`. Destroying it frees the windows without
+// writing tables.
+class RunningProgram {
+public:
+    explicit RunningProgram(Start when = Start::Now)
+    {
+        quillet::setErrorSink([this](const QString &e) { errors << e; });
+        if (when == Start::Now) {
+            programblock::createWindows();
+            Pemmo1->show();
+        }
+    }
+    ~RunningProgram()
+    {
+        if (Pemmo1)
+            programblock::destroyWindows(false);
+        quillet::setErrorSink({});
+    }
+    RunningProgram(const RunningProgram &) = delete;
+    RunningProgram &operator=(const RunningProgram &) = delete;
+
+    QString path(const QString &name = {}) const { return folder.path(name); }
+
+    DataFolder folder; // constructed first: the windows start inside it
+    QStringList errors;
+};
+
+// Writes a table file with the given records (column name -> value) through the engine.
+inline void writeTable(const QString &path, const QList<quillet::FieldDef> &defs,
+                       const QList<QVariantMap> &records)
+{
+    quillet::ClientDataSet t;
+    t.setFieldDefs(defs);
+    t.setFileName(path);
+    t.createDataSet();
+    for (const QVariantMap &r : records) {
+        t.append();
+        for (auto it = r.begin(); it != r.end(); ++it)
+            t.setValue(it.key(), it.value());
+        t.post();
+    }
+    t.saveToFile();
+}
+
+// Runs `act` on the modal window of type W as soon as it is showing. Gives up (and
+// closes whatever modal window there is) after a few seconds so a test cannot hang.
+template <typename W> void whenModal(std::function<void(W *)> act)
+{
+    auto *timer = new QTimer;
+    auto started = std::make_shared<QElapsedTimer>();
+    started->start();
+    QObject::connect(timer, &QTimer::timeout, [timer, started, act] {
+        if (auto *w = qobject_cast<W *>(QApplication::activeModalWidget())) {
+            timer->stop();
+            timer->deleteLater();
+            act(w);
+        } else if (started->elapsed() > 5000) {
+            timer->stop();
+            timer->deleteLater();
+            if (QWidget *other = QApplication::activeModalWidget())
+                other->close();
+        }
+    });
+    timer->start(10);
+}
+
+} // namespace quillettest
