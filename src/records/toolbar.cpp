@@ -55,6 +55,18 @@ static Page activePage(const Ui::TPemmo1 *ui)
     return Page::Other;
 }
 
+// The table whose records a page shows with the shared toolbar (contacts, notes,
+// letters); none for the other pages.
+static ClientDataSet *recordTableOf(const TPemmo1 *w, Page page)
+{
+    switch (page) {
+    case Page::Contacts: return w->ClientDataSet1;
+    case Page::Notes: return w->ClientDataSet3;
+    case Page::Letters: return w->ClientDataSet10;
+    default: return nullptr;
+    }
+}
+
 void TPemmo1::connectHandlers()
 {
     connect(ui->TabControl1, &QTabWidget::currentChanged, this, [this] { run(this, [this] { TabControl1Change(); }); });
@@ -220,10 +232,7 @@ void TPemmo1::TDeleteBtnClick()
 {
     run(this, [this] {
         const Page page = activePage(ui);
-        ClientDataSet *table = page == Page::Contacts ? ClientDataSet1
-                               : page == Page::Notes  ? ClientDataSet3
-                               : page == Page::Letters ? ClientDataSet10
-                                                       : nullptr;
+        ClientDataSet *table = recordTableOf(this, page);
         // The question runs its own event loop: note which record the user is asked
         // about, and delete that one.
         const bool pendingInsert = table && table->state() == DataSetState::Insert;
@@ -267,26 +276,22 @@ void TPemmo1::TDeleteBtnClick()
 void TPemmo1::TPreviousBtnClick()
 {
     run(this, [this] {
-        switch (activePage(ui)) {
-        case Page::Contacts: ClientDataSet1->prior(); break;
-        case Page::Notes: ClientDataSet3->prior(); break;
-        case Page::Letters: ClientDataSet10->prior(); break;
-        case Page::EMail: EMailReply(); break;
-        default: break;
-        }
+        const Page page = activePage(ui);
+        if (page == Page::EMail)
+            EMailReply();
+        else if (ClientDataSet *table = recordTableOf(this, page))
+            table->prior();
     });
 }
 
 void TPemmo1::TNextBtnClick()
 {
     run(this, [this] {
-        switch (activePage(ui)) {
-        case Page::Contacts: ClientDataSet1->next(); break;
-        case Page::Notes: ClientDataSet3->next(); break;
-        case Page::Letters: ClientDataSet10->next(); break;
-        case Page::EMail: EMailForward(); break;
-        default: break;
-        }
+        const Page page = activePage(ui);
+        if (page == Page::EMail)
+            EMailForward();
+        else if (ClientDataSet *table = recordTableOf(this, page))
+            table->next();
     });
 }
 
