@@ -256,6 +256,25 @@ void TPemmo1::deleteActiveAppointment()
     LoadTreeView2();
 }
 
+// Writes an item's date, times, title, text, the Options tab's appointment colours and a
+// stamp into the appointments table's record being edited or inserted.
+static void writeAppointment(ClientDataSet *t, const Ui::TPemmo1 *ui, const QString &date,
+                             const QString &beginTime, const QString &endTime,
+                             const PlannerItem *item)
+{
+    t->setValue(cDate, date);
+    t->setValue(cDispDate, date);
+    t->setValue(cBTime, beginTime);
+    t->setValue(cETime, endTime);
+    t->setValue(cEventDescription, item->Title.left(TitleSize));
+    t->setValue(cEvent, item->Text);
+    t->setValue(cTitleBkClr, colourValue(samplecolors::fontColor(ui->Edit36)));
+    t->setValue(cTitleFntClr, colourValue(samplecolors::fontColor(ui->Edit37)));
+    t->setValue(cSchdBkClr, colourValue(samplecolors::fontColor(ui->Edit38)));
+    t->setValue(cSchdFntClr, colourValue(samplecolors::fontColor(ui->Edit39)));
+    t->setValue(cLastUpdated, DateTimeText::stamp());
+}
+
 void TPemmo1::Planner1AfterInsertItem(const QDateTime &startTime, const QDateTime &endTime,
                                       int, PlannerItem *item)
 {
@@ -268,17 +287,7 @@ void TPemmo1::Planner1AfterInsertItem(const QDateTime &startTime, const QDateTim
 
     ClientDataSet *t = ClientDataSet2;
     t->append();
-    t->setValue(cDate, start.date);
-    t->setValue(cDispDate, start.date);
-    t->setValue(cBTime, BEG_TIME);
-    t->setValue(cETime, END_TIME);
-    t->setValue(cEventDescription, item->Title.left(TitleSize));
-    t->setValue(cEvent, item->Text);
-    t->setValue(cTitleBkClr, colourValue(samplecolors::fontColor(ui->Edit36)));
-    t->setValue(cTitleFntClr, colourValue(samplecolors::fontColor(ui->Edit37)));
-    t->setValue(cSchdBkClr, colourValue(samplecolors::fontColor(ui->Edit38)));
-    t->setValue(cSchdFntClr, colourValue(samplecolors::fontColor(ui->Edit39)));
-    t->setValue(cLastUpdated, DateTimeText::stamp());
+    writeAppointment(t, ui, start.date, BEG_TIME, END_TIME, item);
     t->post();
     t->saveToFile();
     item->Tag = t->value(cID).toInt();
@@ -315,17 +324,7 @@ void TPemmo1::Planner1ItemChanged(PlannerItem *item)
     if (!t->locate(QStringLiteral("ID"), {item->Tag}))
         return;
     t->edit();
-    t->setValue(cDate, start.date);
-    t->setValue(cDispDate, start.date);
-    t->setValue(cBTime, start.time);
-    t->setValue(cETime, end.time);
-    t->setValue(cEventDescription, item->Title.left(TitleSize));
-    t->setValue(cEvent, item->Text);
-    t->setValue(cTitleBkClr, colourValue(samplecolors::fontColor(ui->Edit36)));
-    t->setValue(cTitleFntClr, colourValue(samplecolors::fontColor(ui->Edit37)));
-    t->setValue(cSchdBkClr, colourValue(samplecolors::fontColor(ui->Edit38)));
-    t->setValue(cSchdFntClr, colourValue(samplecolors::fontColor(ui->Edit39)));
-    t->setValue(cLastUpdated, DateTimeText::stamp());
+    writeAppointment(t, ui, start.date, start.time, end.time, item);
     t->post();
     t->saveToFile();
 }
