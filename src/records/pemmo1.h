@@ -266,6 +266,7 @@ public:
     void BackupDatabase();  // copies of the data files into WKFOLDER
     void RestoreDatabase(); // the copies found in WKFOLDER over the live files
     void connectBackup();
+    // ---- sharing: transfer files and merges : members added here ----------------------
     // ---- help : members added here ---------------------------------------------------
 
     // Text of the application profile shown to peers ("Quillet2:" ...), drawn at each show.
