@@ -267,6 +267,25 @@ public:
     void RestoreDatabase(); // the copies found in WKFOLDER over the live files
     void connectBackup();
     // ---- sharing: transfer files and merges : members added here ----------------------
+    // Sending: each builds its transfer file from the ticked entries of its share list,
+    // writes it and hands it to SendRecordRemote. BuildTransferFile does the building
+    // alone (hint "Addr", "Schd" or "Note") and returns the written file's path.
+    QString BuildTransferFile(const QString &hint);
+    void SendAddressInfo();
+    void SendScheduleInfo();
+    void SendNotesInfo();
+    void SendBtnClick();
+    // Hands a written transfer file to the peer link under its hint. The network link is
+    // not part of this build: with no peer listed nothing is sent.
+    void SendRecordRemote(const QString &hint, const QString &fileName);
+    // Receiving: a resource from a peer ("Picture", "Addr", "Schd", "Note", "EMail").
+    // Errors (a damaged or foreign file, a short account text) go to the error display;
+    // a refused resource changes no table and no file.
+    void TetheringAppProfile1ResourceReceived(const QString &hint, const QByteArray &data);
+    void AddTransferToDataBase();
+    void AddTransferToSchdDataBase();
+    void AddTransferToNoteDataBase();
+    void AddTransferToEMDataBase();
     // ---- help : members added here ---------------------------------------------------
 
     // Text of the application profile shown to peers ("Quillet2:" ...), drawn at each show.
