@@ -16,25 +16,9 @@ using quillet::ClientDataSet;
 
 namespace {
 
-void writeSample(const QString &path, const QList<quillet::FieldDef> &defs,
-                 const QList<QVariantMap> &records)
-{
-    ClientDataSet t;
-    t.setFieldDefs(defs);
-    t.setFileName(path);
-    t.createDataSet();
-    for (const QVariantMap &r : records) {
-        t.append();
-        for (auto it = r.begin(); it != r.end(); ++it)
-            t.setValue(it.key(), it.value());
-        t.post();
-    }
-    t.saveToFile();
-}
-
 void makeSampleFolder(const QDir &dir)
 {
-    writeSample(dir.filePath("Addresses.cds"), layouts::contacts(),
+    layouts::writeRecords(dir.filePath("Addresses.cds"), layouts::contacts(),
                 {{{"LastName", "Lindqvist"}, {"FirstName", "Maja"}, {"Salutation", "Ms."},
                   {"Address", "12 Harbour Road"}, {"City", "Portsmouth"}, {"StateProv", "NH"},
                   {"ZipCode", "03801"}, {"Phone1", "603-555-0142"}, {"Email1", "maja@example.org"},
@@ -44,17 +28,17 @@ void makeSampleFolder(const QDir &dir)
                   {"ZipCode", "62704"}, {"Phone1", "217-555-0199"}, {"SndBrthCrd", true}},
                  {{"LastName", "Brennan"}, {"FirstName", "Clare"}, {"Salutation", "Mrs."},
                   {"City", "Boston"}, {"StateProv", "MA"}, {"Phone1", "617-555-0111"}}});
-    writeSample(dir.filePath("Notes.cds"), layouts::notes(),
+    layouts::writeRecords(dir.filePath("Notes.cds"), layouts::notes(),
                 {{{"NoteName", "Garden"}, {"NoteDescription", "Spring planting"},
                   {"Note", "Tomatoes after the last frost.\nBeans along the fence."},
                   {"URL1", "https://example.org/garden"}},
                  {{"NoteName", "Books"}, {"NoteDescription", "To read"}, {"Note", "Middlemarch"}}});
-    writeSample(dir.filePath("Letters.cds"), layouts::letters(),
+    layouts::writeRecords(dir.filePath("Letters.cds"), layouts::letters(),
                 {{{"LetterName", "Thank you"}, {"LetterDesc", "After a visit"},
                   {"LetterBody", "Thank you for a lovely afternoon."}, {"FrmLtrGrt", "Dear"},
                   {"FrmLtrClose", "Sincerely"}, {"FrmLtrPunc", ","},
                   {"frmLtrSalFmt", "Lastname, Firstname"}}});
-    writeSample(dir.filePath("Schedules.cds"), layouts::appointments(),
+    layouts::writeRecords(dir.filePath("Schedules.cds"), layouts::appointments(),
                 {{{"Date", "1/15/2027"}, {"DispDate", "1/15/2027"}, {"BTime", "9:00:00 AM"},
                   {"ETime", "10:00:00 AM"}, {"EventDescription", "Dentist"}}});
 }

@@ -456,16 +456,18 @@ void DayPlanner::deleteByUser(PlannerItem *item)
 
 void DayPlanner::moveItem(PlannerItem *item, const QDateTime &start, const QDateTime &end)
 {
-    const auto alive = keep(item);
-    if (!alive)
-        return;
-    item->StartTime = start;
-    item->EndTime = end;
-    layoutItems();
-    emit itemChanged(item);
+    setItemTimes(item, start, end, false);
 }
 
 void DayPlanner::sizeItem(PlannerItem *item, const QDateTime &start, const QDateTime &end)
+{
+    setItemTimes(item, start, end, true);
+}
+
+// A move or resize by the user: new times, relaid, then the owner is told (a resize
+// first reports the new size; the owner may have removed the item meanwhile).
+void DayPlanner::setItemTimes(PlannerItem *item, const QDateTime &start, const QDateTime &end,
+                              bool resized)
 {
     const auto alive = keep(item);
     if (!alive)
@@ -473,9 +475,12 @@ void DayPlanner::sizeItem(PlannerItem *item, const QDateTime &start, const QDate
     item->StartTime = start;
     item->EndTime = end;
     layoutItems();
-    emit afterSizeItem(item, start, end, 0);
-    if (contains(item))
-        emit itemChanged(item);
+    if (resized) {
+        emit afterSizeItem(item, start, end, 0);
+        if (!contains(item))
+            return;
+    }
+    emit itemChanged(item);
 }
 
 // ---- events ---------------------------------------------------------------------------

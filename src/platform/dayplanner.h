@@ -116,6 +116,7 @@ public:
     // Applies a move or resize made with the mouse and announces it.
     void moveItem(PlannerItem *item, const QDateTime &start, const QDateTime &end);
     void sizeItem(PlannerItem *item, const QDateTime &start, const QDateTime &end);
+    void setItemTimes(PlannerItem *item, const QDateTime &start, const QDateTime &end, bool resized);
 
     QSize sizeHint() const override { return {320, 420}; }
 

@@ -116,4 +116,20 @@ QList<FieldDef> options()
     return f;
 }
 
+void writeRecords(const QString &path, const QList<FieldDef> &defs,
+                  const QList<QVariantMap> &records)
+{
+    quillet::ClientDataSet t;
+    t.setFieldDefs(defs);
+    t.setFileName(path);
+    t.createDataSet();
+    for (const QVariantMap &r : records) {
+        t.append();
+        for (auto it = r.begin(); it != r.end(); ++it)
+            t.setValue(it.key(), it.value());
+        t.post();
+    }
+    t.saveToFile();
+}
+
 } // namespace layouts

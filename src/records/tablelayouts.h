@@ -4,6 +4,8 @@
 
 #include "clientdataset.h"
 
+#include <QVariantMap>
+
 namespace layouts {
 
 QList<quillet::FieldDef> contacts();         // Addresses.cds, 21 columns
@@ -14,5 +16,10 @@ QList<quillet::FieldDef> notes();            // Notes.cds, TranNote.cds, 9
 QList<quillet::FieldDef> accounts();         // EMailCfg.cds, 12
 QList<quillet::FieldDef> letters();          // Letters.cds, 17
 QList<quillet::FieldDef> options();          // Options.cds, 29
+
+// Writes a table file with the given columns and records (column name -> value), for
+// sample data folders and tests.
+void writeRecords(const QString &path, const QList<quillet::FieldDef> &defs,
+                  const QList<QVariantMap> &records);
 
 } // namespace layouts

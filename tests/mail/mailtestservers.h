@@ -66,6 +66,18 @@ inline bool makeCertificate(const QString &dir)
                 QStringLiteral("-out"), dir + QStringLiteral("/cert.pem")});
 }
 
+// Ends a test server: asks it to stop, and kills it when it does not within 5 s.
+inline void stopServer(QProcess &proc)
+{
+    if (proc.state() == QProcess::NotRunning)
+        return;
+    proc.terminate();
+    if (!proc.waitForFinished(5000)) {
+        proc.kill();
+        proc.waitForFinished(2000);
+    }
+}
+
 class Dovecot {
 public:
     quint16 port = 0;    // plain POP3
@@ -174,13 +186,7 @@ public:
     }
     ~Dovecot()
     {
-        if (m_proc.state() != QProcess::NotRunning) {
-            m_proc.terminate();
-            if (!m_proc.waitForFinished(5000)) {
-                m_proc.kill();
-                m_proc.waitForFinished(2000);
-            }
-        }
+        stopServer(m_proc);
     }
 
 private:
@@ -253,13 +259,7 @@ public:
     }
     ~SmtpSink()
     {
-        if (m_proc.state() != QProcess::NotRunning) {
-            m_proc.terminate();
-            if (!m_proc.waitForFinished(5000)) {
-                m_proc.kill();
-                m_proc.waitForFinished(2000);
-            }
-        }
+        stopServer(m_proc);
     }
 
 private:

@@ -6,6 +6,7 @@
 #include "errordisplay.h"
 #include "pemmo1.h"
 #include "programblock.h"
+#include "tablelayouts.h"
 
 #include <QApplication>
 #include <QDir>
@@ -72,17 +73,7 @@ public:
 inline void writeTable(const QString &path, const QList<quillet::FieldDef> &defs,
                        const QList<QVariantMap> &records)
 {
-    quillet::ClientDataSet t;
-    t.setFieldDefs(defs);
-    t.setFileName(path);
-    t.createDataSet();
-    for (const QVariantMap &r : records) {
-        t.append();
-        for (auto it = r.begin(); it != r.end(); ++it)
-            t.setValue(it.key(), it.value());
-        t.post();
-    }
-    t.saveToFile();
+    layouts::writeRecords(path, defs, records);
 }
 
 // Runs `act` on the modal window of type W as soon as it is showing. Gives up (and
