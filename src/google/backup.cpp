@@ -25,15 +25,15 @@ namespace {
 struct CopyEntry {
     const char *copyName; // name of the copy in the backup folder
     const char *liveName; // name of the live file in the data folder
-    ClientDataSet *TPemmo1::*table;
+    ClientDataSet *quillet::Store::*table;
 };
 
 const CopyEntry Copies[] = {
-    {"Addresses.CDS", "Addresses.cds", &TPemmo1::ClientDataSet1},
-    {"Schedules.CDS", "Schedules.cds", &TPemmo1::ClientDataSet2},
-    {"Notes.CDS", "Notes.cds", &TPemmo1::ClientDataSet3},
-    {"Options.CDS", "Options.cds", &TPemmo1::ClientDataSet5},
-    {"EMailCfg.CDS", "EMailCfg.cds", &TPemmo1::ClientDataSet4},
+    {"Addresses.CDS", "Addresses.cds", &quillet::Store::ClientDataSet1},
+    {"Schedules.CDS", "Schedules.cds", &quillet::Store::ClientDataSet2},
+    {"Notes.CDS", "Notes.cds", &quillet::Store::ClientDataSet3},
+    {"Options.CDS", "Options.cds", &quillet::Store::ClientDataSet5},
+    {"EMailCfg.CDS", "EMailCfg.cds", &quillet::Store::ClientDataSet4},
 };
 
 QString replaceQuestion(const QString &path)
@@ -80,7 +80,7 @@ void TPemmo1::OKBtn2Click()
 {
     quillet::guarded(this, [this] {
         auto folderOf = [this](const QString &path) {
-            const int pos = InStrRev(path, FILE_DELIM2);
+            const int pos = InStrRev(path, m_state.FILE_DELIM2);
             return pos > 0 ? path.left(pos - 1) : path;
         };
         if (ui->RDBACKUP->isChecked()) {
@@ -88,7 +88,7 @@ void TPemmo1::OKBtn2Click()
             SaveDialog1->selectFile(QStringLiteral("Backup.d"));
             const QString path = choose(*SaveDialog1, SaveDialog1Chooser);
             if (!path.isEmpty()) {
-                WKFOLDER = folderOf(path);
+                m_state.WKFOLDER = folderOf(path);
                 ui->Panel7->show();
                 ui->Panel7->repaint();
                 BackupDatabase();
@@ -102,7 +102,7 @@ void TPemmo1::OKBtn2Click()
             OpenDialog1->selectFile(QStringLiteral("Restore.d"));
             const QString path = choose(*OpenDialog1, OpenDialog1Chooser);
             if (!path.isEmpty()) {
-                WKFOLDER = folderOf(path);
+                m_state.WKFOLDER = folderOf(path);
                 ui->Panel7->show();
                 ui->Panel7->repaint();
                 RestoreDatabase();
@@ -116,7 +116,7 @@ void TPemmo1::OKBtn2Click()
 void TPemmo1::BackupDatabase()
 {
     auto copyPath = [this](const CopyEntry &c) {
-        return WKFOLDER + QStringLiteral("/") + QString::fromLatin1(c.copyName);
+        return m_state.WKFOLDER + QStringLiteral("/") + QString::fromLatin1(c.copyName);
     };
 
     // Contacts, appointments and notes: write the copy, then close the table (which
@@ -129,58 +129,58 @@ void TPemmo1::BackupDatabase()
             const QString path = copyPath(c);
             if (!mayWrite(this, path, path))
                 continue;
-            ClientDataSet *table = this->*c.table;
+            ClientDataSet *table = m_store.*c.table;
             table->saveToFile(path);
             table->close();
         }
     } catch (...) {
-        if (!ClientDataSet1->active())
+        if (!m_store.ClientDataSet1->active())
             OpenDataFile();
-        if (!ClientDataSet2->active())
+        if (!m_store.ClientDataSet2->active())
             OpenDataFile2();
-        if (!ClientDataSet3->active())
+        if (!m_store.ClientDataSet3->active())
             OpenDataFile3();
         throw;
     }
     OpenDataFile();
     OpenDataFile2();
     OpenDataFile3();
-    if (USEGOGSCHD_FLG)
+    if (m_state.USEGOGSCHD_FLG)
         LoadPlanner2(); // the planner goes back to the Google calendar's events
 
     // Settings: read from the data folder's file when closed, and left open, still named
     // after that file.
     const QString optionsCopy = copyPath(Copies[3]);
     if (mayWrite(this, optionsCopy, optionsCopy)) {
-        if (!ClientDataSet5->active()) {
-            ClientDataSet5->setFileName(ROOTPATH + FILE_DELIM + QStringLiteral("Options.cds"));
-            ClientDataSet5->open();
+        if (!m_store.ClientDataSet5->active()) {
+            m_store.ClientDataSet5->setFileName(m_state.ROOTPATH + m_state.FILE_DELIM + QStringLiteral("Options.cds"));
+            m_store.ClientDataSet5->open();
         }
-        ClientDataSet5->saveToFile(optionsCopy);
+        m_store.ClientDataSet5->saveToFile(optionsCopy);
     }
 
     const QString accountsCopy = copyPath(Copies[4]);
     if (mayWrite(this, accountsCopy, accountsCopy))
-        ClientDataSet4->saveToFile(accountsCopy);
+        m_store.ClientDataSet4->saveToFile(accountsCopy);
 }
 
 void TPemmo1::RestoreDatabase()
 {
     for (const CopyEntry &c : Copies) {
-        const QString copy = WKFOLDER + QStringLiteral("/") + QString::fromLatin1(c.copyName);
-        const QString live = ROOTPATH + FILE_DELIM + QString::fromLatin1(c.liveName);
+        const QString copy = m_state.WKFOLDER + QStringLiteral("/") + QString::fromLatin1(c.copyName);
+        const QString live = m_state.ROOTPATH + m_state.FILE_DELIM + QString::fromLatin1(c.liveName);
         if (!QFileInfo(copy).isFile() || !QFileInfo::exists(live))
             continue;
-        const QString asked = ROOTPATH + FILE_DELIM + QString::fromLatin1(c.copyName);
+        const QString asked = m_state.ROOTPATH + m_state.FILE_DELIM + QString::fromLatin1(c.copyName);
         if (!quillet::askYesNoWarning(this, replaceQuestion(asked)))
             continue;
 
         // Read and check the copy before the live table is touched: a damaged or foreign
         // file fails here and every live file stays as it was.
-        ClientDataSet *table = this->*c.table;
-        ClientDataSet6->close();
-        ClientDataSet6->loadFromFile(copy);
-        checkSameColumns(*ClientDataSet6, *table, copy);
+        ClientDataSet *table = m_store.*c.table;
+        m_store.ClientDataSet6->close();
+        m_store.ClientDataSet6->loadFromFile(copy);
+        checkSameColumns(*m_store.ClientDataSet6, *table, copy);
 
         table->close();
         // The live file is replaced whole or not at all; either way the table is opened
@@ -190,7 +190,7 @@ void TPemmo1::RestoreDatabase()
             table->open();
         };
         try {
-            ClientDataSet6->saveToFile(live);
+            m_store.ClientDataSet6->saveToFile(live);
         } catch (...) {
             reopen();
             throw;

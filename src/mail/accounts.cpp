@@ -44,14 +44,14 @@ PasswordKind kindOf(bool smtp) { return smtp ? PasswordKind::Smtp : PasswordKind
 
 void TPemmo1::GetConfigRecord(const QString &accountName)
 {
-    SKIP_FLG = true;
+    m_state.SKIP_FLG = true;
     // Cleared however the look-up ends.
     struct ClearSkip {
         TPemmo1 *w;
-        ~ClearSkip() { w->SKIP_FLG = false; }
+        ~ClearSkip() { w->state().SKIP_FLG = false; }
     } clearSkip{this};
     SMTP_AUTHTYPE = 1;
-    quillet::ClientDataSet *t = ClientDataSet4;
+    quillet::ClientDataSet *t = m_store.ClientDataSet4;
     if (!t->locate(QStringLiteral("AccountName"), {accountName}))
         return;
     POP_SERVER = t->text(acPOPServer);
@@ -73,13 +73,13 @@ void TPemmo1::GetConfigRecord(const QString &accountName)
         SMTP_AUTHTYPE = 0;
     else if (type == QLatin1String("Simple Login"))
         SMTP_AUTHTYPE = 1;
-    FROM_EMAIL = t->text(acEMailAddress);
+    m_state.FROM_EMAIL = t->text(acEMailAddress);
 }
 
 void TPemmo1::CMBEMAILChange()
 {
     QComboBox *combo = ui->CMBEMAIL;
-    if (combo->count() == 0 || SKIP_FLG)
+    if (combo->count() == 0 || m_state.SKIP_FLG)
         return;
     const QString name = combo->currentText().trimmed();
     if (!name.isEmpty())
@@ -96,18 +96,18 @@ void TPemmo1::connectAccounts()
 
 void TPemmo1::InitArr()
 {
-    ALPHA_ARR = quillet::plainPasswordAlphabet();
-    ALPHCNV_ARR = quillet::substitutedPasswordAlphabet();
+    m_state.ALPHA_ARR = quillet::plainPasswordAlphabet();
+    m_state.ALPHCNV_ARR = quillet::substitutedPasswordAlphabet();
 }
 
 QString TPemmo1::ConvertPassword(const QString &text) const
 {
-    return quillet::substitutePassword(text, ALPHA_ARR, ALPHCNV_ARR);
+    return quillet::substitutePassword(text, m_state.ALPHA_ARR, m_state.ALPHCNV_ARR);
 }
 
 QString TPemmo1::UnConvertPassword(const QString &text) const
 {
-    return quillet::substitutePassword(text, ALPHCNV_ARR, ALPHA_ARR);
+    return quillet::substitutePassword(text, m_state.ALPHCNV_ARR, m_state.ALPHA_ARR);
 }
 
 // ---- where passwords are kept --------------------------------------------------------------

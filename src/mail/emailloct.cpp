@@ -41,7 +41,7 @@ TEMailLoct1::~TEMailLoct1()
 
 void TEMailLoct1::FormCreate()
 {
-    const QString path = Pemmo1->ROOTPATH + Pemmo1->FILE_DELIM + QStringLiteral("Addresses.cds");
+    const QString path = Pemmo1->state().ROOTPATH + Pemmo1->state().FILE_DELIM + QStringLiteral("Addresses.cds");
     // At the first start there is no contacts file yet: the picker then stays empty.
     if (!QFileInfo::exists(path))
         return;
@@ -68,7 +68,7 @@ void TEMailLoct1::FormCreate()
 void TEMailLoct1::FormShow()
 {
     setStyleSheet(Pemmo1->styleSheet() + QLatin1Char('\n') + m_designStyleSheet);
-    const QColor font = QColor::fromRgba(Pemmo1->FONT_COLOR);
+    const QColor font = QColor::fromRgba(Pemmo1->state().FONT_COLOR);
     ui->StringGrid1->setStyleSheet(QStringLiteral("QTableView { color: rgba(%1, %2, %3, %4); }")
                                        .arg(font.red()).arg(font.green()).arg(font.blue()).arg(font.alpha()));
     ui->StringGrid1->verticalHeader()->setDefaultSectionSize(30);

@@ -26,7 +26,7 @@ enum AccountColumn {
     acSMTPPassword = 10,
 };
 
-quillet::ClientDataSet *accounts() { return Pemmo1->ClientDataSet4; }
+quillet::ClientDataSet *accounts() { return Pemmo1->store().ClientDataSet4; }
 
 void toggleMasking(QLineEdit *edit)
 {
@@ -85,7 +85,7 @@ TEMailSet1::~TEMailSet1()
         EMailSet1 = nullptr;
         // Also when it is freed without having been shown and closed.
         if (Pemmo1)
-            Pemmo1->EMSETUP_FLG = false;
+            Pemmo1->state().EMSETUP_FLG = false;
     }
 }
 
@@ -108,7 +108,7 @@ void TEMailSet1::FormCreate()
     // The password edits show the current account's plain passwords.
     ui->POPPassword->setText(POP_PASSWORD);
     ui->SMTPPassword->setText(SMTP_PASSWORD);
-    Pemmo1->EMSETUP_FLG = true;
+    Pemmo1->state().EMSETUP_FLG = true;
 }
 
 void TEMailSet1::FormShow()
@@ -130,7 +130,7 @@ void TEMailSet1::showEvent(QShowEvent *event)
 void TEMailSet1::FormClose()
 {
     if (Pemmo1)
-        Pemmo1->EMSETUP_FLG = false;
+        Pemmo1->state().EMSETUP_FLG = false;
 }
 
 bool TEMailSet1::eventFilter(QObject *watched, QEvent *event)
@@ -177,7 +177,7 @@ void TEMailSet1::SaveBtnClick()
 void TEMailSet1::DeleteBtnClick()
 {
     if (!TMessageWin1::Ask(QStringLiteral("Do You want to Delete the Current Record ?"))) {
-        Pemmo1->CANCEL_FLG = false;
+        Pemmo1->state().CANCEL_FLG = false;
         return;
     }
     quillet::ClientDataSet *t = accounts();
@@ -264,7 +264,7 @@ void TEMailSet1::OKBtnClick()
         SMTP_PORT = 25;
     SMTP_USER = ui->SMTPAccount->text();
     SMTP_PASSWORD = ui->SMTPPassword->text();
-    Pemmo1->FROM_EMAIL = ui->Email->text();
+    Pemmo1->state().FROM_EMAIL = ui->Email->text();
     SMTP_AUTHTYPE = ui->cboAuthType->currentIndex();
     close();
 }
@@ -273,7 +273,7 @@ void TEMailSet1::CancelBtnClick() { close(); }
 
 void TEMailSet1::HelpBtnClick()
 {
-    if (!Pemmo1->HELPWIN_FLG)
+    if (!Pemmo1->state().HELPWIN_FLG)
         HelpWin1 = new THelpWin1();
     if (HelpWin1) {
         HelpWin1->show();

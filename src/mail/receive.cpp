@@ -19,7 +19,7 @@ namespace quillet {
 
 MailBusy::MailBusy(TPemmo1 *w) : m_w(w)
 {
-    w->MAILBUSY_FLG = true;
+    w->state().MAILBUSY_FLG = true;
     w->ui->Panel3->setCursor(Qt::WaitCursor);
     w->ui->StringGrid3->setCursor(Qt::WaitCursor);
     w->ui->AniIndicator1->show();
@@ -30,7 +30,7 @@ MailBusy::~MailBusy()
     m_w->ui->Panel3->unsetCursor();
     m_w->ui->StringGrid3->unsetCursor();
     m_w->ui->AniIndicator1->hide();
-    m_w->MAILBUSY_FLG = false;
+    m_w->state().MAILBUSY_FLG = false;
 }
 
 } // namespace quillet
@@ -80,9 +80,9 @@ TPemmo1::MailClients &TPemmo1::mail()
 // Receive: the headers of the current account's mailbox into the message list.
 void TPemmo1::StartReceive()
 {
-    if (MAILBUSY_FLG)
+    if (m_state.MAILBUSY_FLG)
         return;
-    FMsgCount = 0;
+    m_state.FMsgCount = 0;
     ui->AttachBtn->setEnabled(false);
     ui->DellAttBtn->setEnabled(false);
     ui->SaveAttBtn->setEnabled(false);
@@ -93,9 +93,9 @@ void TPemmo1::StartReceive()
     pop.setCaFile(quillet::mailCaFile());
     pop.connectToHost(POP_SERVER, port, port == 995, POP_USER, POP_PASSWORD);
     pop.noop();
-    FMsgCount = pop.messageCount();
-    FMailBoxSize = int(pop.mailboxSize() / 1024);
-    RetrievePOPHeaders(FMsgCount);
+    m_state.FMsgCount = pop.messageCount();
+    m_state.FMailBoxSize = int(pop.mailboxSize() / 1024);
+    RetrievePOPHeaders(m_state.FMsgCount);
 }
 
 void TPemmo1::RetrievePOPHeaders(int count)
@@ -118,7 +118,7 @@ void TPemmo1::StringGrid3Click()
 {
     quillet::guarded(this, [this] {
         const int n = selectedMessage(ui);
-        if (MAILBUSY_FLG || n < 1)
+        if (m_state.MAILBUSY_FLG || n < 1)
             return;
         quillet::MailBusy busy(this);
         quillet::MailMessage &msg = mail().Msg;
@@ -162,7 +162,7 @@ void TPemmo1::DellMsgBtnClick()
 {
     quillet::guarded(this, [this] {
         const int n = selectedMessage(ui);
-        if (MAILBUSY_FLG || n < 1)
+        if (m_state.MAILBUSY_FLG || n < 1)
             return;
         quillet::MailBusy busy(this);
         mail().POP.deleteMessage(n);
@@ -175,7 +175,7 @@ void TPemmo1::DellMsgBtnClick()
 void TPemmo1::EMailDeleteSelected()
 {
     const int n = selectedMessage(ui);
-    if (MAILBUSY_FLG || n < 1)
+    if (m_state.MAILBUSY_FLG || n < 1)
         return;
     quillet::MailBusy busy(this);
     if (!mail().POP.deleteMessage(n))
@@ -196,7 +196,7 @@ void TPemmo1::SaveAttBtnClick()
         QListWidgetItem *item = ui->ListBox2->currentItem();
         if (ui->ListBox2->count() == 0 || !item || !item->isSelected())
             return;
-        const QString folder = ROOTPATH + FILE_DELIM + QStringLiteral("EMailAttm");
+        const QString folder = m_state.ROOTPATH + m_state.FILE_DELIM + QStringLiteral("EMailAttm");
         const QString name = item->text();
         for (const quillet::MailPart &part : mail().Msg.parts) {
             if (part.kind == quillet::MailPart::Attachment
@@ -209,7 +209,7 @@ void TPemmo1::SaveAttBtnClick()
 void TPemmo1::ViewBtnClick()
 {
     quillet::guarded(this, [this] {
-        const QString path = ROOTPATH + FILE_DELIM + QStringLiteral("a.htm");
+        const QString path = m_state.ROOTPATH + m_state.FILE_DELIM + QStringLiteral("a.htm");
         MakeHTML(path);
         RunBrowser(path);
     });

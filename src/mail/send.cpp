@@ -17,8 +17,8 @@ void TPemmo1::SendMessage()
     quillet::MailBusy busy(this);
     quillet::MailMessage &msg = mail().Msg;
     msg.body = ui->Memo4->toPlainText();
-    msg.from = FROM_EMAIL;
-    msg.replyTo = FROM_EMAIL;
+    msg.from = m_state.FROM_EMAIL;
+    msg.replyTo = m_state.FROM_EMAIL;
     msg.to = ui->Edit18->text();
     msg.subject = ui->Edit17->text();
     msg.cc = ui->Edit16->text();
@@ -37,18 +37,18 @@ void TPemmo1::SendMessage()
 
     const QByteArray raw = msg.build();
     const QStringList recipients = quillet::addressesOf(msg.to) + quillet::addressesOf(msg.cc);
-    smtp.send(quillet::addressesOf(FROM_EMAIL).value(0, FROM_EMAIL), recipients, raw);
+    smtp.send(quillet::addressesOf(m_state.FROM_EMAIL).value(0, m_state.FROM_EMAIL), recipients, raw);
 }
 
 void TPemmo1::EMailNewOrSend()
 {
-    if (MAILBUSY_FLG)
+    if (m_state.MAILBUSY_FLG)
         return;
-    if (EMAIL_MODE == QLatin1String("R")) {
-        REPLYFORWRD_FLG.clear();
+    if (m_state.EMAIL_MODE == QLatin1String("R")) {
+        m_state.REPLYFORWRD_FLG.clear();
         ui->AttachBtn->setEnabled(true);
         ui->DellAttBtn->setEnabled(true);
-        ui->Edit15->setText(FROM_EMAIL);
+        ui->Edit15->setText(m_state.FROM_EMAIL);
         ui->Edit16->clear();
         ui->Edit17->clear();
         ui->Edit18->clear();
@@ -56,25 +56,25 @@ void TPemmo1::EMailNewOrSend()
         if (ui->CHKTOEMAIL->isChecked())
             SetEMailOption();
         ui->Edit18->setFocus();
-        EMAIL_MODE = QStringLiteral("N");
+        m_state.EMAIL_MODE = QStringLiteral("N");
         ui->TSaveBtn->setText(QStringLiteral("Send"));
         ui->Label25->setText(QStringLiteral(" - Compose New - "));
-    } else if (EMAIL_MODE == QLatin1String("N")) {
+    } else if (m_state.EMAIL_MODE == QLatin1String("N")) {
         SendMessage(); // an error leaves the mode, caption and fields as they are
-        if (REPLYFORWRD_FLG.isEmpty()) {
-            EMAIL_MODE = QStringLiteral("S");
+        if (m_state.REPLYFORWRD_FLG.isEmpty()) {
+            m_state.EMAIL_MODE = QStringLiteral("S");
             ui->Label25->setText(QStringLiteral(" - New Message Sent - "));
         } else {
-            EMAIL_MODE = QStringLiteral("R");
-            ui->Label25->setText(REPLYFORWRD_FLG == QLatin1String("R")
+            m_state.EMAIL_MODE = QStringLiteral("R");
+            ui->Label25->setText(m_state.REPLYFORWRD_FLG == QLatin1String("R")
                                      ? QStringLiteral(" - Reply Message Sent - ")
                                      : QStringLiteral(" - Forward Message Sent - "));
         }
         ui->TSaveBtn->setText(QStringLiteral("Send"));
-    } else if (EMAIL_MODE == QLatin1String("S")) {
-        REPLYFORWRD_FLG.clear();
+    } else if (m_state.EMAIL_MODE == QLatin1String("S")) {
+        m_state.REPLYFORWRD_FLG.clear();
         ui->Label24->setText(QLocale::system().toString(QDate::currentDate(), QLocale::ShortFormat));
-        EMAIL_MODE = QStringLiteral("R");
+        m_state.EMAIL_MODE = QStringLiteral("R");
         ui->TSaveBtn->setText(QStringLiteral("New"));
         ui->Label25->setText(QStringLiteral(" - Receive Mode - "));
     }
@@ -82,32 +82,32 @@ void TPemmo1::EMailNewOrSend()
 
 void TPemmo1::EMailReply()
 {
-    if (MAILBUSY_FLG)
+    if (m_state.MAILBUSY_FLG)
         return;
     quillet::MailMessage &msg = mail().Msg;
     ui->Edit15->setText(msg.to);
     ui->Edit18->setText(msg.from);
-    if (EMAIL_MODE != QLatin1String("R"))
+    if (m_state.EMAIL_MODE != QLatin1String("R"))
         return;
-    REPLYFORWRD_FLG = QStringLiteral("R");
+    m_state.REPLYFORWRD_FLG = QStringLiteral("R");
     msg.body.clear();
     msg.parts.clear();
     ui->Memo4->setFocus();
-    EMAIL_MODE = QStringLiteral("N");
+    m_state.EMAIL_MODE = QStringLiteral("N");
     ui->TSaveBtn->setText(QStringLiteral("Send"));
     ui->Label25->setText(QStringLiteral(" - Compose Reply - "));
 }
 
 void TPemmo1::EMailForward()
 {
-    if (MAILBUSY_FLG || EMAIL_MODE != QLatin1String("R"))
+    if (m_state.MAILBUSY_FLG || m_state.EMAIL_MODE != QLatin1String("R"))
         return;
     quillet::MailMessage &msg = mail().Msg;
     ui->Edit18->setText(msg.from);
-    REPLYFORWRD_FLG = QStringLiteral("F");
+    m_state.REPLYFORWRD_FLG = QStringLiteral("F");
     ui->Edit18->setFocus();
     msg.body.clear();
-    EMAIL_MODE = QStringLiteral("N");
+    m_state.EMAIL_MODE = QStringLiteral("N");
     ui->TSaveBtn->setText(QStringLiteral("Send"));
     ui->Label25->setText(QStringLiteral(" - Forward Message - "));
 }

@@ -101,9 +101,9 @@ void TPrntPrmpt1::FormCreate()
         list->clear();
     // Contacts: ID through SndBrthCrd (the last three flags are left out).
     // Appointments and notes: every column but the last.
-    fillColumnList(ui->ListBox1, Pemmo1->ClientDataSet1, 3);
-    fillColumnList(ui->ListBox3, Pemmo1->ClientDataSet2, 1);
-    fillColumnList(ui->ListBox5, Pemmo1->ClientDataSet3, 1);
+    fillColumnList(ui->ListBox1, Pemmo1->store().ClientDataSet1, 3);
+    fillColumnList(ui->ListBox3, Pemmo1->store().ClientDataSet2, 1);
+    fillColumnList(ui->ListBox5, Pemmo1->store().ClientDataSet3, 1);
     ADDRHDR_ARR = quillet::reportCaptions(quillet::ReportKind::Addresses, names(ui->ListBox1));
     SCHDHDR_ARR = quillet::reportCaptions(quillet::ReportKind::Schedules, names(ui->ListBox3));
     NOTEHDR_ARR = quillet::reportCaptions(quillet::ReportKind::Notes, names(ui->ListBox5));
@@ -113,7 +113,7 @@ void TPrntPrmpt1::FormShow()
 {
     ui->ListBox7->clear();
     ui->ListBox8->clear();
-    quillet::ClientDataSet *contacts = Pemmo1->ClientDataSet1;
+    quillet::ClientDataSet *contacts = Pemmo1->store().ClientDataSet1;
     if (contacts->active()) {
         contacts->first();
         const int count = contacts->recordCount();
@@ -256,9 +256,9 @@ void TPrntPrmpt1::CancelBtnClick()
 void TPrntPrmpt1::HelpBtnClick()
 {
     // The help window clears the request when it is created, so create it first.
-    if (!Pemmo1->HELPWIN_FLG)
+    if (!Pemmo1->state().HELPWIN_FLG)
         HelpWin1 = new THelpWin1();
-    Pemmo1->FRMPRNT_FLG = true;
+    Pemmo1->state().FRMPRNT_FLG = true;
     if (!HelpWin1)
         return;
     const bool wasVisible = HelpWin1->isVisible();
@@ -302,7 +302,7 @@ void TPrntPrmpt1::PrintAddressReport()
     runJob([this](quillet::PageSink &sink) {
         quillet::PrintPage page(sink, MULTPLYFONT);
         const quillet::ReportResult result =
-            quillet::printReport(page, quillet::ReportKind::Addresses, *Pemmo1->ClientDataSet1, ADDR_ARR,
+            quillet::printReport(page, quillet::ReportKind::Addresses, *Pemmo1->store().ClientDataSet1, ADDR_ARR,
                                  ADDRHDR_ARR, QDateTime::currentDateTime());
         keepJobState(page);
         PAGENO = result.PAGENO;
@@ -315,7 +315,7 @@ void TPrntPrmpt1::PrintScheduleReport()
     runJob([this](quillet::PageSink &sink) {
         quillet::PrintPage page(sink, MULTPLYFONT);
         const quillet::ReportResult result =
-            quillet::printReport(page, quillet::ReportKind::Schedules, *Pemmo1->ClientDataSet2, SCHD_ARR,
+            quillet::printReport(page, quillet::ReportKind::Schedules, *Pemmo1->store().ClientDataSet2, SCHD_ARR,
                                  SCHDHDR_ARR, QDateTime::currentDateTime());
         keepJobState(page);
         PAGENO = result.PAGENO;
@@ -328,7 +328,7 @@ void TPrntPrmpt1::PrintNoteReport()
     runJob([this](quillet::PageSink &sink) {
         quillet::PrintPage page(sink, MULTPLYFONT);
         const quillet::ReportResult result =
-            quillet::printReport(page, quillet::ReportKind::Notes, *Pemmo1->ClientDataSet3, NOTE_ARR,
+            quillet::printReport(page, quillet::ReportKind::Notes, *Pemmo1->store().ClientDataSet3, NOTE_ARR,
                                  NOTEHDR_ARR, QDateTime::currentDateTime());
         keepJobState(page);
         PAGENO = result.PAGENO;
@@ -342,7 +342,7 @@ namespace {
 // out.
 QList<quillet::ContactFields> savedContacts(const QList<int> &ids)
 {
-    quillet::SecondCursor cursor(Pemmo1->ClientDataSet1b, Pemmo1->ClientDataSet1->fileName());
+    quillet::SecondCursor cursor(Pemmo1->store().ClientDataSet1b, Pemmo1->store().ClientDataSet1->fileName());
     QList<quillet::ContactFields> contacts;
     for (int id : ids)
         if (cursor.find(id))

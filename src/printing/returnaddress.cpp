@@ -20,12 +20,12 @@ void TPemmo1::CMBADDRChange()
 {
     if (ui->CMBADDR->currentIndex() < 0)
         return;
-    FRMLTRADDRID = ui->CMBADDR->currentData().toInt();
-    quillet::SecondCursor contacts(ClientDataSet1b, ClientDataSet1->fileName());
-    if (!contacts.find(FRMLTRADDRID))
+    m_state.FRMLTRADDRID = ui->CMBADDR->currentData().toInt();
+    quillet::SecondCursor contacts(m_store.ClientDataSet1b, m_store.ClientDataSet1->fileName());
+    if (!contacts.find(m_state.FRMLTRADDRID))
         return;
     const quillet::ClientDataSet &contact = contacts.table();
-    ClientDataSet10->edit();
+    m_store.ClientDataSet10->edit();
     // Contact column -> letter column; a contact column that is not set leaves the
     // letter's as it was.
     static const std::pair<const char *, const char *> copies[] = {
@@ -35,6 +35,6 @@ void TPemmo1::CMBADDRChange()
     for (const auto &[from, to] : copies) {
         const QVariant value = contact.value(QString::fromLatin1(from));
         if (value.isValid() && !value.isNull())
-            ClientDataSet10->setValue(QString::fromLatin1(to), value);
+            m_store.ClientDataSet10->setValue(QString::fromLatin1(to), value);
     }
 }

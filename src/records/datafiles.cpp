@@ -1,5 +1,5 @@
-// Opening the data files. Each opener names its table's file, so a table can be reopened
-// on its file by closing it and calling the opener again.
+// Opening the data files: the store opens each file, the window sets the table's state and
+// order and fills what shows it. A table is reopened by closing it and calling its opener.
 
 #include "pemmo1.h"
 
@@ -9,107 +9,90 @@
 
 using quillet::ClientDataSet;
 
-namespace {
-
-// Opens the table on its file, or creates it empty from its columns when the file is
-// missing. A table that is already open is left as it is.
-void openOrCreate(ClientDataSet *table, const QString &path)
-{
-    table->setFileName(path);
-    if (table->active())
-        return;
-    if (QFileInfo::exists(path))
-        table->open();
-    else
-        table->createDataSet();
-}
-
-} // namespace
-
 void TPemmo1::OpenDataFile()
 {
-    openOrCreate(ClientDataSet1, ROOTPATH + FILE_DELIM + QStringLiteral("Addresses.cds"));
-    if (ClientDataSet1->recordCount() > 0) {
-        ClientDataSet1->edit();
+    m_store.OpenDataFile();
+    if (m_store.ClientDataSet1->recordCount() > 0) {
+        m_store.ClientDataSet1->edit();
         ui->Edit2->setFocus();
     } else {
-        ClientDataSet1->append();
+        m_store.ClientDataSet1->append();
         ui->Edit1->setFocus();
     }
-    ClientDataSet1->setIndexFieldNames(QStringLiteral("LastName;FirstName;Phone1"));
+    m_store.ClientDataSet1->setIndexFieldNames(QStringLiteral("LastName;FirstName;Phone1"));
     LoadTreeView1();
-    ClientDataSet1->first();
+    m_store.ClientDataSet1->first();
 }
 
 void TPemmo1::OpenDataFile2()
 {
-    openOrCreate(ClientDataSet2, ROOTPATH + FILE_DELIM + QStringLiteral("Schedules.cds"));
-    if (ClientDataSet2->recordCount() > 0) {
-        ClientDataSet2->setIndexFieldNames(QStringLiteral("Date;BTime;ETime"));
-        ClientDataSet2->first();
+    m_store.OpenDataFile2();
+    if (m_store.ClientDataSet2->recordCount() > 0) {
+        m_store.ClientDataSet2->setIndexFieldNames(QStringLiteral("Date;BTime;ETime"));
+        m_store.ClientDataSet2->first();
         LoadSchdSelections();
         LoadPlanner();
         LoadTreeView2();
-        ClientDataSet2->edit();
+        m_store.ClientDataSet2->edit();
     } else {
-        ClientDataSet2->append();
+        m_store.ClientDataSet2->append();
     }
 }
 
 void TPemmo1::OpenDataFile3()
 {
-    openOrCreate(ClientDataSet3, ROOTPATH + FILE_DELIM + QStringLiteral("Notes.cds"));
-    if (ClientDataSet3->recordCount() > 0) {
-        ClientDataSet3->setIndexFieldNames(QStringLiteral("NoteName"));
+    m_store.OpenDataFile3();
+    if (m_store.ClientDataSet3->recordCount() > 0) {
+        m_store.ClientDataSet3->setIndexFieldNames(QStringLiteral("NoteName"));
         LoadTreeView3();
-        ClientDataSet3->first();
-        ClientDataSet3->edit();
+        m_store.ClientDataSet3->first();
+        m_store.ClientDataSet3->edit();
         ui->Memo3->setFocus();
     } else {
-        ClientDataSet3->append();
+        m_store.ClientDataSet3->append();
         ui->Edit12->setFocus();
     }
 }
 
 void TPemmo1::OpenDataFile4()
 {
-    openOrCreate(ClientDataSet4, ROOTPATH + FILE_DELIM + QStringLiteral("EMailCfg.cds"));
-    const int count = ClientDataSet4->recordCount();
+    m_store.OpenDataFile4();
+    const int count = m_store.ClientDataSet4->recordCount();
     if (count == 0)
         return;
     ui->CMBEMAIL->clear();
     const int nameColumn = 0;
     for (int row = 0; row < count; ++row)
-        ui->CMBEMAIL->addItem(ClientDataSet4->valueAt(row, nameColumn).toString());
-    ClientDataSet4->first();
-    GetConfigRecord(ClientDataSet4->text(nameColumn));
+        ui->CMBEMAIL->addItem(m_store.ClientDataSet4->valueAt(row, nameColumn).toString());
+    m_store.ClientDataSet4->first();
+    GetConfigRecord(m_store.ClientDataSet4->text(nameColumn));
 }
 
 void TPemmo1::OpenDataFile7()
 {
-    openOrCreate(ClientDataSet7, ROOTPATH + FILE_DELIM + QStringLiteral("TranAddr.cds"));
+    m_store.OpenDataFile7();
 }
 
 void TPemmo1::OpenDataFile8()
 {
-    openOrCreate(ClientDataSet8, ROOTPATH + FILE_DELIM + QStringLiteral("TranSchd.cds"));
+    m_store.OpenDataFile8();
 }
 
 void TPemmo1::OpenDataFile9()
 {
-    openOrCreate(ClientDataSet9, ROOTPATH + FILE_DELIM + QStringLiteral("TranNote.cds"));
+    m_store.OpenDataFile9();
 }
 
 void TPemmo1::OpenDataFile10()
 {
-    openOrCreate(ClientDataSet10, ROOTPATH + FILE_DELIM + QStringLiteral("Letters.cds"));
-    if (ClientDataSet10->recordCount() > 0) {
-        ClientDataSet10->edit();
+    m_store.OpenDataFile10();
+    if (m_store.ClientDataSet10->recordCount() > 0) {
+        m_store.ClientDataSet10->edit();
         ui->Edit14->setFocus();
     } else {
-        ClientDataSet10->append();
+        m_store.ClientDataSet10->append();
         ui->Edit42->setFocus();
     }
-    ClientDataSet10->setIndexFieldNames(QStringLiteral("LetterName"));
-    ClientDataSet10->first();
+    m_store.ClientDataSet10->setIndexFieldNames(QStringLiteral("LetterName"));
+    m_store.ClientDataSet10->first();
 }

@@ -99,7 +99,7 @@ THelpWin1::~THelpWin1()
     if (HelpWin1 == this)
         HelpWin1 = nullptr;
     if (Pemmo1)
-        Pemmo1->HELPWIN_FLG = false;
+        Pemmo1->state().HELPWIN_FLG = false;
 }
 
 std::pair<int, int> THelpWin1::topicLines(int topic)
@@ -143,10 +143,10 @@ void THelpWin1::loadFullText()
 
 void THelpWin1::FormCreate()
 {
-    Pemmo1->HELPWIN_FLG = true;
+    Pemmo1->state().HELPWIN_FLG = true;
     move(Pemmo1->pos());
     ui->ListBox1->setCurrentRow(0);
-    Pemmo1->FRMPRNT_FLG = false;
+    Pemmo1->state().FRMPRNT_FLG = false;
 }
 
 void THelpWin1::FormShow()
@@ -172,7 +172,7 @@ void THelpWin1::showEvent(QShowEvent *event)
 void THelpWin1::hideEvent(QHideEvent *event)
 {
     if (Pemmo1)
-        Pemmo1->FRMPRNT_FLG = false;
+        Pemmo1->state().FRMPRNT_FLG = false;
     QDialog::hideEvent(event);
 }
 
@@ -184,7 +184,7 @@ void THelpWin1::changeEvent(QEvent *event)
     if (isActiveWindow())
         quillet::guarded(this, [this] { FormActivate(); });
     else
-        Pemmo1->FRMPRNT_FLG = false;
+        Pemmo1->state().FRMPRNT_FLG = false;
 }
 
 void THelpWin1::resizeEvent(QResizeEvent *event)
@@ -254,7 +254,7 @@ void THelpWin1::ChooseHelp()
         topic = 5;
     else if (page == Pemmo1->ui->TabLetters)
         topic = 8;
-    if (Pemmo1->FRMPRNT_FLG)
+    if (Pemmo1->state().FRMPRNT_FLG)
         topic = 5;
     SetHelp(topic);
 }

@@ -31,7 +31,7 @@ bool hasPicture(const quillet::ImageControl *control)
 void TPemmo1::ClientDataSet1NewRecord(ClientDataSet &ds)
 {
     ui->ImageControl1->clear();
-    if (SKIP_FLG)
+    if (m_state.SKIP_FLG)
         return;
     ui->CMBSALT->setCurrentIndex(0);
     ds.setValue(cSalutation, ui->CMBSALT->itemText(0));
@@ -39,7 +39,7 @@ void TPemmo1::ClientDataSet1NewRecord(ClientDataSet &ds)
 
 void TPemmo1::ClientDataSet1BeforePost(ClientDataSet &ds)
 {
-    if (SKIP_FLG)
+    if (m_state.SKIP_FLG)
         return;
     if (hasPicture(ui->ImageControl1))
         ds.setValue(cPicture, ui->ImageControl1->toPng());
@@ -48,13 +48,13 @@ void TPemmo1::ClientDataSet1BeforePost(ClientDataSet &ds)
 
 void TPemmo1::ClientDataSet1AfterPost(ClientDataSet &)
 {
-    ADDRESSUPD_FLG = true;
-    ++WKCOUNTER;
+    m_state.ADDRESSUPD_FLG = true;
+    ++m_state.WKCOUNTER;
 }
 
 void TPemmo1::ClientDataSet2NewRecord(ClientDataSet &ds)
 {
-    if (SKIP_FLG)
+    if (m_state.SKIP_FLG)
         return;
     using samplecolors::fontColor;
     ds.setValue(aTitleBkClr, static_cast<qint64>(fontColor(ui->Edit36)));
@@ -71,7 +71,7 @@ void TPemmo1::ClientDataSet3NewRecord(ClientDataSet &ds)
 {
     ui->Image1->fill(0xFFF0F8FFu);
     ui->Image1->update();
-    if (SKIP_FLG)
+    if (m_state.SKIP_FLG)
         return;
     ds.setValue(nNoteName, QStringLiteral("New Note"));
     ds.setValue(nLastUpdated, DateTimeText::stamp());
@@ -79,7 +79,7 @@ void TPemmo1::ClientDataSet3NewRecord(ClientDataSet &ds)
 
 void TPemmo1::ClientDataSet3BeforePost(ClientDataSet &ds)
 {
-    if (SKIP_FLG)
+    if (m_state.SKIP_FLG)
         return;
     if (hasPicture(ui->Image1))
         ds.setValue(nPicture1, ui->Image1->toPng());
@@ -102,9 +102,9 @@ void TPemmo1::ClientDataSet4BeforePost(ClientDataSet &ds)
 
 void TPemmo1::ClientDataSet10NewRecord(ClientDataSet &ds)
 {
-    ds.setValue(lLetterName, QStringLiteral("New Letter") + QString::number(WKCOUNTER));
+    ds.setValue(lLetterName, QStringLiteral("New Letter") + QString::number(m_state.WKCOUNTER));
     ds.setValue(lLetterDesc,
-                QStringLiteral("New Letter %1 Description").arg(WKCOUNTER));
+                QStringLiteral("New Letter %1 Description").arg(m_state.WKCOUNTER));
     ds.setValue(lLastUpdated, DateTimeText::parseDateTime(DateTimeText::stamp()));
     // Through their bindings the first entries become the new letter's greeting,
     // closing, punctuation and salutation format.

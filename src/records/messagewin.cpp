@@ -26,9 +26,9 @@ TMessageWin1::~TMessageWin1()
 
 void TMessageWin1::FormCreate()
 {
-    ui->Label1->setText(Pemmo1->MESSAGEWIN_MSG);
+    ui->Label1->setText(Pemmo1->state().MESSAGEWIN_MSG);
     move(Pemmo1->pos());
-    Pemmo1->CANCEL_FLG = true;
+    Pemmo1->state().CANCEL_FLG = true;
 }
 
 void TMessageWin1::FormShow()
@@ -44,22 +44,22 @@ void TMessageWin1::showEvent(QShowEvent *event)
 
 void TMessageWin1::CornerButton1Click()
 {
-    Pemmo1->CANCEL_FLG = false;
+    Pemmo1->state().CANCEL_FLG = false;
     close();
 }
 
 void TMessageWin1::CornerButton2Click()
 {
-    Pemmo1->CANCEL_FLG = true;
+    Pemmo1->state().CANCEL_FLG = true;
     close();
 }
 
 bool TMessageWin1::Ask(const QString &question)
 {
-    Pemmo1->MESSAGEWIN_MSG = question;
+    Pemmo1->state().MESSAGEWIN_MSG = question;
     // Owned by the application: no parent. It deletes itself when closed, which may
     // happen inside exec(); nothing of it is touched afterwards.
     auto *window = new TMessageWin1();
     window->exec();
-    return !Pemmo1->CANCEL_FLG;
+    return !Pemmo1->state().CANCEL_FLG;
 }

@@ -45,12 +45,12 @@ quint32 colourOf(const QVariant &v)
 
 void TPemmo1::SetDefaultOptions()
 {
-    STYLE_NAME = QStringLiteral("Air.Style");
-    WINLEFT = 50;
-    WINTOP = 50;
-    WINHEIGHT = 549;
-    WINWIDTH = 320;
-    ui->Planner1->setStyleName(STYLE_NAME);
+    m_state.STYLE_NAME = QStringLiteral("Air.Style");
+    m_state.WINLEFT = 50;
+    m_state.WINTOP = 50;
+    m_state.WINHEIGHT = 549;
+    m_state.WINWIDTH = 320;
+    ui->Planner1->setStyleName(m_state.STYLE_NAME);
 }
 
 QList<QLineEdit *> TPemmo1::toAddressEdits() const
@@ -67,8 +67,8 @@ QList<QLineEdit *> TPemmo1::colourSampleEdits() const
 
 void TPemmo1::OpenOptions()
 {
-    ClientDataSet *t = ClientDataSet5;
-    t->setFileName(ROOTPATH + FILE_DELIM + QStringLiteral("Options.cds"));
+    ClientDataSet *t = m_store.ClientDataSet5;
+    t->setFileName(m_state.ROOTPATH + m_state.FILE_DELIM + QStringLiteral("Options.cds"));
     if (!QFileInfo::exists(t->fileName())) {
         if (!t->active())
             t->createDataSet();
@@ -81,11 +81,11 @@ void TPemmo1::OpenOptions()
         t->first();
         auto has = [t](int col) { return !t->isNull(col); };
         if (has(colStyle))
-            STYLE_NAME = t->text(colStyle).trimmed();
+            m_state.STYLE_NAME = t->text(colStyle).trimmed();
         if (has(colUseHGrid))
-            HGRIDLINES_FLG = t->value(colUseHGrid).toBool();
+            m_state.HGRIDLINES_FLG = t->value(colUseHGrid).toBool();
         if (has(colUseVGrid))
-            VGRIDLINES_FLG = t->value(colUseVGrid).toBool();
+            m_state.VGRIDLINES_FLG = t->value(colUseVGrid).toBool();
         if (has(colFromEMail))
             ui->Edit32->setText(t->text(colFromEMail));
         const QList<QLineEdit *> to = toAddressEdits();
@@ -95,49 +95,49 @@ void TPemmo1::OpenOptions()
         if (has(colUseToEMail))
             ui->CHKTOEMAIL->setChecked(t->value(colUseToEMail).toBool());
         if (has(colLeft))
-            WINLEFT = qMax(0, t->value(colLeft).toInt());
+            m_state.WINLEFT = qMax(0, t->value(colLeft).toInt());
         if (has(colTop))
-            WINTOP = qMax(0, t->value(colTop).toInt());
+            m_state.WINTOP = qMax(0, t->value(colTop).toInt());
         if (has(colHeight))
-            WINHEIGHT = t->value(colHeight).toInt();
+            m_state.WINHEIGHT = t->value(colHeight).toInt();
         if (has(colWidth))
-            WINWIDTH = t->value(colWidth).toInt();
+            m_state.WINWIDTH = t->value(colWidth).toInt();
         if (has(colUserID)) {
             ui->Edit34->setText(t->text(colUserID));
-            IPUSER_NAME = ui->Edit34->text();
+            m_state.IPUSER_NAME = ui->Edit34->text();
         }
         const QList<QLineEdit *> samples = colourSampleEdits();
         for (int i = 0; i < samples.size(); ++i)
             if (has(colSchTitleBkClr + i))
                 setFontColor(samples[i], colourOf(t->value(colSchTitleBkClr + i)));
         if (has(colFmLtrAdrID))
-            FRMLTRADDRID = static_cast<int>(t->value(colFmLtrAdrID).toLongLong());
+            m_state.FRMLTRADDRID = static_cast<int>(t->value(colFmLtrAdrID).toLongLong());
         if (has(colGridFontClr)) {
             setFontColor(ui->Edit49, colourOf(t->value(colGridFontClr)));
-            GRID_FONT_COLOR = fontColor(ui->Edit49);
+            m_state.GRID_FONT_COLOR = fontColor(ui->Edit49);
         }
 
-        move(WINLEFT, WINTOP);
-        resize(WINWIDTH, WINHEIGHT);
+        move(m_state.WINLEFT, m_state.WINTOP);
+        resize(m_state.WINWIDTH, m_state.WINHEIGHT);
         t->close();
 
         const int styles = ui->ListBox1->count();
         for (int i = 0; i < styles - 1; ++i) {
-            if (ui->ListBox1->item(i)->text().trimmed() == STYLE_NAME) {
+            if (ui->ListBox1->item(i)->text().trimmed() == m_state.STYLE_NAME) {
                 ui->ListBox1->setCurrentRow(i);
-                STYLE_INDEX = i;
+                m_state.STYLE_INDEX = i;
                 break;
             }
         }
     }
-    ui->Planner1->setStyleName(STYLE_NAME);
-    SetStyle(STYLE_INDEX);
+    ui->Planner1->setStyleName(m_state.STYLE_NAME);
+    SetStyle(m_state.STYLE_INDEX);
 }
 
 void TPemmo1::UpDateOptionsFile()
 {
-    ClientDataSet *t = ClientDataSet5;
-    t->setFileName(ROOTPATH + FILE_DELIM + QStringLiteral("Options.cds"));
+    ClientDataSet *t = m_store.ClientDataSet5;
+    t->setFileName(m_state.ROOTPATH + m_state.FILE_DELIM + QStringLiteral("Options.cds"));
     if (!QFileInfo::exists(t->fileName())) {
         if (!t->active())
             t->createDataSet();
@@ -151,28 +151,28 @@ void TPemmo1::UpDateOptionsFile()
     } else {
         t->append();
     }
-    t->setValue(colStyle, STYLE_NAME);
-    t->setValue(colUseHGrid, HGRIDLINES_FLG);
-    t->setValue(colUseVGrid, VGRIDLINES_FLG);
+    t->setValue(colStyle, m_state.STYLE_NAME);
+    t->setValue(colUseHGrid, m_state.HGRIDLINES_FLG);
+    t->setValue(colUseVGrid, m_state.VGRIDLINES_FLG);
     t->setValue(colFromEMail, ui->Edit32->text());
     const QList<QLineEdit *> to = toAddressEdits();
     for (int i = 0; i < to.size(); ++i)
         t->setValue(colToEMail1 + i, to[i]->text());
     t->setValue(colLastUpdated, quillet::DateTimeText::stamp());
     t->setValue(colUseToEMail, ui->CHKTOEMAIL->isChecked());
-    t->setValue(colLeft, WINLEFT);
-    t->setValue(colTop, WINTOP);
-    t->setValue(colHeight, WINHEIGHT);
-    t->setValue(colWidth, WINWIDTH);
-    if (IPUSER_NAME.isEmpty() && !ui->Edit34->text().isEmpty())
-        IPUSER_NAME = ui->Edit34->text();
-    t->setValue(colUserID, IPUSER_NAME);
+    t->setValue(colLeft, m_state.WINLEFT);
+    t->setValue(colTop, m_state.WINTOP);
+    t->setValue(colHeight, m_state.WINHEIGHT);
+    t->setValue(colWidth, m_state.WINWIDTH);
+    if (m_state.IPUSER_NAME.isEmpty() && !ui->Edit34->text().isEmpty())
+        m_state.IPUSER_NAME = ui->Edit34->text();
+    t->setValue(colUserID, m_state.IPUSER_NAME);
     const QList<QLineEdit *> samples = colourSampleEdits();
     for (int i = 0; i < samples.size(); ++i)
         t->setValue(colSchTitleBkClr + i, static_cast<qint64>(fontColor(samples[i])));
-    t->setValue(colFmLtrAdrID, static_cast<qint64>(static_cast<qint32>(FRMLTRADDRID)));
+    t->setValue(colFmLtrAdrID, static_cast<qint64>(static_cast<qint32>(m_state.FRMLTRADDRID)));
     t->setValue(colGridFontClr, static_cast<qint64>(fontColor(ui->Edit49)));
-    GRID_FONT_COLOR = fontColor(ui->Edit49);
+    m_state.GRID_FONT_COLOR = fontColor(ui->Edit49);
     t->post();
     t->saveToFile();
 }
@@ -189,9 +189,9 @@ void TPemmo1::SetEMailOption()
 
 void TPemmo1::TabControl2Change()
 {
-    if (ADDRESSUPD_FLG)
+    if (m_state.ADDRESSUPD_FLG)
         LoadTreeView1();
-    ADDRESSUPD_FLG = false;
+    m_state.ADDRESSUPD_FLG = false;
     if (styleFileExists()) {
         loadStyleFile();
         SetGrid();

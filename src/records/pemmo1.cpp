@@ -23,7 +23,8 @@ using quillet::ClientDataSet;
 
 TPemmo1 *Pemmo1 = nullptr;
 
-TPemmo1::TPemmo1(QWidget *parent) : QMainWindow(parent), ui(new Ui::TPemmo1)
+TPemmo1::TPemmo1(quillet::Store &store, quillet::AppState &state, QWidget *parent)
+    : QMainWindow(parent), ui(new Ui::TPemmo1), m_store(store), m_state(state)
 {
     Pemmo1 = this;
     ui->setupUi(this);
@@ -32,7 +33,7 @@ TPemmo1::TPemmo1(QWidget *parent) : QMainWindow(parent), ui(new Ui::TPemmo1)
     Timer1->setInterval(1000);
     connect(Timer1, &QTimer::timeout, this, &TPemmo1::Timer1Timer);
     Timer1->start();
-    createTables();
+    setTableHooks();
     bindControls();
     connectHandlers();
 }
@@ -44,70 +45,35 @@ TPemmo1::~TPemmo1()
     m_contactsBinder.reset();
     m_notesBinder.reset();
     m_lettersBinder.reset();
+    for (ClientDataSet *t : m_store.tables()) {
+        t->onNewRecord = nullptr;
+        t->beforePost = nullptr;
+        t->afterPost = nullptr;
+    }
     delete ui;
     if (Pemmo1 == this)
         Pemmo1 = nullptr;
 }
 
-void TPemmo1::createTables()
+void TPemmo1::setTableHooks()
 {
-    auto make = [this](const char *name, const QList<quillet::FieldDef> &defs,
-                       const QString &order = {}) {
-        auto *t = new ClientDataSet(QString::fromLatin1(name), this);
-        t->setFieldDefs(defs);
-        if (!order.isEmpty())
-            t->setIndexFieldNames(order);
-        return t;
-    };
-    ClientDataSet1 = make("ClientDataSet1", layouts::contacts(), QStringLiteral("LastName"));
-    ClientDataSet2 = make("ClientDataSet2", layouts::appointments(), QStringLiteral("Date"));
-    ClientDataSet3 = make("ClientDataSet3", layouts::notes());
-    ClientDataSet4 = make("ClientDataSet4", layouts::accounts(), QStringLiteral("AccountName"));
-    ClientDataSet5 = make("ClientDataSet5", layouts::options());
-    ClientDataSet10 = make("ClientDataSet10", layouts::letters());
-    ClientDataSet7 = make("ClientDataSet7", layouts::transferContacts(), QStringLiteral("LastName"));
-    ClientDataSet8 = make("ClientDataSet8", layouts::appointments(), QStringLiteral("Date"));
-    ClientDataSet9 = make("ClientDataSet9", layouts::notes(), QStringLiteral("NoteName"));
-    ClientDataSet1b = make("ClientDataSet1b", layouts::transferContacts(), QStringLiteral("LastName"));
-    ClientDataSet1b->setFileName(QStringLiteral("Addresses2.cds"));
-    ClientDataSet2b = make("ClientDataSet2b", layouts::appointmentsCursor(), QStringLiteral("Date"));
-    ClientDataSet2b->setFileName(QStringLiteral("Schedules2.cds"));
-    ClientDataSet6 = make("ClientDataSet6", {});
-
-    ClientDataSet1->onNewRecord = [this](ClientDataSet &ds) { ClientDataSet1NewRecord(ds); };
-    ClientDataSet1->beforePost = [this](ClientDataSet &ds) { ClientDataSet1BeforePost(ds); };
-    ClientDataSet1->afterPost = [this](ClientDataSet &ds) { ClientDataSet1AfterPost(ds); };
-    ClientDataSet2->onNewRecord = [this](ClientDataSet &ds) { ClientDataSet2NewRecord(ds); };
-    ClientDataSet2->beforePost = [this](ClientDataSet &ds) { ClientDataSet2BeforePost(ds); };
-    ClientDataSet2b->beforePost = [this](ClientDataSet &ds) { ClientDataSet2bBeforePost(ds); };
-    ClientDataSet3->onNewRecord = [this](ClientDataSet &ds) { ClientDataSet3NewRecord(ds); };
-    ClientDataSet3->beforePost = [this](ClientDataSet &ds) { ClientDataSet3BeforePost(ds); };
-    ClientDataSet4->onNewRecord = [this](ClientDataSet &ds) { ClientDataSet4NewRecord(ds); };
-    ClientDataSet4->beforePost = [this](ClientDataSet &ds) { ClientDataSet4BeforePost(ds); };
-    ClientDataSet10->onNewRecord = [this](ClientDataSet &ds) { ClientDataSet10NewRecord(ds); };
-    ClientDataSet10->beforePost = [this](ClientDataSet &ds) { ClientDataSet10BeforePost(ds); };
-}
-
-QList<ClientDataSet *> TPemmo1::tables() const
-{
-    return {ClientDataSet1, ClientDataSet2,  ClientDataSet3, ClientDataSet4,
-            ClientDataSet5, ClientDataSet10, ClientDataSet7, ClientDataSet8,
-            ClientDataSet9, ClientDataSet1b, ClientDataSet2b, ClientDataSet6};
+    m_store.ClientDataSet1->onNewRecord = [this](ClientDataSet &ds) { ClientDataSet1NewRecord(ds); };
+    m_store.ClientDataSet1->beforePost = [this](ClientDataSet &ds) { ClientDataSet1BeforePost(ds); };
+    m_store.ClientDataSet1->afterPost = [this](ClientDataSet &ds) { ClientDataSet1AfterPost(ds); };
+    m_store.ClientDataSet2->onNewRecord = [this](ClientDataSet &ds) { ClientDataSet2NewRecord(ds); };
+    m_store.ClientDataSet2->beforePost = [this](ClientDataSet &ds) { ClientDataSet2BeforePost(ds); };
+    m_store.ClientDataSet2b->beforePost = [this](ClientDataSet &ds) { ClientDataSet2bBeforePost(ds); };
+    m_store.ClientDataSet3->onNewRecord = [this](ClientDataSet &ds) { ClientDataSet3NewRecord(ds); };
+    m_store.ClientDataSet3->beforePost = [this](ClientDataSet &ds) { ClientDataSet3BeforePost(ds); };
+    m_store.ClientDataSet4->onNewRecord = [this](ClientDataSet &ds) { ClientDataSet4NewRecord(ds); };
+    m_store.ClientDataSet4->beforePost = [this](ClientDataSet &ds) { ClientDataSet4BeforePost(ds); };
+    m_store.ClientDataSet10->onNewRecord = [this](ClientDataSet &ds) { ClientDataSet10NewRecord(ds); };
+    m_store.ClientDataSet10->beforePost = [this](ClientDataSet &ds) { ClientDataSet10BeforePost(ds); };
 }
 
 void TPemmo1::closeAllTables()
 {
-    if (m_tablesClosed)
-        return;
-    m_tablesClosed = true;
-    QStringList failures;
-    for (ClientDataSet *t : tables()) {
-        try {
-            t->close();
-        } catch (const std::exception &e) {
-            failures << QString::fromUtf8(e.what());
-        }
-    }
+    const QStringList failures = m_store.closeAllTables();
     if (!failures.isEmpty())
         quillet::showError(nullptr, failures.join(QLatin1Char('\n')));
 }
@@ -115,7 +81,7 @@ void TPemmo1::closeAllTables()
 void TPemmo1::bindControls()
 {
     using quillet::DataBinder;
-    m_contactsBinder = std::make_unique<DataBinder>(ClientDataSet1);
+    m_contactsBinder = std::make_unique<DataBinder>(m_store.ClientDataSet1);
     DataBinder &c = *m_contactsBinder;
     c.bindLineEdit(ui->Edit1, QStringLiteral("LastName"));
     c.bindLineEdit(ui->Edit2, QStringLiteral("FirstName"));
@@ -138,7 +104,7 @@ void TPemmo1::bindControls()
     c.bindLabel(ui->Label10, QStringLiteral("LastUpdated"));
     c.bindGrid(ui->StringGrid1);
 
-    m_notesBinder = std::make_unique<DataBinder>(ClientDataSet3);
+    m_notesBinder = std::make_unique<DataBinder>(m_store.ClientDataSet3);
     DataBinder &n = *m_notesBinder;
     n.bindLineEdit(ui->Edit12, QStringLiteral("NoteName"));
     n.bindLineEdit(ui->Edit13, QStringLiteral("NoteDescription"));
@@ -149,7 +115,7 @@ void TPemmo1::bindControls()
     n.bindLabel(ui->Label12, QStringLiteral("LastUpdated"));
     n.bindGrid(ui->StringGrid4);
 
-    m_lettersBinder = std::make_unique<DataBinder>(ClientDataSet10);
+    m_lettersBinder = std::make_unique<DataBinder>(m_store.ClientDataSet10);
     DataBinder &l = *m_lettersBinder;
     l.bindLineEdit(ui->Edit42, QStringLiteral("LetterName"));
     l.bindLineEdit(ui->Edit14, QStringLiteral("LetterDesc"));
@@ -172,36 +138,36 @@ void TPemmo1::bindControls()
 
 void TPemmo1::FormCreate()
 {
-    FIRST_TIME_FLG = true;
-    ROOTPATH = QDir::currentPath();
-    FILE_DELIM = QStringLiteral("/");
-    FILE_DELIM2 = QLatin1Char('/');
+    m_state.FIRST_TIME_FLG = true;
+    m_state.ROOTPATH = QDir::currentPath();
+    m_state.FILE_DELIM = QStringLiteral("/");
+    m_state.FILE_DELIM2 = QLatin1Char('/');
     // Style files live in "Styles/" beside the executable.
-    STYLE_PATH = QCoreApplication::applicationDirPath() + QStringLiteral("/Styles/");
-    HLDCAPTION = QStringLiteral("Quillet 4 for Macintosh");
+    m_state.STYLE_PATH = QCoreApplication::applicationDirPath() + QStringLiteral("/Styles/");
+    m_state.HLDCAPTION = QStringLiteral("Quillet 4 for Macintosh");
 
-    CANCEL_FLG = false;
-    EMAIL_MODE = QStringLiteral("R");
-    FROM_EMAIL.clear();
-    REPLYFORWRD_FLG.clear();
-    EMSETUP_FLG = VGRIDLINES_FLG = HGRIDLINES_FLG = SKIP_FLG = HELPWIN_FLG = FRMPRNT_FLG =
-        ADDRESSUPD_FLG = USEGOGSCHD_FLG = false;
-    IPUSER_NAME.clear();
-    FONT_COLOR = 0xFF000000u;
-    WKCOUNTER = 1;
-    FRMUPDDEL_FLG = QStringLiteral("A");
+    m_state.CANCEL_FLG = false;
+    m_state.EMAIL_MODE = QStringLiteral("R");
+    m_state.FROM_EMAIL.clear();
+    m_state.REPLYFORWRD_FLG.clear();
+    m_state.EMSETUP_FLG = m_state.VGRIDLINES_FLG = m_state.HGRIDLINES_FLG = m_state.SKIP_FLG = m_state.HELPWIN_FLG = m_state.FRMPRNT_FLG =
+        m_state.ADDRESSUPD_FLG = m_state.USEGOGSCHD_FLG = false;
+    m_state.IPUSER_NAME.clear();
+    m_state.FONT_COLOR = 0xFF000000u;
+    m_state.WKCOUNTER = 1;
+    m_state.FRMUPDDEL_FLG = QStringLiteral("A");
 
     for (QWidget *b : {static_cast<QWidget *>(ui->ImportFileBtn2), static_cast<QWidget *>(ui->ExportFileBtn2),
                        static_cast<QWidget *>(ui->DelGContctBtn), static_cast<QWidget *>(ui->ImportFileBtn),
                        static_cast<QWidget *>(ui->ExportFileBtn), static_cast<QWidget *>(ui->DelGSchdBtn)})
         b->setEnabled(false);
 
-    STYLE_INDEX = 0;
-    GRID_FONT_COLOR = 0xFFF5F5DCu;
+    m_state.STYLE_INDEX = 0;
+    m_state.GRID_FONT_COLOR = 0xFFF5F5DCu;
 
-    quillet::AppSettings::setDataFolder(ROOTPATH);
+    quillet::AppSettings::setDataFolder(m_state.ROOTPATH);
 
-    const QString attachments = ROOTPATH + QStringLiteral("/EMailAttm");
+    const QString attachments = m_state.ROOTPATH + QStringLiteral("/EMailAttm");
     if (!QFileInfo(attachments).isDir() && !QDir().mkpath(attachments))
         throw quillet::DataSetError(
             QStringLiteral("Cannot create the attachment folder %1.").arg(attachments));
@@ -217,7 +183,7 @@ void TPemmo1::FormCreate()
     InitArr();
     ui->Calendar1->setSelectedDate(QDate::currentDate());
 
-    SKIP_FLG = true;
+    m_state.SKIP_FLG = true;
     OpenDataFile();
     OpenDataFile2();
     OpenDataFile3();
@@ -236,14 +202,14 @@ void TPemmo1::FormShow()
     ui->DateEdit1->setDate(QDate::currentDate());
 
     QString profile = QStringLiteral("Quillet2:");
-    if (!IPUSER_NAME.trimmed().isEmpty())
-        profile += IPUSER_NAME + QLatin1Char(' ');
+    if (!m_state.IPUSER_NAME.trimmed().isEmpty())
+        profile += m_state.IPUSER_NAME + QLatin1Char(' ');
     profile += QString::number(QRandomGenerator::global()->bounded(150));
     m_profileText = profile;
     FindList();
 
-    setWindowTitle(HLDCAPTION);
-    SKIP_FLG = false;
+    setWindowTitle(m_state.HLDCAPTION);
+    m_state.SKIP_FLG = false;
     Edit1ChangeTracking(); // the first contact's picture, kept hidden while loading
     ui->Calendar1->show();
     ui->Calendar1->setSelectedDate(QDate::currentDate());
@@ -255,30 +221,30 @@ void TPemmo1::FormShow()
         const QSignalBlocker quiet(combo);
         combo->setCurrentIndex(0);
     }
-    if (!ClientDataSet10->isEmpty())
+    if (!m_store.ClientDataSet10->isEmpty())
         m_lettersBinder->refresh();
-    FRMLTRADDRID = 1;
+    m_state.FRMLTRADDRID = 1;
     ui->TabControl1->setCurrentWidget(ui->TabAddress);
 }
 
 void TPemmo1::FormActivate()
 {
-    if (!FIRST_TIME_FLG)
+    if (!m_state.FIRST_TIME_FLG)
         return;
     SetGrid();
     SetGridColor();
-    FIRST_TIME_FLG = false;
+    m_state.FIRST_TIME_FLG = false;
 }
 
 void TPemmo1::FormClose()
 {
-    if (FIRST_TIME_FLG)
+    if (m_state.FIRST_TIME_FLG)
         return;
-    WINLEFT = x();
-    WINTOP = y();
-    WINHEIGHT = height();
-    WINWIDTH = width();
-    if (!ClientDataSet5->fileName().isEmpty() && QFileInfo::exists(ClientDataSet5->fileName()))
+    m_state.WINLEFT = x();
+    m_state.WINTOP = y();
+    m_state.WINHEIGHT = height();
+    m_state.WINWIDTH = width();
+    if (!m_store.ClientDataSet5->fileName().isEmpty() && QFileInfo::exists(m_store.ClientDataSet5->fileName()))
         UpDateOptionsFile();
 }
 

@@ -11,7 +11,9 @@
 #include <QTimer>
 #include <memory>
 
+#include "appstate.h"
 #include "clientdataset.h"
+#include "store.h"
 
 namespace Ui {
 class TPemmo1;
@@ -30,63 +32,15 @@ public:
     // Builds the window from its form and creates the tables; the program block then runs
     // FormCreate, which may throw (an unreadable data file, an attachment folder that
     // cannot be made): the program reports that and ends without writing any table.
-    explicit TPemmo1(QWidget *parent = nullptr);
+    TPemmo1(quillet::Store &store, quillet::AppState &state, QWidget *parent = nullptr);
     ~TPemmo1() override;
 
     Ui::TPemmo1 *ui;
 
-    // ---- state fields (start values: FormCreate) ---------------------------------
-    bool FIRST_TIME_FLG = false;
-    QString ROOTPATH;
-    QString FILE_DELIM;
-    QChar FILE_DELIM2;
-    QString STYLE_PATH;
-    QString STYLE_NAME;
-    int STYLE_INDEX = 0;
-    QString HLDCAPTION;
-    bool CANCEL_FLG = false;
-    QString MESSAGEWIN_MSG;
-    bool SKIP_FLG = false;
-    QString EMAIL_MODE;
-    QString REPLYFORWRD_FLG;
-    QString FROM_EMAIL;
-    bool EMSETUP_FLG = false;
-    bool HELPWIN_FLG = false;
-    bool FRMPRNT_FLG = false;
-    bool VGRIDLINES_FLG = false;
-    bool HGRIDLINES_FLG = false;
-    bool ADDRESSUPD_FLG = false;
-    QString IPUSER_NAME;
-    quint32 FONT_COLOR = 0;
-    quint32 GRID_FONT_COLOR = 0;
-    bool USEGOGSCHD_FLG = false;
-    int WKCOUNTER = 0;
-    QString FRMUPDDEL_FLG;
-    int WINLEFT = 0, WINTOP = 0, WINHEIGHT = 0, WINWIDTH = 0;
-    int FRMLTRADDRID = 0;
-    quint32 WKCOLOR = 0;
-    bool Connected = false;
-    QString BEG_TIME, END_TIME;
-    QString WKFOLDER;
-    int WKHOUR = 0, WKMIN = 0, WKSEC = 0;
-    int FMsgCount = 0;
-    QStringList ALPHA_ARR, ALPHCNV_ARR;
+    // The shared fields and the tables, made by the program block.
+    quillet::AppState &state() { return m_state; }
+    quillet::Store &store() { return m_store; }
 
-    // ---- tables ---------------------------------------------------------------------
-    quillet::ClientDataSet *ClientDataSet1;  // contacts, Addresses.cds
-    quillet::ClientDataSet *ClientDataSet2;  // appointments, Schedules.cds
-    quillet::ClientDataSet *ClientDataSet3;  // notes, Notes.cds
-    quillet::ClientDataSet *ClientDataSet4;  // mail accounts, EMailCfg.cds
-    quillet::ClientDataSet *ClientDataSet5;  // settings, Options.cds
-    quillet::ClientDataSet *ClientDataSet10; // letters, Letters.cds
-    quillet::ClientDataSet *ClientDataSet7;  // TranAddr.cds
-    quillet::ClientDataSet *ClientDataSet8;  // TranSchd.cds
-    quillet::ClientDataSet *ClientDataSet9;  // TranNote.cds
-    quillet::ClientDataSet *ClientDataSet1b; // second cursor on contacts
-    quillet::ClientDataSet *ClientDataSet2b; // second cursor on appointments
-    quillet::ClientDataSet *ClientDataSet6;  // restore buffer, no columns
-    // Every table the window owns, in the order they are closed at the end.
-    QList<quillet::ClientDataSet *> tables() const;
     // Closes every open table (writing those with unwritten changes). Run once when the
     // process ends; errors are collected and reported, the remaining tables still close.
     void closeAllTables();
@@ -232,8 +186,6 @@ public:
     struct MailClients;
     std::shared_ptr<MailClients> mailClients;
     MailClients &mail();
-    int FMailBoxSize = 0;
-    bool MAILBUSY_FLG = false; // a mail command is running: others are refused meanwhile
     void RetrievePOPHeaders(int count);
     void StringGrid3Click();
     void StringGrid3KeyDown(int key);
@@ -324,7 +276,9 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void createTables();
+    quillet::Store &m_store;
+    quillet::AppState &m_state;
+    void setTableHooks();
     void loadStyleFile();
     bool styleFileExists() const;
     QList<QLineEdit *> toAddressEdits() const;
@@ -341,7 +295,6 @@ private:
     std::unique_ptr<quillet::DataBinder> m_contactsBinder;
     std::unique_ptr<quillet::DataBinder> m_notesBinder;
     std::unique_ptr<quillet::DataBinder> m_lettersBinder;
-    bool m_tablesClosed = false;
     QString m_profileText;
 };
 

@@ -224,7 +224,7 @@ void openWebAddress(TPemmo1 *w, QLineEdit *edit)
 void TPemmo1::Edit1ChangeTracking()
 {
     ImageControl *control = ui->ImageControl1;
-    if (!hasCurrentRecord(ClientDataSet1)) {
+    if (!hasCurrentRecord(m_store.ClientDataSet1)) {
         // No contact: the placeholder stands in. Any new contact starts by emptying the
         // control (its new-record hook), so the placeholder never reaches a record.
         control->setBitmap(placeholderPicture());
@@ -234,8 +234,8 @@ void TPemmo1::Edit1ChangeTracking()
     control->hide();
     // The working copy is always the current contact's own picture, during bulk work too,
     // so nothing else can be stored with it; while SKIP_FLG is set it stays hidden.
-    const bool shown = takeOwnPicture(control, ClientDataSet1, ContactPicture);
-    if (SKIP_FLG)
+    const bool shown = takeOwnPicture(control, m_store.ClientDataSet1, ContactPicture);
+    if (m_state.SKIP_FLG)
         return;
     if (shown) {
         control->show();
@@ -247,7 +247,7 @@ void TPemmo1::Edit12Change()
 {
     ImageControl *control = ui->Image1;
     control->hide();
-    if (takeOwnPicture(control, ClientDataSet3, NotePicture))
+    if (takeOwnPicture(control, m_store.ClientDataSet3, NotePicture))
         control->show();
 }
 
@@ -270,7 +270,7 @@ void TPemmo1::ImageControl1DblClick()
         const QString path = chooseFile(this, PictureFilter);
         if (path.isEmpty())
             return;
-        ClientDataSet *t = ClientDataSet1;
+        ClientDataSet *t = m_store.ClientDataSet1;
         if (t->state() != DataSetState::Edit && t->state() != DataSetState::Insert)
             t->edit();
         const QImage image = readPictureFile(path); // on failure the old picture stays
@@ -288,7 +288,7 @@ void TPemmo1::Image1DblClick()
         const QString path = chooseFile(this, PictureFilter);
         if (path.isEmpty())
             return;
-        ClientDataSet *t = ClientDataSet3;
+        ClientDataSet *t = m_store.ClientDataSet3;
         if (t->state() != DataSetState::Insert)
             t->edit();
         ui->Image1->clear();
@@ -306,8 +306,8 @@ void TPemmo1::mnuDeleteClick()
     quillet::guarded(this, [this] {
         // The picture goes with the next post of the contact (Save, or moving on): its
         // column is emptied and the control holds nothing the hooks could store back.
-        ClientDataSet1->edit();
-        ClientDataSet1->setValue(ContactPicture, QVariant());
+        m_store.ClientDataSet1->edit();
+        m_store.ClientDataSet1->setValue(ContactPicture, QVariant());
         ui->ImageControl1->clear();
         ui->ImageControl1->hide();
     });
@@ -419,8 +419,8 @@ void TPemmo1::connectPictures()
     // pictures also follow a change of record that leaves the name as it was.
     connect(ui->Edit1, &QLineEdit::textChanged, this, &TPemmo1::Edit1ChangeTracking);
     connect(ui->Edit12, &QLineEdit::textChanged, this, &TPemmo1::Edit12Change);
-    connect(ClientDataSet1, &ClientDataSet::currentChanged, this, &TPemmo1::Edit1ChangeTracking);
-    connect(ClientDataSet3, &ClientDataSet::currentChanged, this, &TPemmo1::Edit12Change);
+    connect(m_store.ClientDataSet1, &ClientDataSet::currentChanged, this, &TPemmo1::Edit1ChangeTracking);
+    connect(m_store.ClientDataSet3, &ClientDataSet::currentChanged, this, &TPemmo1::Edit12Change);
 
     onEvent(ui->Edit19, QEvent::MouseButtonDblClick, [this] { Edit19DblClick(); }, true);
     onEvent(ui->Edit20, QEvent::MouseButtonDblClick, [this] { Edit20DblClick(); }, true);

@@ -166,8 +166,8 @@ void TPemmo1::connectPlanner()
 
 void TPemmo1::LoadSchdSelections()
 {
-    BEG_TIME.clear();
-    END_TIME.clear();
+    m_state.BEG_TIME.clear();
+    m_state.END_TIME.clear();
 }
 
 // Rebuilds the planner's items from the appointments, in the table's order. A record
@@ -175,7 +175,7 @@ void TPemmo1::LoadSchdSelections()
 // so far stay. An empty table leaves the planner empty too.
 void TPemmo1::LoadPlanner()
 {
-    ClientDataSet *t = ClientDataSet2;
+    ClientDataSet *t = m_store.ClientDataSet2;
     DayPlanner *planner = ui->Planner1;
     planner->clearItems();
     if (t->recordCount() == 0)
@@ -234,7 +234,7 @@ void TPemmo1::LoadPlanner2() {}
 void TPemmo1::DeleteSchedule()
 {
     try {
-        ClientDataSet2->deleteRecord();
+        m_store.ClientDataSet2->deleteRecord();
     } catch (const std::exception &) {
     }
 }
@@ -247,7 +247,7 @@ void TPemmo1::deleteActiveAppointment()
     PlannerItem *item = ui->Planner1->activeItem();
     if (!item)
         return;
-    ClientDataSet *t = ClientDataSet2;
+    ClientDataSet *t = m_store.ClientDataSet2;
     if (!t->locate(QStringLiteral("ID"), {item->Tag}))
         return;
     t->deleteRecord();
@@ -280,14 +280,14 @@ void TPemmo1::Planner1AfterInsertItem(const QDateTime &startTime, const QDateTim
 {
     const DateAndTime start = splitDateTime(startTime);
     const DateAndTime end = splitDateTime(endTime);
-    BEG_TIME = start.time;
-    END_TIME = end.time;
-    if (USEGOGSCHD_FLG)
+    m_state.BEG_TIME = start.time;
+    m_state.END_TIME = end.time;
+    if (m_state.USEGOGSCHD_FLG)
         return; // the Google calendar takes the new event
 
-    ClientDataSet *t = ClientDataSet2;
+    ClientDataSet *t = m_store.ClientDataSet2;
     t->append();
-    writeAppointment(t, ui, start.date, BEG_TIME, END_TIME, item);
+    writeAppointment(t, ui, start.date, m_state.BEG_TIME, m_state.END_TIME, item);
     t->post();
     t->saveToFile();
     item->Tag = t->value(cID).toInt();
@@ -302,9 +302,9 @@ void TPemmo1::Planner1AfterSelectItem(PlannerItem *item)
     ui->Label11->setText(DateTimeText::dateTimeText(item->StartTime) + QStringLiteral(" - ") +
                          item->Title + QStringLiteral(" - ") +
                          DateTimeText::dateTimeText(item->EndTime));
-    if (USEGOGSCHD_FLG)
+    if (m_state.USEGOGSCHD_FLG)
         return;
-    ClientDataSet2->locate(QStringLiteral("ID"), {item->Tag});
+    m_store.ClientDataSet2->locate(QStringLiteral("ID"), {item->Tag});
 }
 
 // Shows the new times while the record waits for the change that follows the resize.
@@ -318,9 +318,9 @@ void TPemmo1::Planner1ItemChanged(PlannerItem *item)
 {
     const DateAndTime start = splitDateTime(item->StartTime);
     const DateAndTime end = splitDateTime(item->EndTime);
-    if (USEGOGSCHD_FLG)
+    if (m_state.USEGOGSCHD_FLG)
         return; // the Google calendar takes the change
-    ClientDataSet *t = ClientDataSet2;
+    ClientDataSet *t = m_store.ClientDataSet2;
     if (!t->locate(QStringLiteral("ID"), {item->Tag}))
         return;
     t->edit();
@@ -331,9 +331,9 @@ void TPemmo1::Planner1ItemChanged(PlannerItem *item)
 
 void TPemmo1::Planner1BeforeDeleteItem(PlannerItem *item, bool *canDelete)
 {
-    if (USEGOGSCHD_FLG)
+    if (m_state.USEGOGSCHD_FLG)
         return; // the Google calendar asks and deletes
-    ClientDataSet *t = ClientDataSet2;
+    ClientDataSet *t = m_store.ClientDataSet2;
     if (!t->locate(QStringLiteral("ID"), {item->Tag}))
         return;
     const QString question = QStringLiteral("Do You want to Delete this Scheduled Event: ") +
@@ -372,15 +372,15 @@ void colourActiveItem(TPemmo1 *w, quint32 PlannerItem::*property, int column)
     item->*property = colour;
     planner->refresh();
 
-    w->SKIP_FLG = true;
-    FlagOff skipOff{w->SKIP_FLG};
-    ClientDataSet *t = w->ClientDataSet2;
+    w->state().SKIP_FLG = true;
+    FlagOff skipOff{w->state().SKIP_FLG};
+    ClientDataSet *t = w->store().ClientDataSet2;
     if (t->locate(QStringLiteral("ID"), {item->Tag})) {
         t->edit();
         t->setValue(column, colourValue(colour));
         t->post();
     }
-    w->CANCEL_FLG = false;
+    w->state().CANCEL_FLG = false;
 }
 
 } // namespace

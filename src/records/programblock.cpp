@@ -20,6 +20,8 @@
 #include <QFileInfo>
 #include <QTimer>
 
+#include <memory>
+
 namespace programblock {
 
 namespace {
@@ -46,9 +48,15 @@ void removeFilesCreatedSince(const QStringList &before)
             QFile::remove(QDir::current().filePath(name));
 }
 
+// The shared fields and the tables live as long as the windows.
+std::unique_ptr<quillet::AppState> g_state;
+std::unique_ptr<quillet::Store> g_store;
+
 void createAll()
 {
-    (new TPemmo1())->FormCreate(); // Pemmo1 is set before its creation handler runs
+    g_state = std::make_unique<quillet::AppState>();
+    g_store = std::make_unique<quillet::Store>(*g_state);
+    (new TPemmo1(*g_store, *g_state))->FormCreate(); // Pemmo1 is set before its creation handler runs
     MapOptn1 = new TMapOptn1();
     MessageWin1 = new TMessageWin1();
     CpyGCont1 = new TCpyGCont1();
@@ -97,6 +105,8 @@ void destroyWindows(bool writeTables)
     freeWindow(MessageWin1);
     freeWindow(MapOptn1);
     delete Pemmo1; // clears Pemmo1
+    g_store.reset();
+    g_state.reset();
 }
 
 int run(bool exitAfterShow)

@@ -30,8 +30,8 @@ quint32 TSelColor1::color() const
 void TSelColor1::FormShow()
 {
     setStyleSheet(Pemmo1->styleSheet());
-    ui->ColorPanel1->setColor(Pemmo1->WKCOLOR);
-    Pemmo1->CANCEL_FLG = true;
+    ui->ColorPanel1->setColor(Pemmo1->state().WKCOLOR);
+    Pemmo1->state().CANCEL_FLG = true;
 }
 
 void TSelColor1::showEvent(QShowEvent *event)
@@ -42,7 +42,7 @@ void TSelColor1::showEvent(QShowEvent *event)
 
 void TSelColor1::SelectBtnClick()
 {
-    Pemmo1->CANCEL_FLG = false;
+    Pemmo1->state().CANCEL_FLG = false;
     close();
 }
 
@@ -56,9 +56,9 @@ bool TSelColor1::Pick(quint32 &colour)
     if (!SelColor1)
         return false;
     SelColor1->exec();
-    const bool chosen = !Pemmo1->CANCEL_FLG;
+    const bool chosen = !Pemmo1->state().CANCEL_FLG;
     if (chosen)
         colour = SelColor1->color();
-    Pemmo1->CANCEL_FLG = false;
+    Pemmo1->state().CANCEL_FLG = false;
     return chosen;
 }

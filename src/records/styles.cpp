@@ -222,18 +222,18 @@ private:
 
 bool TPemmo1::styleFileExists() const
 {
-    return isPlainFileName(STYLE_NAME) && QFileInfo(STYLE_PATH + STYLE_NAME).isFile();
+    return isPlainFileName(m_state.STYLE_NAME) && QFileInfo(m_state.STYLE_PATH + m_state.STYLE_NAME).isFile();
 }
 
 void TPemmo1::loadStyleFile()
 {
     // A style file that is missing or cannot be read is skipped without a message.
     if (styleFileExists()) {
-        QFile file(STYLE_PATH + STYLE_NAME);
+        QFile file(m_state.STYLE_PATH + m_state.STYLE_NAME);
         if (file.open(QIODevice::ReadOnly))
             qApp->setStyleSheet(QString::fromUtf8(file.readAll()));
     }
-    ui->Planner1->setStyleName(STYLE_NAME);
+    ui->Planner1->setStyleName(m_state.STYLE_NAME);
 }
 
 // ---- the style list ---------------------------------------------------------------------
@@ -251,10 +251,10 @@ void TPemmo1::ListBox1ItemClick(QListWidgetItem *item)
         return;
     {
         ControlsBusy busy({ui->TabOptions, ui->ListBox1});
-        STYLE_NAME = item->text().trimmed();
-        STYLE_INDEX = ui->ListBox1->row(item);
+        m_state.STYLE_NAME = item->text().trimmed();
+        m_state.STYLE_INDEX = ui->ListBox1->row(item);
         try {
-            SetStyle(STYLE_INDEX);
+            SetStyle(m_state.STYLE_INDEX);
         } catch (...) {
             // A style that fails to apply leaves the choice made and the old look.
         }
@@ -289,11 +289,11 @@ void TPemmo1::SetGridColor()
     const quint32 styleColour =
         selected.isEmpty() ? 0xFFFFFFFFu : styleGridFontColor(ui->ListBox1->row(selected.first()));
     quint32 colour;
-    if (GRID_FONT_COLOR == NoGridFontColor) {
-        GRID_FONT_COLOR = styleColour;
+    if (m_state.GRID_FONT_COLOR == NoGridFontColor) {
+        m_state.GRID_FONT_COLOR = styleColour;
         colour = styleColour;
     } else {
-        colour = GRID_FONT_COLOR;
+        colour = m_state.GRID_FONT_COLOR;
     }
 
     const struct {
@@ -323,7 +323,7 @@ void TPemmo1::SetGridColor()
         for (const auto &g : grids)
             g.grid->viewport()->update();
     }
-    FONT_COLOR = colour;
+    m_state.FONT_COLOR = colour;
 }
 
 // ---- colour commands --------------------------------------------------------------------
@@ -334,8 +334,8 @@ namespace {
 // "Select" puts the chosen colour into the edit. Returns the chosen colour, if any.
 std::optional<quint32> pickSampleColour(TPemmo1 *w, QLineEdit *edit)
 {
-    w->WKCOLOR = fontColor(edit);
-    quint32 colour = w->WKCOLOR;
+    w->state().WKCOLOR = fontColor(edit);
+    quint32 colour = w->state().WKCOLOR;
     if (!TSelColor1::Pick(colour)) // clears CANCEL_FLG whatever the answer
         return std::nullopt;
     setFontColor(edit, colour);
@@ -398,7 +398,7 @@ void TPemmo1::MenuItem10Click()
 {
     // The planner's grid background command opens on whatever WKCOLOR holds.
     quillet::guarded(this, [this] {
-        quint32 colour = WKCOLOR;
+        quint32 colour = m_state.WKCOLOR;
         if (!TSelColor1::Pick(colour))
             return;
         setFontColor(ui->Edit41, colour);

@@ -57,12 +57,12 @@ static Page activePage(const Ui::TPemmo1 *ui)
 
 // The table whose records a page shows with the shared toolbar (contacts, notes,
 // letters); none for the other pages.
-static ClientDataSet *recordTableOf(const TPemmo1 *w, Page page)
+static ClientDataSet *recordTableOf(TPemmo1 *w, Page page)
 {
     switch (page) {
-    case Page::Contacts: return w->ClientDataSet1;
-    case Page::Notes: return w->ClientDataSet3;
-    case Page::Letters: return w->ClientDataSet10;
+    case Page::Contacts: return w->store().ClientDataSet1;
+    case Page::Notes: return w->store().ClientDataSet3;
+    case Page::Letters: return w->store().ClientDataSet10;
     default: return nullptr;
     }
 }
@@ -121,7 +121,7 @@ void TPemmo1::TabControl1Change()
         ui->TDeleteBtn->move(ui->TMenuBtn->x() + ui->TMenuBtn->width() + 4, ui->TDeleteBtn->y());
     } else if (page == Page::Notes) {
         ui->StringGrid4->setColumnWidth(0, 0);
-        ClientDataSet3->edit();
+        m_store.ClientDataSet3->edit();
     }
 }
 
@@ -130,20 +130,20 @@ void TPemmo1::TAddBtnClick()
     run(this, [this] {
         switch (activePage(ui)) {
         case Page::Contacts:
-            ClientDataSet1->append();
+            m_store.ClientDataSet1->append();
             ui->Edit1->setFocus();
             break;
         case Page::Notes:
             ui->Image1->clear();
-            ClientDataSet3->append();
+            m_store.ClientDataSet3->append();
             ui->Edit12->setFocus();
             break;
         case Page::Letters:
-            ClientDataSet10->append();
+            m_store.ClientDataSet10->append();
             ui->Edit42->setFocus();
             break;
         case Page::EMail:
-            if (!EMSETUP_FLG)
+            if (!m_state.EMSETUP_FLG)
                 EMailSet1 = new TEMailSet1();
             if (EMailSet1)
                 EMailSet1->show();
@@ -159,19 +159,19 @@ void TPemmo1::TEditBtnClick()
     run(this, [this] {
         switch (activePage(ui)) {
         case Page::Contacts:
-            ClientDataSet1->edit();
+            m_store.ClientDataSet1->edit();
             ui->Edit2->setFocus();
             break;
         case Page::Notes:
-            ClientDataSet3->edit();
+            m_store.ClientDataSet3->edit();
             ui->Edit13->setFocus();
             break;
         case Page::Letters:
-            ClientDataSet10->edit();
+            m_store.ClientDataSet10->edit();
             ui->Edit14->setFocus();
             break;
         case Page::EMail:
-            REPLYFORWRD_FLG.clear();
+            m_state.REPLYFORWRD_FLG.clear();
             StartReceive();
             ui->Panel3->unsetCursor();
             ui->StringGrid3->unsetCursor();
@@ -191,26 +191,26 @@ void TPemmo1::TSaveBtnClick()
             const int picture = 15;
             // In browse state nothing is pending and the picture control holds the
             // record's own picture, so there is nothing to store.
-            if (!ClientDataSet1->isNull(picture) && ClientDataSet1->state() != DataSetState::Browse)
-                ClientDataSet1->setValue(picture, ui->ImageControl1->toPng());
-            ClientDataSet1->post();
-            ClientDataSet1->saveToFile();
+            if (!m_store.ClientDataSet1->isNull(picture) && m_store.ClientDataSet1->state() != DataSetState::Browse)
+                m_store.ClientDataSet1->setValue(picture, ui->ImageControl1->toPng());
+            m_store.ClientDataSet1->post();
+            m_store.ClientDataSet1->saveToFile();
             LoadTreeView1();
             break;
         }
         case Page::Notes: {
             const QImage image = ui->Image1->bitmap();
             if (image.height() != 0 && image.width() != 0 &&
-                ClientDataSet3->state() != DataSetState::Browse)
-                ClientDataSet3->setValue(7, ui->Image1->toPng());
-            ClientDataSet3->post();
-            ClientDataSet3->saveToFile();
+                m_store.ClientDataSet3->state() != DataSetState::Browse)
+                m_store.ClientDataSet3->setValue(7, ui->Image1->toPng());
+            m_store.ClientDataSet3->post();
+            m_store.ClientDataSet3->saveToFile();
             LoadTreeView3();
             break;
         }
         case Page::Letters:
-            ClientDataSet10->post();
-            ClientDataSet10->saveToFile();
+            m_store.ClientDataSet10->post();
+            m_store.ClientDataSet10->saveToFile();
             break;
         case Page::Options:
             SetGridColor();
@@ -239,8 +239,8 @@ void TPemmo1::TDeleteBtnClick()
         const QVariant id = table && !table->isEmpty() ? table->value(0) : QVariant();
 
         TMessageWin1::Ask(QStringLiteral("Do You want to Delete the Current Record ?"));
-        if (CANCEL_FLG) {
-            CANCEL_FLG = false;
+        if (m_state.CANCEL_FLG) {
+            m_state.CANCEL_FLG = false;
             return;
         }
 
@@ -262,7 +262,7 @@ void TPemmo1::TDeleteBtnClick()
                 LoadTreeView3();
             return;
         }
-        if (page == Page::Schedule && !USEGOGSCHD_FLG)
+        if (page == Page::Schedule && !m_state.USEGOGSCHD_FLG)
             deleteActiveAppointment();
         if (page == Page::EMail) {
             EMailDeleteSelected();
@@ -334,7 +334,7 @@ void TPemmo1::HelpBtnClick()
 void TPemmo1::mnuHelpClick()
 {
     run(this, [this] {
-        if (!HELPWIN_FLG)
+        if (!m_state.HELPWIN_FLG)
             HelpWin1 = new THelpWin1();
         showHelpWindow();
     });

@@ -165,70 +165,70 @@ static void mergeRecords(ClientDataSet *transfer, ClientDataSet *target,
 
 void TPemmo1::AddTransferToDataBase()
 {
-    SkipFlag skip(SKIP_FLG);
+    SkipFlag skip(m_state.SKIP_FLG);
     if (m_contactsBinder)
         m_contactsBinder->commit();
     OpenDataFile7();
     QStringList keys;
     try {
-        mergeRecords(ClientDataSet7, ClientDataSet1, transferKind(QStringLiteral("Addr")), true,
+        mergeRecords(m_store.ClientDataSet7, m_store.ClientDataSet1, transferKind(QStringLiteral("Addr")), true,
                      false, keys);
-        ClientDataSet1->saveToFile(ClientDataSet1->fileName());
+        m_store.ClientDataSet1->saveToFile(m_store.ClientDataSet1->fileName());
     } catch (...) {
-        ClientDataSet1->cancel();
-        ClientDataSet7->close();
+        m_store.ClientDataSet1->cancel();
+        m_store.ClientDataSet7->close();
         throw;
     }
-    ClientDataSet1->close();
+    m_store.ClientDataSet1->close();
     OpenDataFile();
     ui->Label34->setText(keys.value(0) + QStringLiteral(", ") + keys.value(1)
                          + QStringLiteral(" Added to Contacts"));
-    ClientDataSet7->close();
+    m_store.ClientDataSet7->close();
     if (m_contactsBinder)
         m_contactsBinder->refresh();
 }
 
 void TPemmo1::AddTransferToSchdDataBase()
 {
-    SkipFlag skip(SKIP_FLG);
+    SkipFlag skip(m_state.SKIP_FLG);
     OpenDataFile8();
     QStringList keys;
     try {
-        mergeRecords(ClientDataSet8, ClientDataSet2, transferKind(QStringLiteral("Schd")), false,
+        mergeRecords(m_store.ClientDataSet8, m_store.ClientDataSet2, transferKind(QStringLiteral("Schd")), false,
                      false, keys);
-        ClientDataSet2->saveToFile(ClientDataSet2->fileName());
+        m_store.ClientDataSet2->saveToFile(m_store.ClientDataSet2->fileName());
     } catch (...) {
-        ClientDataSet2->cancel();
-        ClientDataSet8->close();
+        m_store.ClientDataSet2->cancel();
+        m_store.ClientDataSet8->close();
         throw;
     }
-    ClientDataSet2->close();
+    m_store.ClientDataSet2->close();
     OpenDataFile2();
     ui->Label34->setText(keys.value(0) + QStringLiteral(", ") + keys.value(1)
                          + QStringLiteral(" Added to Schedule"));
-    ClientDataSet8->close();
+    m_store.ClientDataSet8->close();
 }
 
 void TPemmo1::AddTransferToNoteDataBase()
 {
-    SkipFlag skip(SKIP_FLG);
+    SkipFlag skip(m_state.SKIP_FLG);
     if (m_notesBinder)
         m_notesBinder->commit();
     OpenDataFile9();
     QStringList keys;
     try {
-        mergeRecords(ClientDataSet9, ClientDataSet3, transferKind(QStringLiteral("Note")), false,
+        mergeRecords(m_store.ClientDataSet9, m_store.ClientDataSet3, transferKind(QStringLiteral("Note")), false,
                      true, keys);
-        ClientDataSet3->saveToFile(ClientDataSet3->fileName());
+        m_store.ClientDataSet3->saveToFile(m_store.ClientDataSet3->fileName());
     } catch (...) {
-        ClientDataSet3->cancel();
-        ClientDataSet9->close();
+        m_store.ClientDataSet3->cancel();
+        m_store.ClientDataSet9->close();
         throw;
     }
-    ClientDataSet3->close();
+    m_store.ClientDataSet3->close();
     OpenDataFile3();
     ui->Label34->setText(keys.value(0) + QStringLiteral(" Added to Notes"));
-    ClientDataSet9->close();
+    m_store.ClientDataSet9->close();
     if (m_notesBinder)
         m_notesBinder->refresh();
 }
@@ -252,7 +252,7 @@ void TPemmo1::AddTransferToEMDataBase()
         ports[i] = port;
     }
     const QString name = lines[1].trimmed();
-    ClientDataSet *t = ClientDataSet4;
+    ClientDataSet *t = m_store.ClientDataSet4;
     if (t->locate(QStringLiteral("AccountName"), {name}))
         t->edit();
     else
@@ -305,7 +305,7 @@ void TPemmo1::TetheringAppProfile1ResourceReceived(const QString &hint, const QB
                 || h == QLatin1String("Note")) {
                 const TransferKind kind = transferKind(h);
                 checkTransferFile(r.data, kind.layout);
-                writeWhole(ROOTPATH + FILE_DELIM + kind.bareName, r.data);
+                writeWhole(m_state.ROOTPATH + m_state.FILE_DELIM + kind.bareName, r.data);
 
                 quillet::BusyCursor busy;
                 const QString what = h == QLatin1String("Addr")   ? QStringLiteral("Address")

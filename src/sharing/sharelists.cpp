@@ -71,7 +71,7 @@ bool TPemmo1::AddItemsToTreeView3(const QString &noteName, const QString &descri
 // A Null text column shows as empty text: every record gets its entry.
 void TPemmo1::LoadTreeView1()
 {
-    ClientDataSet *t = ClientDataSet1;
+    ClientDataSet *t = m_store.ClientDataSet1;
     t->first();
     {
         UpdatesSuspended a(ui->TreeView1), b(ui->CMBADDR);
@@ -93,7 +93,7 @@ void TPemmo1::LoadTreeView1()
 
 void TPemmo1::LoadTreeView2()
 {
-    ClientDataSet *t = ClientDataSet2;
+    ClientDataSet *t = m_store.ClientDataSet2;
     t->first();
     {
         UpdatesSuspended a(ui->TreeView2);
@@ -109,7 +109,7 @@ void TPemmo1::LoadTreeView2()
 
 void TPemmo1::LoadTreeView3()
 {
-    ClientDataSet *t = ClientDataSet3;
+    ClientDataSet *t = m_store.ClientDataSet3;
     t->first();
     {
         UpdatesSuspended a(ui->TreeView3);

@@ -39,20 +39,20 @@ QString TPemmo1::BuildTransferFile(const QString &hint)
     int lastColumn = 0;
     if (hint == QLatin1String("Addr")) {
         list = ui->TreeView1;
-        source = ClientDataSet1;
-        transfer = ClientDataSet7;
+        source = m_store.ClientDataSet1;
+        transfer = m_store.ClientDataSet7;
         bareName = QStringLiteral("TranAddr.cds");
         lastColumn = 16;
     } else if (hint == QLatin1String("Schd")) {
         list = ui->TreeView2;
-        source = ClientDataSet2;
-        transfer = ClientDataSet8;
+        source = m_store.ClientDataSet2;
+        transfer = m_store.ClientDataSet8;
         bareName = QStringLiteral("TranSchd.cds");
         lastColumn = 11;
     } else if (hint == QLatin1String("Note")) {
         list = ui->TreeView3;
-        source = ClientDataSet3;
-        transfer = ClientDataSet9;
+        source = m_store.ClientDataSet3;
+        transfer = m_store.ClientDataSet9;
         bareName = QStringLiteral("TranNote.cds");
         lastColumn = 8;
     } else {
@@ -60,7 +60,7 @@ QString TPemmo1::BuildTransferFile(const QString &hint)
     }
 
     // A fresh, empty transfer file from the layout.
-    const QString path = ROOTPATH + FILE_DELIM + bareName;
+    const QString path = m_state.ROOTPATH + m_state.FILE_DELIM + bareName;
     if (transfer->active()) {
         transfer->cancel();
         transfer->close();
@@ -125,7 +125,7 @@ void TPemmo1::SendAddressInfo()
     showStatus(ui, QStringLiteral("Sending Address Data to PC on LAN or Mobile Device"));
     const QString path = BuildTransferFile(QStringLiteral("Addr"));
     showStatus(ui, QStringLiteral("Address Data Sent to PC on LAN or  Mobile Device"));
-    ClientDataSet7->close();
+    m_store.ClientDataSet7->close();
     SendRecordRemote(QStringLiteral("Addr"), path);
 }
 
@@ -134,7 +134,7 @@ void TPemmo1::SendScheduleInfo()
     showStatus(ui, QStringLiteral("Sending Schedule Data to PC on LAN or Mobile Device"));
     const QString path = BuildTransferFile(QStringLiteral("Schd"));
     showStatus(ui, QStringLiteral("Schedule Info Sent to Mobile Device"));
-    ClientDataSet8->close();
+    m_store.ClientDataSet8->close();
     SendRecordRemote(QStringLiteral("Schd"), path);
 }
 
@@ -142,7 +142,7 @@ void TPemmo1::SendNotesInfo()
 {
     showStatus(ui, QStringLiteral("Sending Note Data to Mobile Device"));
     const QString path = BuildTransferFile(QStringLiteral("Note"));
-    ClientDataSet9->close();
+    m_store.ClientDataSet9->close();
     SendRecordRemote(QStringLiteral("Note"), path);
 }
 

@@ -73,24 +73,24 @@ void StartupTest::firstStartInEmptyFolder()
         QVERIFY2(!QFile::exists(folder.path(name)), qPrintable(name));
     QVERIFY(QFile::exists(folder.path("Options.cds"))); // created empty at once
 
-    QCOMPARE(Pemmo1->ClientDataSet1->state(), DataSetState::Browse);
-    QVERIFY(Pemmo1->ClientDataSet1->isEmpty());
-    QCOMPARE(Pemmo1->ClientDataSet2->state(), DataSetState::Insert);
-    QCOMPARE(Pemmo1->ClientDataSet2->indexFieldNames(), QStringLiteral("Date"));
-    QCOMPARE(Pemmo1->ClientDataSet3->state(), DataSetState::Insert);
-    QCOMPARE(Pemmo1->ClientDataSet4->state(), DataSetState::Browse);
-    QCOMPARE(Pemmo1->ClientDataSet10->state(), DataSetState::Browse);
-    QVERIFY(Pemmo1->ClientDataSet10->isEmpty());
+    QCOMPARE(Pemmo1->store().ClientDataSet1->state(), DataSetState::Browse);
+    QVERIFY(Pemmo1->store().ClientDataSet1->isEmpty());
+    QCOMPARE(Pemmo1->store().ClientDataSet2->state(), DataSetState::Insert);
+    QCOMPARE(Pemmo1->store().ClientDataSet2->indexFieldNames(), QStringLiteral("Date"));
+    QCOMPARE(Pemmo1->store().ClientDataSet3->state(), DataSetState::Insert);
+    QCOMPARE(Pemmo1->store().ClientDataSet4->state(), DataSetState::Browse);
+    QCOMPARE(Pemmo1->store().ClientDataSet10->state(), DataSetState::Browse);
+    QVERIFY(Pemmo1->store().ClientDataSet10->isEmpty());
     // The new note's defaults were skipped while the files were opened.
-    QVERIFY(Pemmo1->ClientDataSet3->isNull(1));
-    QVERIFY(Pemmo1->SKIP_FLG); // no account: stays set until the window is shown
+    QVERIFY(Pemmo1->store().ClientDataSet3->isNull(1));
+    QVERIFY(Pemmo1->state().SKIP_FLG); // no account: stays set until the window is shown
     QVERIFY(!Pemmo1->ui->ImportFileBtn->isEnabled());
     QVERIFY(!Pemmo1->ui->DelGSchdBtn->isEnabled());
-    QVERIFY(EMailSet1 && Pemmo1->EMSETUP_FLG);
-    QVERIFY(HelpWin1 && Pemmo1->HELPWIN_FLG);
+    QVERIFY(EMailSet1 && Pemmo1->state().EMSETUP_FLG);
+    QVERIFY(HelpWin1 && Pemmo1->state().HELPWIN_FLG);
 
     Pemmo1->show();
-    QVERIFY(!Pemmo1->SKIP_FLG);
+    QVERIFY(!Pemmo1->state().SKIP_FLG);
     QCOMPARE(Pemmo1->windowTitle(), QStringLiteral("Quillet 4 for Macintosh"));
     QCOMPARE(Pemmo1->ui->TAddBtn->text(), QStringLiteral("Add"));
     for (const QString &name : RecordFiles)
@@ -111,7 +111,7 @@ void StartupTest::closingBeforeActivationWritesNoSettings()
     DataFolder folder;
     programblock::createWindows();
     const QByteArray before = fileHash(folder.path("Options.cds"));
-    QVERIFY(Pemmo1->FIRST_TIME_FLG);
+    QVERIFY(Pemmo1->state().FIRST_TIME_FLG);
     Pemmo1->close();
     programblock::destroyWindows(true);
     QCOMPARE(fileHash(folder.path("Options.cds")), before);
@@ -123,7 +123,7 @@ void StartupTest::settingsRecordWrittenAtClose()
     programblock::createWindows();
     Pemmo1->show();
     Pemmo1->FormActivate(); // first activation, as the window system would deliver it
-    QVERIFY(!Pemmo1->FIRST_TIME_FLG);
+    QVERIFY(!Pemmo1->state().FIRST_TIME_FLG);
     Pemmo1->ui->Edit32->setText(QStringLiteral("me@example.org"));
     Pemmo1->close();
     programblock::destroyWindows(true);
@@ -249,7 +249,7 @@ void StartupTest::openerStates()
         writeTable(folder.path(file), defs, rows.mid(0, records));
 
     programblock::createWindows();
-    auto *t = Pemmo1->findChild<ClientDataSet *>(table);
+    auto *t = Pemmo1->store().findChild<ClientDataSet *>(table);
     QVERIFY(t);
     QCOMPARE(t->state(), state);
     QCOMPARE(t->indexFieldNames(), order);
@@ -271,11 +271,11 @@ void StartupTest::accountListAndCurrentAccount()
     programblock::createWindows();
     QCOMPARE(Pemmo1->ui->CMBEMAIL->count(), 2);
     QCOMPARE(Pemmo1->ui->CMBEMAIL->itemText(0), QStringLiteral("Home"));
-    QCOMPARE(Pemmo1->FROM_EMAIL, QStringLiteral("home@example.org"));
-    QVERIFY(!Pemmo1->SKIP_FLG); // cleared once the first account was loaded
+    QCOMPARE(Pemmo1->state().FROM_EMAIL, QStringLiteral("home@example.org"));
+    QVERIFY(!Pemmo1->state().SKIP_FLG); // cleared once the first account was loaded
     // So the letters file was opened with the flag clear: its new-record hook ran (and
     // its unposted record was then dropped by the change of order).
-    QVERIFY(Pemmo1->ClientDataSet10->isEmpty());
+    QVERIFY(Pemmo1->store().ClientDataSet10->isEmpty());
 }
 
 void StartupTest::showResetsLetterAddressAndProfileText()
@@ -298,18 +298,18 @@ void StartupTest::showResetsLetterAddressAndProfileText()
         t.saveToFile();
     }
     programblock::createWindows();
-    QCOMPARE(Pemmo1->FRMLTRADDRID, 7);
-    QCOMPARE(Pemmo1->WINLEFT, 0);
-    QCOMPARE(Pemmo1->WINTOP, 30);
-    QCOMPARE(Pemmo1->GRID_FONT_COLOR, 0x80FF0000u);
+    QCOMPARE(Pemmo1->state().FRMLTRADDRID, 7);
+    QCOMPARE(Pemmo1->state().WINLEFT, 0);
+    QCOMPARE(Pemmo1->state().WINTOP, 30);
+    QCOMPARE(Pemmo1->state().GRID_FONT_COLOR, 0x80FF0000u);
     Pemmo1->show();
-    QCOMPARE(Pemmo1->FRMLTRADDRID, 1);
+    QCOMPARE(Pemmo1->state().FRMLTRADDRID, 1);
     const QString profile = Pemmo1->tetheringProfileText();
     QVERIFY2(QRegularExpression(QStringLiteral("^Quillet2:([0-9]|[1-9][0-9]|1[0-4][0-9])$"))
                  .match(profile)
                  .hasMatch(),
              qPrintable(profile));
-    Pemmo1->IPUSER_NAME = QStringLiteral(" Ann ");
+    Pemmo1->state().IPUSER_NAME = QStringLiteral(" Ann ");
     Pemmo1->hide();
     Pemmo1->show();
     QVERIFY(Pemmo1->tetheringProfileText().startsWith(QStringLiteral("Quillet2: Ann  ")));
@@ -321,13 +321,13 @@ void StartupTest::secondCursorSeesOnlyWrittenRecords()
     writeTable(folder.path("Addresses.cds"), layouts::contacts(),
                {{{"LastName", "Written"}, {"FirstName", "W"}}});
     programblock::createWindows();
-    ClientDataSet *live = Pemmo1->ClientDataSet1;
+    ClientDataSet *live = Pemmo1->store().ClientDataSet1;
     live->append();
     live->setValue(QStringLiteral("LastName"), QStringLiteral("Unwritten"));
     live->post();
     const int newId = live->value(0).toInt();
 
-    ClientDataSet *cursor = Pemmo1->ClientDataSet1b;
+    ClientDataSet *cursor = Pemmo1->store().ClientDataSet1b;
     cursor->setFileName(live->fileName());
     cursor->setIndexFieldNames(QStringLiteral("ID"));
     cursor->open();

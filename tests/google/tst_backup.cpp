@@ -140,7 +140,7 @@ private:
 
     void addContact(const QString &last, bool write)
     {
-        ClientDataSet *t = Pemmo1->ClientDataSet1;
+        ClientDataSet *t = Pemmo1->store().ClientDataSet1;
         t->append();
         t->setValue(QStringLiteral("LastName"), last);
         t->post();
@@ -149,7 +149,7 @@ private:
     }
     void addAppointment(const QString &title)
     {
-        ClientDataSet *t = Pemmo1->ClientDataSet2;
+        ClientDataSet *t = Pemmo1->store().ClientDataSet2;
         t->append();
         t->setValue(QStringLiteral("Date"), QStringLiteral("01/02/2026"));
         t->setValue(QStringLiteral("EventDescription"), title);
@@ -158,7 +158,7 @@ private:
     }
     void addNote(const QString &name)
     {
-        ClientDataSet *t = Pemmo1->ClientDataSet3;
+        ClientDataSet *t = Pemmo1->store().ClientDataSet3;
         t->append();
         t->setValue(QStringLiteral("NoteName"), name);
         t->post();
@@ -166,7 +166,7 @@ private:
     }
     void addAccount(const QString &name)
     {
-        ClientDataSet *t = Pemmo1->ClientDataSet4;
+        ClientDataSet *t = Pemmo1->store().ClientDataSet4;
         t->append();
         t->setValue(QStringLiteral("AccountName"), name);
         t->post();
@@ -219,7 +219,7 @@ void BackupTest::backupWritesCopiesAndReopensTables()
     QVERIFY2(m_program->errors.isEmpty(), qPrintable(m_program->errors.join('\n')));
     QVERIFY(answers.questions.isEmpty());
     QCOMPARE(m_dialogFile, QStringLiteral("Backup.d"));
-    QCOMPARE(Pemmo1->WKFOLDER, m_backup->path());
+    QCOMPARE(Pemmo1->state().WKFOLDER, m_backup->path());
     QVERIFY(!ui->Panel7->isHidden());
     QCOMPARE(ui->Label32->text(), QStringLiteral(" Files Copied."));
 
@@ -243,14 +243,14 @@ void BackupTest::backupWritesCopiesAndReopensTables()
     // own files again and the share lists were rebuilt.
     QCOMPARE(columnInFile(live(QStringLiteral("Addresses.cds")), QStringLiteral("LastName")),
              (QStringList{QStringLiteral("Jones"), QStringLiteral("Smith")}));
-    for (auto [table, name] : {std::pair{Pemmo1->ClientDataSet1, "Addresses.cds"},
-                               std::pair{Pemmo1->ClientDataSet2, "Schedules.cds"},
-                               std::pair{Pemmo1->ClientDataSet3, "Notes.cds"},
-                               std::pair{Pemmo1->ClientDataSet5, "Options.cds"}}) {
+    for (auto [table, name] : {std::pair{Pemmo1->store().ClientDataSet1, "Addresses.cds"},
+                               std::pair{Pemmo1->store().ClientDataSet2, "Schedules.cds"},
+                               std::pair{Pemmo1->store().ClientDataSet3, "Notes.cds"},
+                               std::pair{Pemmo1->store().ClientDataSet5, "Options.cds"}}) {
         QVERIFY(table->active());
         QCOMPARE(QFileInfo(table->fileName()), QFileInfo(live(QString::fromLatin1(name))));
     }
-    QCOMPARE(Pemmo1->ClientDataSet1->recordCount(), 2);
+    QCOMPARE(Pemmo1->store().ClientDataSet1->recordCount(), 2);
     QCOMPARE(ui->TreeView1->topLevelItemCount(), 2);
     QCOMPARE(ui->TreeView2->topLevelItemCount(), 1);
     QCOMPARE(ui->TreeView3->topLevelItemCount(), 1);
@@ -325,10 +325,10 @@ void BackupTest::failedBackupLeavesTablesOpen()
     QCOMPARE(m_program->errors.size(), 1);
     QCOMPARE(answers.questions.size(), 1);
     QVERIFY(ui->Label32->text() != QStringLiteral(" Files Copied."));
-    for (ClientDataSet *t : {Pemmo1->ClientDataSet1, Pemmo1->ClientDataSet2, Pemmo1->ClientDataSet3})
+    for (ClientDataSet *t : {Pemmo1->store().ClientDataSet1, Pemmo1->store().ClientDataSet2, Pemmo1->store().ClientDataSet3})
         QVERIFY2(t->active(), qPrintable(t->objectName()));
-    QCOMPARE(Pemmo1->ClientDataSet1->recordCount(), 2);
-    QCOMPARE(QFileInfo(Pemmo1->ClientDataSet1->fileName()), QFileInfo(live(QStringLiteral("Addresses.cds"))));
+    QCOMPARE(Pemmo1->store().ClientDataSet1->recordCount(), 2);
+    QCOMPARE(QFileInfo(Pemmo1->store().ClientDataSet1->fileName()), QFileInfo(live(QStringLiteral("Addresses.cds"))));
     QCOMPARE(columnInFile(live(QStringLiteral("Addresses.cds")), QStringLiteral("LastName")),
              (QStringList{QStringLiteral("Jones"), QStringLiteral("Smith")}));
     QCOMPARE(columnInFile(backup(QStringLiteral("Addresses.CDS")), QStringLiteral("LastName")),
@@ -366,11 +366,11 @@ void BackupTest::restoreReplacesLiveFiles()
     QVERIFY2(m_program->errors.isEmpty(), qPrintable(m_program->errors.join('\n')));
     QCOMPARE(m_dialogFile, QStringLiteral("Restore.d"));
     QCOMPARE(m_dialogFilters, QStringList{QStringLiteral("CDS Files (*.CDS)")});
-    QCOMPARE(Pemmo1->WKFOLDER, m_backup->path());
+    QCOMPARE(Pemmo1->state().WKFOLDER, m_backup->path());
     QCOMPARE(ui->Label32->text(), QStringLiteral(" Files Restored."));
     QStringList expected;
     for (const QString &name : CopyNames)
-        expected << question(Pemmo1->ROOTPATH + QStringLiteral("/") + name);
+        expected << question(Pemmo1->state().ROOTPATH + QStringLiteral("/") + name);
     QCOMPARE(answerer.questions, expected);
 
     const struct {
@@ -390,13 +390,13 @@ void BackupTest::restoreReplacesLiveFiles()
     }
 
     // The tables are open on the restored files; the share list is not rebuilt.
-    for (ClientDataSet *t : {Pemmo1->ClientDataSet1, Pemmo1->ClientDataSet2, Pemmo1->ClientDataSet3,
-                             Pemmo1->ClientDataSet4, Pemmo1->ClientDataSet5})
+    for (ClientDataSet *t : {Pemmo1->store().ClientDataSet1, Pemmo1->store().ClientDataSet2, Pemmo1->store().ClientDataSet3,
+                             Pemmo1->store().ClientDataSet4, Pemmo1->store().ClientDataSet5})
         QVERIFY2(t->active(), qPrintable(t->objectName()));
-    QCOMPARE(Pemmo1->ClientDataSet1->recordCount(), kept == 0 ? 2 : 1);
-    QCOMPARE(Pemmo1->ClientDataSet2->recordCount(), kept == 1 ? 2 : 1);
-    QCOMPARE(Pemmo1->ClientDataSet3->recordCount(), kept == 2 ? 2 : 1);
-    QCOMPARE(QFileInfo(Pemmo1->ClientDataSet1->fileName()), QFileInfo(live(QStringLiteral("Addresses.cds"))));
+    QCOMPARE(Pemmo1->store().ClientDataSet1->recordCount(), kept == 0 ? 2 : 1);
+    QCOMPARE(Pemmo1->store().ClientDataSet2->recordCount(), kept == 1 ? 2 : 1);
+    QCOMPARE(Pemmo1->store().ClientDataSet3->recordCount(), kept == 2 ? 2 : 1);
+    QCOMPARE(QFileInfo(Pemmo1->store().ClientDataSet1->fileName()), QFileInfo(live(QStringLiteral("Addresses.cds"))));
     QCOMPARE(ui->TreeView1->topLevelItemCount(), contactsListed);
     // The running settings are not taken from the restored file.
     QCOMPARE(ui->Edit32->text(), QStringLiteral("second@example.org"));
@@ -420,9 +420,9 @@ void BackupTest::restoreSkipsMissingCopiesAndLiveFiles()
     ui->OKBtn2->click();
     QVERIFY(m_program->errors.isEmpty());
     QCOMPARE(answerer.questions,
-             (QStringList{question(Pemmo1->ROOTPATH + QStringLiteral("/Addresses.CDS")),
-                          question(Pemmo1->ROOTPATH + QStringLiteral("/Schedules.CDS")),
-                          question(Pemmo1->ROOTPATH + QStringLiteral("/Options.CDS"))}));
+             (QStringList{question(Pemmo1->state().ROOTPATH + QStringLiteral("/Addresses.CDS")),
+                          question(Pemmo1->state().ROOTPATH + QStringLiteral("/Schedules.CDS")),
+                          question(Pemmo1->state().ROOTPATH + QStringLiteral("/Options.CDS"))}));
     QVERIFY(!QFile::exists(live(QStringLiteral("EMailCfg.cds"))));
     QCOMPARE(ui->Label32->text(), QStringLiteral(" Files Restored."));
 }
@@ -458,8 +458,8 @@ void BackupTest::damagedCopyIsRefused()
     QCOMPARE(m_program->errors.size(), 1);
     QCOMPARE(answerer.questions.size(), 1); // the restore stops at the damaged copy
     QCOMPARE(bytes(live(QStringLiteral("Addresses.cds"))), liveBefore);
-    QVERIFY(Pemmo1->ClientDataSet1->active());
-    QCOMPARE(Pemmo1->ClientDataSet1->recordCount(), 2);
+    QVERIFY(Pemmo1->store().ClientDataSet1->active());
+    QCOMPARE(Pemmo1->store().ClientDataSet1->recordCount(), 2);
     QCOMPARE(columnInFile(live(QStringLiteral("Schedules.cds")), QStringLiteral("EventDescription")),
              QStringList{QStringLiteral("Dentist")});
     QVERIFY(ui->Label32->text() != QStringLiteral(" Files Restored."));
@@ -482,7 +482,7 @@ void BackupTest::cancelledDialogChangesNothing()
     ui->OKBtn2->click();
     QVERIFY(m_program->errors.isEmpty());
     QVERIFY(answerer.questions.isEmpty());
-    QVERIFY(Pemmo1->WKFOLDER.isEmpty());
+    QVERIFY(Pemmo1->state().WKFOLDER.isEmpty());
     QVERIFY(ui->Panel7->isHidden());
     QVERIFY(QDir(m_backup->path()).isEmpty());
     QCOMPARE(ui->TreeView1->topLevelItemCount(), 0); // nothing reopened

@@ -235,9 +235,9 @@ void AccountsTest::startupMakesTheFirstAccountCurrent()
     Program program({account(QStringLiteral("beta"), QStringLiteral("b@x.test")),
                      account(QStringLiteral("alpha"), QStringLiteral("a@x.test"), 995, 465,
                              QStringLiteral("None"))});
-    QVERIFY(!Pemmo1->SKIP_FLG);
+    QVERIFY(!Pemmo1->state().SKIP_FLG);
     QCOMPARE(Pemmo1->ui->CMBEMAIL->count(), 2);
-    QCOMPARE(Pemmo1->FROM_EMAIL, QStringLiteral("a@x.test"));
+    QCOMPARE(Pemmo1->state().FROM_EMAIL, QStringLiteral("a@x.test"));
     QCOMPARE(POP_SERVER, QStringLiteral("pop.alpha.test"));
     QCOMPARE(POP_PORT, 995);
     QCOMPARE(POP_USER, QStringLiteral("pu-alpha"));
@@ -277,12 +277,12 @@ void AccountsTest::choosingAccounts()
                      account(QStringLiteral("b"), QStringLiteral("b@x.test"), 110, 25, secondType)});
     QCOMPARE(POP_PASSWORD, QStringLiteral("pa"));
     Pemmo1->GetConfigRecord(QStringLiteral("b"));
-    QVERIFY(!Pemmo1->SKIP_FLG);
+    QVERIFY(!Pemmo1->state().SKIP_FLG);
     QCOMPARE(SMTP_AUTHTYPE, authType);
     QCOMPARE(POP_PASSWORD, popPassword);
     QCOMPARE(SMTP_PASSWORD, secondHasPasswords ? QStringLiteral("sb") : QStringLiteral("sa"));
     QCOMPARE(POP_USER, QStringLiteral("pu-b"));
-    QCOMPARE(Pemmo1->FROM_EMAIL, QStringLiteral("b@x.test"));
+    QCOMPARE(Pemmo1->state().FROM_EMAIL, QStringLiteral("b@x.test"));
 }
 
 void AccountsTest::unknownAccountChangesOnlyTheAuthType()
@@ -290,13 +290,13 @@ void AccountsTest::unknownAccountChangesOnlyTheAuthType()
     Program program({account(QStringLiteral("Home"), QStringLiteral("h@x.test"), 110, 25,
                              QStringLiteral("None"))});
     QCOMPARE(SMTP_AUTHTYPE, 0);
-    Pemmo1->SKIP_FLG = true;
+    Pemmo1->state().SKIP_FLG = true;
     for (const QString &name : {QStringLiteral("home"), QStringLiteral("Hom"), QStringLiteral("Home ")}) {
         Pemmo1->GetConfigRecord(name);
         QCOMPARE(SMTP_AUTHTYPE, 1);
         QCOMPARE(POP_SERVER, QStringLiteral("pop.Home.test"));
-        QCOMPARE(Pemmo1->FROM_EMAIL, QStringLiteral("h@x.test"));
-        QVERIFY(!Pemmo1->SKIP_FLG);
+        QCOMPARE(Pemmo1->state().FROM_EMAIL, QStringLiteral("h@x.test"));
+        QVERIFY(!Pemmo1->state().SKIP_FLG);
         SMTP_AUTHTYPE = 0;
     }
 }
@@ -308,15 +308,15 @@ void AccountsTest::comboChoiceMakesAccountCurrent()
     QComboBox *combo = Pemmo1->ui->CMBEMAIL;
     QCOMPARE(combo->currentText(), QStringLiteral("a"));
     combo->setCurrentIndex(1);
-    QCOMPARE(Pemmo1->FROM_EMAIL, QStringLiteral("b@x.test"));
+    QCOMPARE(Pemmo1->state().FROM_EMAIL, QStringLiteral("b@x.test"));
     // While code loads records the combo does nothing.
-    Pemmo1->SKIP_FLG = true;
+    Pemmo1->state().SKIP_FLG = true;
     combo->setCurrentIndex(0);
-    QCOMPARE(Pemmo1->FROM_EMAIL, QStringLiteral("b@x.test"));
-    Pemmo1->SKIP_FLG = false;
+    QCOMPARE(Pemmo1->state().FROM_EMAIL, QStringLiteral("b@x.test"));
+    Pemmo1->state().SKIP_FLG = false;
     combo->setCurrentIndex(1);
     combo->setCurrentIndex(0);
-    QCOMPARE(Pemmo1->FROM_EMAIL, QStringLiteral("a@x.test"));
+    QCOMPARE(Pemmo1->state().FROM_EMAIL, QStringLiteral("a@x.test"));
     QVERIFY(program.errors.isEmpty());
 }
 
@@ -346,7 +346,7 @@ void AccountsTest::beforePostKeepsPasswordsOutOfTheFile()
     m_store->write(key, storedBefore);
     POP_PASSWORD = currentPop;
     SMTP_PASSWORD = QString();
-    ClientDataSet *t = Pemmo1->ClientDataSet4;
+    ClientDataSet *t = Pemmo1->store().ClientDataSet4;
     t->edit();
     if (!columnPop.isEmpty())
         t->setValue(4, Pemmo1->ConvertPassword(columnPop)); // as a peer's merge writes it
@@ -364,11 +364,11 @@ void AccountsTest::addTypeSaveStoresPasswordsInTheStoreOnly()
     Program program;
     TEMailSet1 *w = openSetup();
     QVERIFY(w && w->isVisible());
-    QVERIFY(Pemmo1->EMSETUP_FLG);
+    QVERIFY(Pemmo1->state().EMSETUP_FLG);
     QVERIFY(w->ui->PasswordNote->isHidden()); // a desktop store is there
     Ui::TEMailSet1 *ui = w->ui;
     ui->AddBtn->click();
-    ClientDataSet *t = Pemmo1->ClientDataSet4;
+    ClientDataSet *t = Pemmo1->store().ClientDataSet4;
     QCOMPARE(t->state(), DataSetState::Insert);
     QCOMPARE(ui->POPPort->text(), QStringLiteral("110"));
     QCOMPARE(ui->cboAuthType->currentText(), QStringLiteral("Simple Login"));
@@ -437,8 +437,8 @@ void AccountsTest::saveAfterNextWithoutEditReportsEngineError()
                      account(QStringLiteral("b"), QStringLiteral("b@x.test"))});
     TEMailSet1 *w = openSetup();
     w->ui->NextBtn->click();
-    QCOMPARE(Pemmo1->ClientDataSet4->state(), DataSetState::Browse);
-    QCOMPARE(Pemmo1->ClientDataSet4->text(0), QStringLiteral("b"));
+    QCOMPARE(Pemmo1->store().ClientDataSet4->state(), DataSetState::Browse);
+    QCOMPARE(Pemmo1->store().ClientDataSet4->text(0), QStringLiteral("b"));
     w->ui->SaveBtn->click();
     QCOMPARE(program.errors, QStringList{QStringLiteral("Dataset not in edit or insert mode")});
 }
@@ -454,10 +454,10 @@ void AccountsTest::newWindowShowsFirstAccountWithCurrentPasswords()
     QPointer<TEMailSet1> startup = EMailSet1;
     startup->close(); // the window made at start-up; "Setup" then makes a new one
     QTRY_VERIFY(startup.isNull());
-    QVERIFY(!Pemmo1->EMSETUP_FLG);
+    QVERIFY(!Pemmo1->state().EMSETUP_FLG);
     TEMailSet1 *w = openSetup(); // it shows a, the first account
     Ui::TEMailSet1 *ui = w->ui;
-    ClientDataSet *t = Pemmo1->ClientDataSet4;
+    ClientDataSet *t = Pemmo1->store().ClientDataSet4;
     QCOMPARE(ui->AccountName->text(), QStringLiteral("a"));
     QCOMPARE(ui->POPPassword->text(), QStringLiteral("pb"));
     QCOMPARE(ui->SMTPPassword->text(), QStringLiteral("sb"));
@@ -591,19 +591,19 @@ void AccountsTest::okCopiesFieldsIntoCurrentAccount()
     ui->OKBtn->click();
     QVERIFY(program.errors.isEmpty());
     QTRY_VERIFY(w.isNull());
-    QVERIFY(!Pemmo1->EMSETUP_FLG);
+    QVERIFY(!Pemmo1->state().EMSETUP_FLG);
     QCOMPARE(POP_PORT, expectedPop);
     QCOMPARE(SMTP_PORT, expectedSmtp);
     if (smtpPage) {
         QCOMPARE(SMTP_SERVER, QStringLiteral(" smtp.q.test ")); // as typed
         QCOMPARE(SMTP_PASSWORD, QStringLiteral("sp"));
         QCOMPARE(SMTP_AUTHTYPE, 0);
-        QVERIFY(POP_SERVER.isEmpty() && POP_PASSWORD.isEmpty() && Pemmo1->FROM_EMAIL.isEmpty());
+        QVERIFY(POP_SERVER.isEmpty() && POP_PASSWORD.isEmpty() && Pemmo1->state().FROM_EMAIL.isEmpty());
     } else {
         QCOMPARE(POP_SERVER, QStringLiteral("pop.q.test"));
         QCOMPARE(POP_USER, QStringLiteral("pu"));
         QCOMPARE(POP_PASSWORD, QStringLiteral("pp"));
-        QCOMPARE(Pemmo1->FROM_EMAIL, QStringLiteral("q@q.test"));
+        QCOMPARE(Pemmo1->state().FROM_EMAIL, QStringLiteral("q@q.test"));
         QCOMPARE(SMTP_AUTHTYPE, 1);
         QVERIFY(SMTP_SERVER.isEmpty() && SMTP_PASSWORD.isEmpty());
     }
@@ -622,14 +622,14 @@ void AccountsTest::cancelAndSetupAgainMakeANewWindow()
     QVERIFY(first->isVisible());
     first->ui->CancelBtn->click();
     QTRY_VERIFY(first.isNull());
-    QVERIFY(!Pemmo1->EMSETUP_FLG);
+    QVERIFY(!Pemmo1->state().EMSETUP_FLG);
     QPointer<TEMailSet1> second = openSetup();
     QVERIFY(second && second->isVisible());
-    QVERIFY(Pemmo1->EMSETUP_FLG);
+    QVERIFY(Pemmo1->state().EMSETUP_FLG);
     // The close box frees it just the same.
     second->close();
     QTRY_VERIFY(second.isNull());
-    QVERIFY(!Pemmo1->EMSETUP_FLG);
+    QVERIFY(!Pemmo1->state().EMSETUP_FLG);
     QVERIFY(program.errors.isEmpty());
 }
 
@@ -652,9 +652,9 @@ void AccountsTest::deleteAsksAndForgetsPasswords()
     answerNext(yes, &shown);
     w->ui->DeleteBtn->click();
     QCOMPARE(shown, QStringLiteral("Do You want to Delete the Current Record ?"));
-    QVERIFY(!Pemmo1->CANCEL_FLG);
+    QVERIFY(!Pemmo1->state().CANCEL_FLG);
     QVERIFY(program.errors.isEmpty());
-    ClientDataSet *t = Pemmo1->ClientDataSet4;
+    ClientDataSet *t = Pemmo1->store().ClientDataSet4;
     QCOMPARE(t->recordCount(), yes ? 1 : 2);
     QCOMPARE(m_store->read(QStringLiteral("a/POP")), yes ? QString() : QStringLiteral("pa"));
     QCOMPARE(m_store->read(QStringLiteral("b/POP")), QStringLiteral("pb"));
@@ -733,11 +733,11 @@ void AccountsTest::accountEditsAndPasswordHelpers()
 
     // The secure box sets both port columns.
     ui->CHKSECURE->setChecked(true);
-    QCOMPARE(Pemmo1->ClientDataSet4->value(2).toInt(), 995);
-    QCOMPARE(Pemmo1->ClientDataSet4->value(7).toInt(), 465);
+    QCOMPARE(Pemmo1->store().ClientDataSet4->value(2).toInt(), 995);
+    QCOMPARE(Pemmo1->store().ClientDataSet4->value(7).toInt(), 465);
     ui->CHKSECURE->setChecked(false);
-    QCOMPARE(Pemmo1->ClientDataSet4->value(2).toInt(), 110);
-    QCOMPARE(Pemmo1->ClientDataSet4->value(7).toInt(), 25);
+    QCOMPARE(Pemmo1->store().ClientDataSet4->value(2).toInt(), 110);
+    QCOMPARE(Pemmo1->store().ClientDataSet4->value(7).toInt(), 25);
     QVERIFY(program.errors.isEmpty());
 }
 

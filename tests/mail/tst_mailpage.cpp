@@ -104,7 +104,7 @@ private slots:
         SMTP_USER = QStringLiteral("bob");
         SMTP_PASSWORD = QStringLiteral("pw");
         SMTP_AUTHTYPE = 1;
-        Pemmo1->FROM_EMAIL = QStringLiteral("alice@example.org");
+        Pemmo1->state().FROM_EMAIL = QStringLiteral("alice@example.org");
         ui->TabControl1->setCurrentWidget(ui->TabEMail);
         smtp.clear();
     }
@@ -119,7 +119,7 @@ private slots:
     {
         pop.fill({simple(1), withParts, simple(3)});
         receive();
-        QCOMPARE(Pemmo1->FMsgCount, 3);
+        QCOMPARE(Pemmo1->state().FMsgCount, 3);
         QCOMPARE(subjects(), QStringList({QStringLiteral("Message 1"), QStringLiteral("Parts"), QStringLiteral("Message 3")}));
         QVERIFY(ui->StringGrid3->item(0, 1)->text().contains(QLatin1String("s1@example.org")));
         QVERIFY(ui->AniIndicator1->isHidden());
@@ -161,7 +161,7 @@ private slots:
         pop.fill({});
         receive();
         QCOMPARE(ui->StringGrid3->rowCount(), 0);
-        QCOMPARE(Pemmo1->FMsgCount, 0);
+        QCOMPARE(Pemmo1->state().FMsgCount, 0);
     }
 
     // The toolbar's Delete asks first; the marked row keeps its number, the server removes
@@ -233,7 +233,7 @@ private slots:
             f.write("attached bytes");
         }
         ui->TSaveBtn->click(); // "New"
-        QCOMPARE(Pemmo1->EMAIL_MODE, QStringLiteral("N"));
+        QCOMPARE(Pemmo1->state().EMAIL_MODE, QStringLiteral("N"));
         QCOMPARE(ui->TSaveBtn->text(), QStringLiteral("Send"));
         QCOMPARE(ui->Label25->text(), QStringLiteral(" - Compose New - "));
         QCOMPARE(ui->Edit15->text(), QStringLiteral("alice@example.org"));
@@ -248,7 +248,7 @@ private slots:
         ui->AttachBtn->click(); // cancelled: nothing added
         QCOMPARE(ui->ListBox2->count(), 1);
         ui->TSaveBtn->click(); // "Send"
-        QCOMPARE(Pemmo1->EMAIL_MODE, QStringLiteral("S"));
+        QCOMPARE(Pemmo1->state().EMAIL_MODE, QStringLiteral("S"));
         QCOMPARE(ui->Label25->text(), QStringLiteral(" - New Message Sent - "));
         const QList<QByteArray> got = smtp.received();
         QCOMPARE(got.size(), 1);
@@ -262,7 +262,7 @@ private slots:
         QCOMPARE(m.parts[1].data, QByteArray("attached bytes"));
 
         ui->TSaveBtn->click(); // back to reading
-        QCOMPARE(Pemmo1->EMAIL_MODE, QStringLiteral("R"));
+        QCOMPARE(Pemmo1->state().EMAIL_MODE, QStringLiteral("R"));
         QCOMPARE(ui->TSaveBtn->text(), QStringLiteral("New"));
         QCOMPARE(ui->Label25->text(), QStringLiteral(" - Receive Mode - "));
     }
@@ -287,7 +287,7 @@ private slots:
         ui->TSaveBtn->click();
         QCOMPARE(program->errors.size(), 1);
         program->errors.clear();
-        QCOMPARE(Pemmo1->EMAIL_MODE, QStringLiteral("N"));
+        QCOMPARE(Pemmo1->state().EMAIL_MODE, QStringLiteral("N"));
         QCOMPARE(ui->TSaveBtn->text(), QStringLiteral("Send"));
         QCOMPARE(ui->Memo4->toPlainText(), QStringLiteral("kept"));
         QVERIFY(ui->AniIndicator1->isHidden());
@@ -306,7 +306,7 @@ private slots:
         receive();
         openRow(0);
         ui->TPreviousBtn->click(); // "Reply"
-        QCOMPARE(Pemmo1->EMAIL_MODE, QStringLiteral("N"));
+        QCOMPARE(Pemmo1->state().EMAIL_MODE, QStringLiteral("N"));
         QCOMPARE(ui->Label25->text(), QStringLiteral(" - Compose Reply - "));
         QVERIFY(ui->Edit18->text().contains(QLatin1String("bob@example.org")));
         QCOMPARE(ui->Edit15->text(), QStringLiteral("alice@example.org"));
@@ -314,7 +314,7 @@ private slots:
         ui->TNextBtn->click(); // "Forward" while composing: nothing
         QCOMPARE(ui->Label25->text(), QStringLiteral(" - Compose Reply - "));
         ui->TSaveBtn->click();
-        QCOMPARE(Pemmo1->EMAIL_MODE, QStringLiteral("R"));
+        QCOMPARE(Pemmo1->state().EMAIL_MODE, QStringLiteral("R"));
         QCOMPARE(ui->Label25->text(), QStringLiteral(" - Reply Message Sent - "));
         QCOMPARE(ui->TSaveBtn->text(), QStringLiteral("Send"));
         QList<QByteArray> got = smtp.received();
@@ -373,7 +373,7 @@ private slots:
 
     void addressPicker()
     {
-        quillet::ClientDataSet *contacts = Pemmo1->ClientDataSet1;
+        quillet::ClientDataSet *contacts = Pemmo1->store().ClientDataSet1;
         for (const auto &c : {QStringList{"Adams", "ann@example.org", ""}, QStringList{"Baker", "ben@example.org", "ben2@example.org"}}) {
             contacts->append();
             contacts->setValue(QStringLiteral("LastName"), c[0]);

@@ -191,7 +191,7 @@ void PrintPdfTest::contactListsAreRebuiltOnShow()
     QCOMPARE(w->ListBox7->item(2)->data(Qt::UserRole).toInt(), 1);
     QCOMPARE(w->ListBox7->item(0)->checkState(), Qt::Unchecked);
     // Showing walks the contacts: the main window stands on the last one.
-    QCOMPARE(Pemmo1->ClientDataSet1->value("LastName").toString(), QStringLiteral("Smith"));
+    QCOMPARE(Pemmo1->store().ClientDataSet1->value("LastName").toString(), QStringLiteral("Smith"));
 
     w->CHKLTRALL->setChecked(true);
     for (int i = 0; i < 3; ++i)
@@ -230,7 +230,7 @@ void PrintPdfTest::addressReportWithAllColumns()
                                  "Smith", "Springfield", "555-0100", "3 Low Rd"})
         QVERIFY2(text.contains(QLatin1String(expected)), expected);
     // The report leaves the contacts on their last record.
-    QCOMPARE(Pemmo1->ClientDataSet1->value("LastName").toString(), QStringLiteral("Smith"));
+    QCOMPARE(Pemmo1->store().ClientDataSet1->value("LastName").toString(), QStringLiteral("Smith"));
 
     // A second report keeps the chosen columns and starts at page 1 again.
     w->ListBox2->clear();
@@ -291,7 +291,7 @@ void PrintPdfTest::letterForTwoTickedContacts()
     QVERIFY2(second.contains("Dear Mr John Smith :"), qPrintable(second));
     QVERIFY(!pdfText(pdf).contains("Brown"));
     // The letter job leaves the letters table and the second cursor as they were.
-    QVERIFY(!Pemmo1->ClientDataSet1b->active());
+    QVERIFY(!Pemmo1->store().ClientDataSet1b->active());
 }
 
 void PrintPdfTest::labelSheetFromTheOptions()
@@ -317,9 +317,9 @@ void PrintPdfTest::labelSheetFromTheOptions()
     QVERIFY2(second.contains("Springfield, IL 62701"), qPrintable(second));
 
     // A contact deleted and saved away since the window was shown is skipped.
-    Pemmo1->ClientDataSet1->first();
-    Pemmo1->ClientDataSet1->deleteRecord(); // Brown
-    Pemmo1->ClientDataSet1->saveToFile();
+    Pemmo1->store().ClientDataSet1->first();
+    Pemmo1->store().ClientDataSet1->deleteRecord(); // Brown
+    Pemmo1->store().ClientDataSet1->saveToFile();
     const QString after = print(4, "labels2.pdf");
     QCOMPARE(pdfPages(after), 1);
     QVERIFY(!pdfText(after).contains("3 Low Rd"));
@@ -370,18 +370,18 @@ void PrintPdfTest::returnAddressPick()
 {
     QComboBox *pick = Pemmo1->ui->CMBADDR;
     QCOMPARE(pick->count(), 3);
-    const int before = Pemmo1->FRMLTRADDRID;
+    const int before = Pemmo1->state().FRMLTRADDRID;
     // Rebuilding the list is no pick: the letter stays as it is.
     Pemmo1->LoadTreeView1();
-    QCOMPARE(Pemmo1->FRMLTRADDRID, before);
-    QCOMPARE(Pemmo1->ClientDataSet10->value("FrmLtrName").toString(), QStringLiteral("Old"));
+    QCOMPARE(Pemmo1->state().FRMLTRADDRID, before);
+    QCOMPARE(Pemmo1->store().ClientDataSet10->value("FrmLtrName").toString(), QStringLiteral("Old"));
 
     const int jones = pick->findText("Jones");
     pick->setCurrentIndex(jones);
     emit pick->activated(jones);
     QVERIFY2(m_program->errors.isEmpty(), qPrintable(m_program->errors.join('\n')));
-    QCOMPARE(Pemmo1->FRMLTRADDRID, 2);
-    quillet::ClientDataSet *letter = Pemmo1->ClientDataSet10;
+    QCOMPARE(Pemmo1->state().FRMLTRADDRID, 2);
+    quillet::ClientDataSet *letter = Pemmo1->store().ClientDataSet10;
     QCOMPARE(letter->value("FrmLtrName").toString(), QStringLiteral("Jones"));
     QCOMPARE(letter->value("FrmLtAName").toString(), QStringLiteral("Ann"));
     QCOMPARE(letter->value("FrmLtrAddress").toString(), QStringLiteral("2 High St"));
@@ -392,7 +392,7 @@ void PrintPdfTest::returnAddressPick()
     const int brown = pick->findText("Brown");
     pick->setCurrentIndex(brown);
     emit pick->activated(brown);
-    QCOMPARE(Pemmo1->FRMLTRADDRID, 3);
+    QCOMPARE(Pemmo1->state().FRMLTRADDRID, 3);
     QCOMPARE(letter->value("FrmLtrName").toString(), QStringLiteral("Brown"));
     QCOMPARE(letter->value("FrmLtrCity").toString(), QStringLiteral("Leeds"));
     QCOMPARE(letter->value("FrmLtAName").toString(), QStringLiteral("Ann"));
@@ -403,8 +403,8 @@ void PrintPdfTest::returnAddressPick()
     saved.open();
     QCOMPARE(saved.value("FrmLtrName").toString(), QStringLiteral("Old"));
     // The second cursor is closed and put back.
-    QVERIFY(!Pemmo1->ClientDataSet1b->active());
-    QCOMPARE(Pemmo1->ClientDataSet1b->fileName(), QStringLiteral("Addresses2.cds"));
+    QVERIFY(!Pemmo1->store().ClientDataSet1b->active());
+    QCOMPARE(Pemmo1->store().ClientDataSet1b->fileName(), QStringLiteral("Addresses2.cds"));
 }
 
 QTEST_MAIN(PrintPdfTest)

@@ -95,6 +95,8 @@ private:
 
     std::unique_ptr<QTemporaryDir> m_dir;
     QString m_old;
+    quillet::AppState m_appState;
+    std::unique_ptr<quillet::Store> m_tables;
     std::unique_ptr<TPemmo1> m_main;
     THelpWin1 *m_help = nullptr;
     QList<QUrl> m_opened;
@@ -106,7 +108,9 @@ void HelpWinTest::init()
     QVERIFY(m_dir->isValid());
     m_old = QDir::currentPath();
     QDir::setCurrent(m_dir->path());
-    m_main = std::make_unique<TPemmo1>();
+    m_appState = {};
+    m_tables = std::make_unique<quillet::Store>(m_appState);
+    m_main = std::make_unique<TPemmo1>(*m_tables, m_appState);
     m_main->FormCreate();
     m_main->move(70, 60);
     m_opened.clear();
@@ -217,14 +221,14 @@ void HelpWinTest::topicFollowsTheActiveTab()
 
     auto *page = m_main->findChild<QWidget *>(tab);
     QVERIFY(page);
-    m_main->FRMPRNT_FLG = fromPrintWindow;
+    m_main->state().FRMPRNT_FLG = fromPrintWindow;
     showHelpOnTab(page);
     QCOMPARE(shownHeading(), QString::fromLatin1(Headings[topic]));
     QCOMPARE(list()->currentRow(), topic - 1);
 
     // The context menus' Help shows the same window; no second one is made.
     m_help->hide();
-    m_main->FRMPRNT_FLG = fromPrintWindow;
+    m_main->state().FRMPRNT_FLG = fromPrintWindow;
     m_main->mnuHelpClick();
     QCOMPARE(HelpWin1, m_help);
     QVERIFY(m_help->isVisible());
@@ -234,7 +238,7 @@ void HelpWinTest::topicFollowsTheActiveTab()
 void HelpWinTest::printWindowRequestIsAnsweredOnce()
 {
     // Help from the print window shows the Options topic whatever the tab ...
-    m_main->FRMPRNT_FLG = true;
+    m_main->state().FRMPRNT_FLG = true;
     showHelpOnTab(m_main->ui->TabLetters);
     QCOMPARE(shownHeading(), QString::fromLatin1(Headings[5]));
 
@@ -242,7 +246,7 @@ void HelpWinTest::printWindowRequestIsAnsweredOnce()
     // window shows the active tab's topic again.
     m_help->close();
     QVERIFY(m_help->isHidden());
-    QVERIFY(!m_main->FRMPRNT_FLG);
+    QVERIFY(!m_main->state().FRMPRNT_FLG);
     QCOMPARE(HelpWin1, m_help); // closing only hides it
     showHelpOnTab(m_main->ui->TabLetters);
     QCOMPARE(shownHeading(), QString::fromLatin1(Headings[8]));
@@ -252,7 +256,7 @@ void HelpWinTest::activationChoosesTheTopicAgain()
 {
     m_main->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_main.get()));
-    m_main->FRMPRNT_FLG = true;
+    m_main->state().FRMPRNT_FLG = true;
     showHelpOnTab(m_main->ui->TabNotes);
     m_help->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(m_help));
@@ -266,7 +270,7 @@ void HelpWinTest::activationChoosesTheTopicAgain()
     // the active tab again.
     m_main->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(m_main.get()));
-    QVERIFY(!m_main->FRMPRNT_FLG);
+    QVERIFY(!m_main->state().FRMPRNT_FLG);
     QCOMPARE(shownHeading(), QString::fromLatin1(Headings[6]));
     m_help->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(m_help));

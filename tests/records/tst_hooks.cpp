@@ -38,7 +38,7 @@ private slots:
     void selectAllTicksActiveListOnly();
 
 private:
-    ClientDataSet *table(const QString &name) const { return Pemmo1->findChild<ClientDataSet *>(name); }
+    ClientDataSet *table(const QString &name) const { return Pemmo1->store().findChild<ClientDataSet *>(name); }
     std::unique_ptr<quillettest::RunningProgram> m_program;
 };
 
@@ -96,17 +96,17 @@ void HooksTest::skipFlagMatrix()
     t->cancel();
     if (operation == QLatin1String("post")) {
         // A stored record; the column is emptied in an edit, then the hook runs on post.
-        Pemmo1->SKIP_FLG = true;
+        Pemmo1->state().SKIP_FLG = true;
         t->append();
         const int key = table == QLatin1String("ClientDataSet4") ? 0 : 1;
         t->setValue(key, QStringLiteral("01/02/2027"));
         t->post();
         t->edit();
         t->setValue(column, QVariant());
-        Pemmo1->SKIP_FLG = skip;
+        Pemmo1->state().SKIP_FLG = skip;
         t->post();
     } else {
-        Pemmo1->SKIP_FLG = skip;
+        Pemmo1->state().SKIP_FLG = skip;
         t->append();
     }
     QCOMPARE(!t->isNull(column), written);
@@ -114,7 +114,7 @@ void HooksTest::skipFlagMatrix()
 
 void HooksTest::contactHooks()
 {
-    ClientDataSet *t = Pemmo1->ClientDataSet1;
+    ClientDataSet *t = Pemmo1->store().ClientDataSet1;
     QImage image(4, 3, QImage::Format_ARGB32);
     image.fill(Qt::green);
     Pemmo1->ui->ImageControl1->setBitmap(image);
@@ -123,28 +123,28 @@ void HooksTest::contactHooks()
     QCOMPARE(Pemmo1->ui->CMBSALT->currentText(), QStringLiteral("Mr."));
     QVERIFY(!t->modified());
     Pemmo1->ui->ImageControl1->setBitmap(image); // the user opens a picture
-    const int before = Pemmo1->WKCOUNTER;
+    const int before = Pemmo1->state().WKCOUNTER;
     t->post();
     QVERIFY(!t->isNull(15)); // stored although the record had none before
     QImage stored;
     QVERIFY(stored.loadFromData(t->value(15).toByteArray(), "PNG"));
     QCOMPARE(stored.size(), QSize(4, 3));
-    QCOMPARE(Pemmo1->WKCOUNTER, before + 1);
-    QVERIFY(Pemmo1->ADDRESSUPD_FLG);
+    QCOMPARE(Pemmo1->state().WKCOUNTER, before + 1);
+    QVERIFY(Pemmo1->state().ADDRESSUPD_FLG);
     // The after-post hook counts merges too.
-    Pemmo1->SKIP_FLG = true;
+    Pemmo1->state().SKIP_FLG = true;
     t->append();
     t->setValue(1, QStringLiteral("Merged"));
     t->post();
-    QCOMPARE(Pemmo1->WKCOUNTER, before + 2);
+    QCOMPARE(Pemmo1->state().WKCOUNTER, before + 2);
     QVERIFY(t->isNull(16)); // not stamped while skipping
 }
 
 void HooksTest::newNoteDoesNotInheritAPicture()
 {
-    ClientDataSet *notes = Pemmo1->ClientDataSet3;
+    ClientDataSet *notes = Pemmo1->store().ClientDataSet3;
     notes->cancel();
-    Pemmo1->SKIP_FLG = false;
+    Pemmo1->state().SKIP_FLG = false;
     notes->append();
     QImage image(5, 5, QImage::Format_ARGB32);
     image.fill(Qt::yellow);
@@ -160,8 +160,8 @@ void HooksTest::newNoteDoesNotInheritAPicture()
 
 void HooksTest::letterNaming()
 {
-    ClientDataSet *letters = Pemmo1->ClientDataSet10;
-    QCOMPARE(Pemmo1->WKCOUNTER, 1);
+    ClientDataSet *letters = Pemmo1->store().ClientDataSet10;
+    QCOMPARE(Pemmo1->state().WKCOUNTER, 1);
     letters->append();
     QCOMPARE(letters->text(1), QStringLiteral("New Letter1"));
     QCOMPARE(letters->text(2), QStringLiteral("New Letter 1 Description"));
@@ -174,7 +174,7 @@ void HooksTest::letterNaming()
     QCOMPARE(letters->text(1), QStringLiteral("New Letter1")); // no contact posted between
     letters->post();
 
-    ClientDataSet *contacts = Pemmo1->ClientDataSet1;
+    ClientDataSet *contacts = Pemmo1->store().ClientDataSet1;
     contacts->append();
     contacts->setValue(1, QStringLiteral("Doe"));
     contacts->post();
@@ -194,18 +194,18 @@ void HooksTest::stampFormat()
                  .match(stamp)
                  .hasMatch(),
              qPrintable(stamp));
-    ClientDataSet *notes = Pemmo1->ClientDataSet3;
+    ClientDataSet *notes = Pemmo1->store().ClientDataSet3;
     notes->cancel();
-    Pemmo1->SKIP_FLG = false;
+    Pemmo1->state().SKIP_FLG = false;
     notes->append();
     QCOMPARE(notes->text(8).size(), stamp.size()); // fits and matches the clock's form
 }
 
 void HooksTest::requiredNameAfterHooks()
 {
-    ClientDataSet *notes = Pemmo1->ClientDataSet3;
+    ClientDataSet *notes = Pemmo1->store().ClientDataSet3;
     notes->cancel();
-    Pemmo1->SKIP_FLG = false;
+    Pemmo1->state().SKIP_FLG = false;
     notes->append();
     notes->setValue(1, QString());
     try {
@@ -255,7 +255,7 @@ void HooksTest::shareListEntries()
     QFETCH(QString, text);
     ClientDataSet *t = this->table(table);
     t->cancel();
-    Pemmo1->SKIP_FLG = true; // keep the hooks from adding defaults and stamps
+    Pemmo1->state().SKIP_FLG = true; // keep the hooks from adding defaults and stamps
     t->append();
     for (auto it = record.begin(); it != record.end(); ++it)
         t->setValue(it.key(), it.value());
@@ -282,8 +282,8 @@ void HooksTest::shareListEntries()
 
 void HooksTest::selectAllTicksActiveListOnly()
 {
-    Pemmo1->SKIP_FLG = true;
-    for (ClientDataSet *t : {Pemmo1->ClientDataSet1, Pemmo1->ClientDataSet2, Pemmo1->ClientDataSet3}) {
+    Pemmo1->state().SKIP_FLG = true;
+    for (ClientDataSet *t : {Pemmo1->store().ClientDataSet1, Pemmo1->store().ClientDataSet2, Pemmo1->store().ClientDataSet3}) {
         t->cancel();
         for (int i = 0; i < 2; ++i) {
             t->append();

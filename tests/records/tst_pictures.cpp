@@ -182,7 +182,7 @@ void PicturesTest::placeholderWhileThereIsNoContact()
     QVERIFY(ui->ImageControl1->isEmpty());
     QTest::keyClicks(ui->Edit1, QStringLiteral("Plain"));
     ui->TSaveBtn->click();
-    QVERIFY(Pemmo1->ClientDataSet1->isNull(15));
+    QVERIFY(Pemmo1->store().ClientDataSet1->isNull(15));
     QVERIFY(ui->ImageControl1->isHidden());
 }
 
@@ -198,7 +198,7 @@ void PicturesTest::openContactPicture()
 {
     QFETCH(QString, how);
     addContact(QStringLiteral("Smith"), writeImage(QStringLiteral("old.png"), Qt::gray, {3, 3}, "PNG"));
-    ClientDataSet *t = Pemmo1->ClientDataSet1;
+    ClientDataSet *t = Pemmo1->store().ClientDataSet1;
     QCOMPARE(t->state(), DataSetState::Browse);
     QVERIFY(ui->ImageControl1->isVisible());
     m_offered.clear();
@@ -237,11 +237,11 @@ void PicturesTest::cancelledDialogChangesNothing()
     const QString png = writeImage(QStringLiteral("a.png"), Qt::red, {6, 4}, "PNG");
     addContact(QStringLiteral("Kept"), png);
     addNote(QStringLiteral("Kept"), png);
-    Pemmo1->ClientDataSet10->append();
-    Pemmo1->ClientDataSet10->post();
-    ClientDataSet *t = command == QLatin1String("contact") ? Pemmo1->ClientDataSet1
-                       : command == QLatin1String("note")  ? Pemmo1->ClientDataSet3
-                                                           : Pemmo1->ClientDataSet10;
+    Pemmo1->store().ClientDataSet10->append();
+    Pemmo1->store().ClientDataSet10->post();
+    ClientDataSet *t = command == QLatin1String("contact") ? Pemmo1->store().ClientDataSet1
+                       : command == QLatin1String("note")  ? Pemmo1->store().ClientDataSet3
+                                                           : Pemmo1->store().ClientDataSet10;
     const int column = command == QLatin1String("contact") ? 15 : command == QLatin1String("note") ? 7 : 3;
     const QVariant before = t->value(column);
     QCOMPARE(t->state(), DataSetState::Browse);
@@ -272,7 +272,7 @@ void PicturesTest::unreadablePictureFile()
 
     // Contact: the error is shown, nothing is posted, the old picture stays in place.
     ui->TabControl1->setCurrentWidget(ui->TabAddress);
-    ClientDataSet *contacts = Pemmo1->ClientDataSet1;
+    ClientDataSet *contacts = Pemmo1->store().ClientDataSet1;
     const QVariant contactBefore = contacts->value(15);
     m_choice = bad;
     ui->OpenBtn->click();
@@ -283,7 +283,7 @@ void PicturesTest::unreadablePictureFile()
     QCOMPARE(ui->ImageControl1->bitmap().size(), QSize(12, 9));
 
     // Note: the same, except that the control was emptied before the load.
-    ClientDataSet *notes = Pemmo1->ClientDataSet3;
+    ClientDataSet *notes = Pemmo1->store().ClientDataSet3;
     notes->cancel();
     const QVariant noteBefore = notes->value(7);
     ui->OpenPhtBtn2->click();
@@ -298,7 +298,7 @@ void PicturesTest::unreadablePictureFile()
 
 void PicturesTest::contactPictureFollowsCurrentContact()
 {
-    ClientDataSet *t = Pemmo1->ClientDataSet1;
+    ClientDataSet *t = Pemmo1->store().ClientDataSet1;
     const QString picture = writeImage(QStringLiteral("a.png"), Qt::magenta, {9, 7}, "PNG");
     addContact(QStringLiteral("Same"), picture);
     addContact(QStringLiteral("Same"));         // same last name: the edit's text stays
@@ -331,7 +331,7 @@ void PicturesTest::contactPictureFollowsCurrentContact()
 
 void PicturesTest::notePictureFollowsCurrentNote()
 {
-    ClientDataSet *notes = Pemmo1->ClientDataSet3;
+    ClientDataSet *notes = Pemmo1->store().ClientDataSet3;
     addNote(QStringLiteral("First"));
     QVERIFY(ui->Image1->isHidden());
     m_choice = writeImage(QStringLiteral("n.bmp"), Qt::cyan, {5, 8}, "BMP");
@@ -363,25 +363,25 @@ void PicturesTest::skipFlagHidesOnlyTheContactPicture()
     addContact(QStringLiteral("BNone"));
     addNote(QStringLiteral("APic"), picture);
     addNote(QStringLiteral("BNone"));
-    Pemmo1->ClientDataSet1->last(); // a Save leaves each table on its first record
-    Pemmo1->ClientDataSet3->last();
-    Pemmo1->SKIP_FLG = true;
-    Pemmo1->ClientDataSet1->first();
+    Pemmo1->store().ClientDataSet1->last(); // a Save leaves each table on its first record
+    Pemmo1->store().ClientDataSet3->last();
+    Pemmo1->state().SKIP_FLG = true;
+    Pemmo1->store().ClientDataSet1->first();
 
-    Pemmo1->ClientDataSet3->first();
+    Pemmo1->store().ClientDataSet3->first();
     QVERIFY(ui->ImageControl1->isHidden());
     QVERIFY(ui->Image1->isVisible());
     // Hidden, yet the working copy is that contact's own: a post keeps its picture, and
     // moving on to the contact without one carries nothing over.
     QCOMPARE(ui->ImageControl1->bitmap().size(), QSize(3, 3));
-    Pemmo1->ClientDataSet1->next();
+    Pemmo1->store().ClientDataSet1->next();
     QVERIFY(ui->ImageControl1->isEmpty());
-    Pemmo1->SKIP_FLG = false;
+    Pemmo1->state().SKIP_FLG = false;
 }
 
 void PicturesTest::deleteContactPicture()
 {
-    ClientDataSet *t = Pemmo1->ClientDataSet1;
+    ClientDataSet *t = Pemmo1->store().ClientDataSet1;
     addContact(QStringLiteral("Gone"), writeImage(QStringLiteral("a.png"), Qt::red, {4, 4}, "PNG"));
     addContact(QStringLiteral("Other"));
     QVERIFY(t->locate(QStringLiteral("LastName"), {QStringLiteral("Gone")}));
@@ -453,7 +453,7 @@ void PicturesTest::webAddress()
     QFETCH(QString, typed);
     QFETCH(QString, completed);
     QFETCH(QString, opened);
-    Pemmo1->ClientDataSet3->cancel(); // the note started while the files were opened
+    Pemmo1->store().ClientDataSet3->cancel(); // the note started while the files were opened
     ui->TabControl1->setCurrentWidget(ui->TabNotes);
     auto *line = Pemmo1->findChild<QLineEdit *>(edit);
     line->setText(typed);
@@ -468,9 +468,9 @@ void PicturesTest::webAddress()
         QCOMPARE(m_desktop.urls.first().toString(), opened);
     }
     // The completed address is the note's, as if typed.
-    Pemmo1->ClientDataSet3->post();
+    Pemmo1->store().ClientDataSet3->post();
     const int column = 4 + QStringList{"Edit19", "Edit20", "Edit21"}.indexOf(edit);
-    QCOMPARE(Pemmo1->ClientDataSet3->text(column), completed);
+    QCOMPARE(Pemmo1->store().ClientDataSet3->text(column), completed);
 }
 
 void PicturesTest::runBrowserOpensOnlyWebMailAndLocalFiles_data()
@@ -548,7 +548,7 @@ void PicturesTest::letterBodyIsSavedWithTheLetter()
     m_choice = writeFile(QStringLiteral("letter.text"), "Thank you\nfor everything.\n");
     QTest::mouseDClick(ui->Memo2->viewport(), Qt::LeftButton);
     QCOMPARE(m_offered, (QStringList{PictureFilter, QStringLiteral("All Files (*)")}));
-    QCOMPARE(Pemmo1->ClientDataSet10->state(), DataSetState::Insert); // as typing starts a letter
+    QCOMPARE(Pemmo1->store().ClientDataSet10->state(), DataSetState::Insert); // as typing starts a letter
     ui->TSaveBtn->click();
     QVERIFY2(m_program->errors.isEmpty(), qPrintable(m_program->errors.join('\n')));
     QCOMPARE(valueInFile(file("Letters.cds"), "LetterName", "New Letter1", 3).toString(),

@@ -284,8 +284,8 @@ void PlannerTest::insertWritesTheRecord()
     planner->insertItem(startTime, endTime, title, QStringLiteral("Bring the card"));
 
     QVERIFY2(m_program->errors.isEmpty(), qPrintable(m_program->errors.join('\n')));
-    QCOMPARE(Pemmo1->BEG_TIME, stored[2]);
-    QCOMPARE(Pemmo1->END_TIME, stored[3]);
+    QCOMPARE(Pemmo1->state().BEG_TIME, stored[2]);
+    QCOMPARE(Pemmo1->state().END_TIME, stored[3]);
     const auto records = recordsInFile(file("Schedules.cds")); // written at once
     QCOMPARE(records.size(), 1);
     const QStringList &r = records[0];
@@ -306,7 +306,7 @@ void PlannerTest::insertWritesTheRecord()
     QCOMPARE(item->Color, 0xFF010202u);
     QCOMPARE(planner->activeItem(), item);
     QCOMPARE(ui->TreeView2->topLevelItemCount(), 1);
-    QCOMPARE(Pemmo1->ClientDataSet2->value(0).toInt(), item->Tag);
+    QCOMPARE(Pemmo1->store().ClientDataSet2->value(0).toInt(), item->Tag);
 }
 
 void PlannerTest::insertWithTheMouseAndDialog()
@@ -337,10 +337,10 @@ void PlannerTest::selectMakesTheRecordCurrent()
     PlannerItem *lunch = itemTagged(2);
     QVERIFY(lunch);
     planner->selectItem(lunch);
-    QCOMPARE(Pemmo1->ClientDataSet2->value(0).toInt(), 2);
+    QCOMPARE(Pemmo1->store().ClientDataSet2->value(0).toInt(), 2);
     QCOMPARE(ui->Label11->text(), QStringLiteral("11/12/2016 14:00:00 - Lunch - 11/12/2016 15:00:00"));
     planner->selectItem(itemTagged(3));
-    QCOMPARE(Pemmo1->ClientDataSet2->value(0).toInt(), 3);
+    QCOMPARE(Pemmo1->store().ClientDataSet2->value(0).toInt(), 3);
 }
 
 void PlannerTest::changeRewritesTheRecordWithOptionsColours()
@@ -394,8 +394,8 @@ void PlannerTest::deleteHandleAsks()
     planner->deleteByUser(itemTagged(2));
     QCOMPARE(m_questions, QStringList{QStringLiteral("Do You want to Delete this Scheduled Event: 11/12/2016 - 11/12/2016?")});
     QCOMPARE(planner->itemCount(), deleted ? 2 : 3);
-    QCOMPARE(Pemmo1->ClientDataSet2->recordCount(), deleted ? 2 : 3);
-    QCOMPARE(Pemmo1->ClientDataSet2->locate(QStringLiteral("ID"), {2}), !deleted);
+    QCOMPARE(Pemmo1->store().ClientDataSet2->recordCount(), deleted ? 2 : 3);
+    QCOMPARE(Pemmo1->store().ClientDataSet2->locate(QStringLiteral("ID"), {2}), !deleted);
     QCOMPARE(recordsInFile(file("Schedules.cds")).size(), 3); // the file is not written
     QCOMPARE(ui->TreeView2->topLevelItemCount(), 3);            // nor the list rebuilt
 }
@@ -425,7 +425,7 @@ void PlannerTest::sampleItemTouchesNoRecord()
     planner->deleteByUser(sample);
     QVERIFY(m_questions.isEmpty()); // no question, and the planner removes it
     QCOMPARE(planner->itemCount(), 0);
-    QCOMPARE(Pemmo1->ClientDataSet2->recordCount(), 0);
+    QCOMPARE(Pemmo1->store().ClientDataSet2->recordCount(), 0);
     QVERIFY(m_program->errors.isEmpty());
 }
 
@@ -447,7 +447,7 @@ void PlannerTest::colourCommands()
     QFETCH(int, column);
     QFETCH(bool, select);
     startWithThree();
-    Pemmo1->WKCOLOR = 0xFF223344u;
+    Pemmo1->state().WKCOLOR = 0xFF223344u;
     PlannerItem *lunch = itemTagged(2);
     planner->selectItem(lunch);
     const PlannerItem before = *lunch;
@@ -463,7 +463,7 @@ void PlannerTest::colourCommands()
     whenModal<TSelColor1>([&](TSelColor1 *w) {
         auto *panel = w->findChild<quillet::ColorPanel *>(QStringLiteral("ColorPanel1"));
         shownAtStart = panel->color();
-        skipWhileOpen = Pemmo1->SKIP_FLG;
+        skipWhileOpen = Pemmo1->state().SKIP_FLG;
         panel->setColor(picked);
         w->findChild<QAbstractButton *>(QString::fromLatin1(select ? "SelectBtn" : "ExitBtn"))->click();
     });
@@ -471,16 +471,16 @@ void PlannerTest::colourCommands()
 
     QCOMPARE(shownAtStart, 0xFF223344u); // the picker starts from WKCOLOR as it was
     QVERIFY(!skipWhileOpen);
-    QVERIFY(!Pemmo1->SKIP_FLG);
-    QVERIFY(!Pemmo1->CANCEL_FLG);
-    QCOMPARE(Pemmo1->WKCOLOR, 0xFF223344u);
+    QVERIFY(!Pemmo1->state().SKIP_FLG);
+    QVERIFY(!Pemmo1->state().CANCEL_FLG);
+    QCOMPARE(Pemmo1->state().WKCOLOR, 0xFF223344u);
     const quint32 PlannerItem::*props[] = {&PlannerItem::TitleColor, &PlannerItem::TitleFontColor,
                                             &PlannerItem::Color, &PlannerItem::FontColor};
     for (int i = 0; i < 4; ++i) {
         const bool mine = select && 7 + i == column;
         QCOMPARE(lunch->*props[i], mine ? picked : before.*props[i]);
     }
-    ClientDataSet *t = Pemmo1->ClientDataSet2;
+    ClientDataSet *t = Pemmo1->store().ClientDataSet2;
     QVERIFY(t->locate(QStringLiteral("ID"), {2}));
     QCOMPARE(t->isNull(column), !select);
     if (select)

@@ -98,6 +98,8 @@ private:
 
     std::unique_ptr<QTemporaryDir> m_dir;
     QString m_old;
+    quillet::AppState m_appState;
+    std::unique_ptr<quillet::Store> m_tables;
     std::unique_ptr<TPemmo1> m_main;
 };
 
@@ -107,7 +109,9 @@ void SmallWindowsTest::init()
     QVERIFY(m_dir->isValid());
     m_old = QDir::currentPath();
     QDir::setCurrent(m_dir->path());
-    m_main = std::make_unique<TPemmo1>();
+    m_appState = {};
+    m_tables = std::make_unique<quillet::Store>(m_appState);
+    m_main = std::make_unique<TPemmo1>(*m_tables, m_appState);
     m_main->FormCreate();
     QCOMPARE(Pemmo1, m_main.get());
     m_main->move(120, 80);
@@ -144,7 +148,7 @@ void SmallWindowsTest::questionAnswers()
 {
     QFETCH(QString, how);
     QFETCH(bool, yes);
-    Pemmo1->CANCEL_FLG = false; // the window itself must set it on opening
+    Pemmo1->state().CANCEL_FLG = false; // the window itself must set it on opening
 
     QPointer<TMessageWin1> seen;
     QString text;
@@ -154,17 +158,17 @@ void SmallWindowsTest::questionAnswers()
         seen = w;
         text = w->findChild<QLabel *>(QStringLiteral("Label1"))->text();
         noHadFocus = w->focusWidget() == w->findChild<QPushButton *>(QStringLiteral("CornerButton2"));
-        flagWhileOpen = Pemmo1->CANCEL_FLG;
+        flagWhileOpen = Pemmo1->state().CANCEL_FLG;
         answer(w, how, "CornerButton1", "CornerButton2");
     });
     const bool result = TMessageWin1::Ask(QStringLiteral("Do You want to Delete the Current Record ?"));
 
     QCOMPARE(text, QStringLiteral("Do You want to Delete the Current Record ?"));
-    QCOMPARE(Pemmo1->MESSAGEWIN_MSG, text);
+    QCOMPARE(Pemmo1->state().MESSAGEWIN_MSG, text);
     QVERIFY(noHadFocus);
     QVERIFY(flagWhileOpen);
     QCOMPARE(result, yes);
-    QCOMPARE(Pemmo1->CANCEL_FLG, !yes); // left for the caller to reset
+    QCOMPARE(Pemmo1->state().CANCEL_FLG, !yes); // left for the caller to reset
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(seen.isNull()); // freed once closed
 }
@@ -219,8 +223,8 @@ void SmallWindowsTest::colourPicker()
     QFETCH(quint32, picked);
     QFETCH(QString, how);
     QFETCH(bool, chosen);
-    Pemmo1->WKCOLOR = handedIn;
-    Pemmo1->CANCEL_FLG = false;
+    Pemmo1->state().WKCOLOR = handedIn;
+    Pemmo1->state().CANCEL_FLG = false;
 
     quint32 shownAtStart = 0;
     bool flagWhileOpen = false;
@@ -229,7 +233,7 @@ void SmallWindowsTest::colourPicker()
     whenModal<TSelColor1>([&](TSelColor1 *w) {
         auto *panel = w->findChild<quillet::ColorPanel *>(QStringLiteral("ColorPanel1"));
         shownAtStart = panel->color();
-        flagWhileOpen = Pemmo1->CANCEL_FLG;
+        flagWhileOpen = Pemmo1->state().CANCEL_FLG;
         panel->setColor(picked);
         answer(w, how, "SelectBtn", "ExitBtn");
         closedByAnswer = w->isHidden();
@@ -249,14 +253,14 @@ void SmallWindowsTest::colourPicker()
     QVERIFY(panelShown); // nothing inside the picker went away instead
     QCOMPARE(result, chosen);
     QCOMPARE(colour, chosen ? picked : 0xFF123456u);
-    QVERIFY(!Pemmo1->CANCEL_FLG);           // every use ends with the flag clear
-    QCOMPARE(Pemmo1->WKCOLOR, handedIn);    // the picker never writes it
+    QVERIFY(!Pemmo1->state().CANCEL_FLG);           // every use ends with the flag clear
+    QCOMPARE(Pemmo1->state().WKCOLOR, handedIn);    // the picker never writes it
     QVERIFY(SelColor1 && SelColor1->isHidden()); // closing only hides
 }
 
 void SmallWindowsTest::colourPickerStartsFromTransparentWhenNothingWasHandedIn()
 {
-    QCOMPARE(Pemmo1->WKCOLOR, 0u);
+    QCOMPARE(Pemmo1->state().WKCOLOR, 0u);
     quint32 shownAtStart = 1;
     whenModal<TSelColor1>([&](TSelColor1 *w) {
         shownAtStart = w->findChild<quillet::ColorPanel *>(QStringLiteral("ColorPanel1"))->color();
@@ -337,11 +341,11 @@ void SmallWindowsTest::windowsTakeTheMainWindowsStyleOnEveryShow()
 
 void SmallWindowsTest::helpWindowCreation()
 {
-    Pemmo1->HELPWIN_FLG = false;
-    Pemmo1->FRMPRNT_FLG = true;
+    Pemmo1->state().HELPWIN_FLG = false;
+    Pemmo1->state().FRMPRNT_FLG = true;
     auto help = std::make_unique<THelpWin1>();
-    QVERIFY(Pemmo1->HELPWIN_FLG);
-    QVERIFY(!Pemmo1->FRMPRNT_FLG);
+    QVERIFY(Pemmo1->state().HELPWIN_FLG);
+    QVERIFY(!Pemmo1->state().FRMPRNT_FLG);
     QCOMPARE(help->pos(), Pemmo1->pos());
     QCOMPARE(help->findChild<QListWidget *>(QStringLiteral("ListBox1"))->currentRow(), 0);
 }
@@ -361,19 +365,19 @@ void SmallWindowsTest::setUpWindowFlagFollowsItsLife()
     SMTP_PASSWORD = QStringLiteral("smtp secret");
     EMailSet1 = new TEMailSet1();
     QPointer<TEMailSet1> window = EMailSet1;
-    QVERIFY(Pemmo1->EMSETUP_FLG);
+    QVERIFY(Pemmo1->state().EMSETUP_FLG);
     QCOMPARE(EMailSet1->findChild<QLineEdit *>(QStringLiteral("POPPassword"))->text(), POP_PASSWORD);
     QCOMPARE(EMailSet1->findChild<QLineEdit *>(QStringLiteral("SMTPPassword"))->text(), SMTP_PASSWORD);
     // Closing the accounts table wrote the file that did not exist yet; it is open again.
     QVERIFY(QFileInfo::exists(file("EMailCfg.cds")));
-    QVERIFY(Pemmo1->ClientDataSet4->active());
+    QVERIFY(Pemmo1->store().ClientDataSet4->active());
 
     EMailSet1->show();
     if (how == QLatin1String("escape"))
         QTest::keyClick(EMailSet1, Qt::Key_Escape);
     else
         EMailSet1->close();
-    QVERIFY(!Pemmo1->EMSETUP_FLG);
+    QVERIFY(!Pemmo1->state().EMSETUP_FLG);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(window.isNull());
     QCOMPARE(EMailSet1, nullptr);
@@ -427,7 +431,7 @@ void SmallWindowsTest::addressPickerWithoutContactsFile()
 
 void SmallWindowsTest::addressPickerShowsNamesAndAddresses()
 {
-    quillet::ClientDataSet *contacts = Pemmo1->ClientDataSet1;
+    quillet::ClientDataSet *contacts = Pemmo1->store().ClientDataSet1;
     const struct {
         const char *last, *mail1, *mail2;
     } people[] = {{"Young", "y@example.org", ""}, {"Adams", "a@example.org", "a2@example.org"}};

@@ -142,6 +142,8 @@ private:
 
     std::unique_ptr<QTemporaryDir> m_dir;
     QString m_old;
+    quillet::AppState m_appState;
+    std::unique_ptr<quillet::Store> m_tables;
     std::unique_ptr<TPemmo1> m_main;
 };
 
@@ -158,7 +160,9 @@ void StylesTest::init()
 void StylesTest::startMain()
 {
     m_main.reset();
-    m_main = std::make_unique<TPemmo1>();
+    m_appState = {};
+    m_tables = std::make_unique<quillet::Store>(m_appState);
+    m_main = std::make_unique<TPemmo1>(*m_tables, m_appState);
     m_main->FormCreate();
 }
 
@@ -173,7 +177,7 @@ void StylesTest::cleanup()
 // One contact, one letter slot (letters stay empty), three message rows.
 void StylesTest::addContactAndMessages()
 {
-    ClientDataSet *c = m_main->ClientDataSet1;
+    ClientDataSet *c = m_main->store().ClientDataSet1;
     c->append();
     c->setValue(QStringLiteral("LastName"), QStringLiteral("Doe"));
     c->setValue(QStringLiteral("FirstName"), QStringLiteral("Jane"));
@@ -265,7 +269,7 @@ void StylesTest::pickingAStyle()
     QFETCH(QString, name);
     m_main->SetStyle(3); // a look to start from: Blend
     const QString before = m_main->styleSheet();
-    m_main->GRID_FONT_COLOR = 0xFF123456u;
+    m_main->state().GRID_FONT_COLOR = 0xFF123456u;
     setFontColor(ui()->Edit41, 0xFFEEEEEEu);
 
     // A real click on the list, shown on the Options page.
@@ -278,8 +282,8 @@ void StylesTest::pickingAStyle()
     list->scrollToItem(item);
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(item).center());
 
-    QCOMPARE(m_main->STYLE_NAME, name);
-    QCOMPARE(m_main->STYLE_INDEX, position);
+    QCOMPARE(m_main->state().STYLE_NAME, name);
+    QCOMPARE(m_main->state().STYLE_INDEX, position);
     const std::optional<themes::Theme> t = themes::load(position);
     QCOMPARE(bool(t), position < themes::Count);
     if (t) {
@@ -290,7 +294,7 @@ void StylesTest::pickingAStyle()
         QCOMPARE(m_main->styleSheet(), before); // the look stays as it was
     }
     // The grids are recoloured, the busy cursor is gone again.
-    QCOMPARE(m_main->FONT_COLOR, 0xFF123456u);
+    QCOMPARE(m_main->state().FONT_COLOR, 0xFF123456u);
     QCOMPARE(fillColour(ui()->StringGrid3), 0xFFEEEEEEu);
     QVERIFY(!list->testAttribute(Qt::WA_SetCursor));
     QVERIFY(!ui()->TabOptions->testAttribute(Qt::WA_SetCursor));
@@ -330,8 +334,8 @@ void StylesTest::pickedNameIsWrittenAndFoundAgain()
 
     m_main->SetStyle(7); // something else, so the restart's style is seen
     startMain();
-    QCOMPARE(m_main->STYLE_NAME, stored);
-    QCOMPARE(m_main->STYLE_INDEX, appliedAfterRestart);
+    QCOMPARE(m_main->state().STYLE_NAME, stored);
+    QCOMPARE(m_main->state().STYLE_INDEX, appliedAfterRestart);
     const QList<QListWidgetItem *> selected = ui()->ListBox1->selectedItems();
     QCOMPARE(selected.isEmpty() ? -1 : ui()->ListBox1->row(selected.first()), selectedAfterRestart);
     QCOMPARE(m_main->styleSheet(), themes::load(appliedAfterRestart)->styleSheet);
@@ -358,16 +362,16 @@ void StylesTest::styleFileOnOptionsPageChange()
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write(sheet.toUtf8());
     }
-    m_main->STYLE_PATH = m_dir->filePath(QStringLiteral("Styles/"));
-    m_main->STYLE_NAME = name;
-    m_main->FONT_COLOR = 0xFF000000u;
+    m_main->state().STYLE_PATH = m_dir->filePath(QStringLiteral("Styles/"));
+    m_main->state().STYLE_NAME = name;
+    m_main->state().FONT_COLOR = 0xFF000000u;
     qApp->setStyleSheet(QString());
 
     ui()->TabControl2->setCurrentIndex(1); // a page change on the Options tab
 
     QCOMPARE(qApp->styleSheet(), loaded ? sheet : QString());
     // With a style file the grids are set up and coloured again (none chosen: white).
-    QCOMPARE(m_main->FONT_COLOR, loaded ? 0xFFFFFFFFu : 0xFF000000u);
+    QCOMPARE(m_main->state().FONT_COLOR, loaded ? 0xFFFFFFFFu : 0xFF000000u);
     if (loaded)
         QCOMPARE(ui()->StringGrid3->columnWidth(0), 300);
     qApp->setStyleSheet(QString());
@@ -379,12 +383,12 @@ void StylesTest::firstActivationWithoutOptions()
 {
     addContactAndMessages();
     QVERIFY(ui()->ListBox1->selectedItems().isEmpty());
-    QCOMPARE(m_main->GRID_FONT_COLOR, 0xFFF5F5DCu);
+    QCOMPARE(m_main->state().GRID_FONT_COLOR, 0xFFF5F5DCu);
     QCOMPARE(m_main->styleSheet(), QString()); // no style on a first start
     m_main->FormActivate();
 
-    QCOMPARE(m_main->GRID_FONT_COLOR, 0xFFFFFFFFu);
-    QCOMPARE(m_main->FONT_COLOR, 0xFFFFFFFFu);
+    QCOMPARE(m_main->state().GRID_FONT_COLOR, 0xFFFFFFFFu);
+    QCOMPARE(m_main->state().FONT_COLOR, 0xFFFFFFFFu);
     for (QTableView *g : grids()) {
         QCOMPARE(fillColour(g), fontColor(ui()->Edit41)); // black from the start
         QVERIFY2(headerShows(g, 0xFFFFFFFFu), qPrintable(g->objectName()));
@@ -430,10 +434,10 @@ void StylesTest::storedGridFontColourWinsOverTheStyle()
     m_main->UpDateOptionsFile();
     startMain();
     addContactAndMessages();
-    QCOMPARE(m_main->STYLE_INDEX, 8);
-    QCOMPARE(m_main->GRID_FONT_COLOR, 0xFF112233u);
+    QCOMPARE(m_main->state().STYLE_INDEX, 8);
+    QCOMPARE(m_main->state().GRID_FONT_COLOR, 0xFF112233u);
     m_main->FormActivate();
-    QCOMPARE(m_main->FONT_COLOR, 0xFF112233u);
+    QCOMPARE(m_main->state().FONT_COLOR, 0xFF112233u);
     QCOMPARE(cellColour(ui()->StringGrid1, 0, 1), 0xFF112233u);
     QCOMPARE(cellColour(ui()->StringGrid3, 2, 2), 0xFF112233u);
     QCOMPARE(fillColour(ui()->StringGrid4), 0xFFFAFAFAu);
@@ -458,7 +462,7 @@ void StylesTest::textInTheBackgroundColourStaysVisible()
     startMain();
     addContactAndMessages();
     m_main->FormActivate();
-    QCOMPARE(m_main->FONT_COLOR, colour); // the colour applied is still the stored one
+    QCOMPARE(m_main->state().FONT_COLOR, colour); // the colour applied is still the stored one
     for (QTableView *g : grids()) {
         QCOMPARE(fillColour(g), colour);
         QVERIFY(headerShows(g, shown));
@@ -498,25 +502,25 @@ void StylesTest::styleColourWhileNoneIsChosen()
     if (position >= 0)
         ui()->ListBox1->setCurrentRow(position);
     m_main->SetGridColor();
-    QCOMPARE(m_main->GRID_FONT_COLOR, colour);
-    QCOMPARE(m_main->FONT_COLOR, colour);
+    QCOMPARE(m_main->state().GRID_FONT_COLOR, colour);
+    QCOMPARE(m_main->state().FONT_COLOR, colour);
     QCOMPARE(cellColour(ui()->StringGrid1, 0, 0), colour);
     // From now on the style's colour is not used again.
     ui()->ListBox1->setCurrentRow(position == 8 ? 5 : 8);
     m_main->SetGridColor();
-    QCOMPARE(m_main->FONT_COLOR, colour);
+    QCOMPARE(m_main->state().FONT_COLOR, colour);
 }
 
 void StylesTest::gridFontCommandThenStyleKeepsThePreviousColour()
 {
     addContactAndMessages();
-    m_main->GRID_FONT_COLOR = 0xFF0A0B0Cu;
+    m_main->state().GRID_FONT_COLOR = 0xFF0A0B0Cu;
     m_main->SetGridColor();
 
     answerPicker(true, 0xFFC0FFEEu);
     m_main->Edit49Click();
     QCOMPARE(fontColor(ui()->Edit49), 0xFFC0FFEEu);
-    QCOMPARE(m_main->GRID_FONT_COLOR, 0xFF0A0B0Cu); // not until the next options write
+    QCOMPARE(m_main->state().GRID_FONT_COLOR, 0xFF0A0B0Cu); // not until the next options write
     for (QTableView *g : {static_cast<QTableView *>(ui()->StringGrid1), static_cast<QTableView *>(ui()->StringGrid3)}) {
         QCOMPARE(cellColour(g, 0, 0), 0xFF0A0B0Cu); // the first column keeps its colour
         QCOMPARE(cellColour(g, 0, 1), 0xFFC0FFEEu);
@@ -525,7 +529,7 @@ void StylesTest::gridFontCommandThenStyleKeepsThePreviousColour()
 
     m_main->ListBox1ItemClick(ui()->ListBox1->item(2));
     QCOMPARE(cellColour(ui()->StringGrid1, 0, 1), 0xFF0A0B0Cu);
-    QCOMPARE(m_main->FONT_COLOR, 0xFF0A0B0Cu);
+    QCOMPARE(m_main->state().FONT_COLOR, 0xFF0A0B0Cu);
 
     m_main->UpDateOptionsFile(); // the write takes the sample's colour
     m_main->SetGridColor();
@@ -563,12 +567,12 @@ void StylesTest::sampleColourCommands()
 
     PickerSeen seen;
     answerPicker(select, 0x80FF4400u, &seen);
-    m_main->CANCEL_FLG = true;
+    m_main->state().CANCEL_FLG = true;
     (m_main.get()->*handlers.value(edit))();
 
-    QCOMPARE(m_main->WKCOLOR, 0xFF336699u);
+    QCOMPARE(m_main->state().WKCOLOR, 0xFF336699u);
     QCOMPARE(seen.openedOn, 0xFF336699u);
-    QVERIFY(!m_main->CANCEL_FLG);
+    QVERIFY(!m_main->state().CANCEL_FLG);
     QCOMPARE(seen.styleSheet, m_main->styleSheet()); // the picker wears the current style
     const quint32 expected = select ? 0x80FF4400u : 0xFF336699u;
     QCOMPARE(fontColor(sample), expected);
@@ -587,13 +591,13 @@ void StylesTest::clickingASampleEditOpensThePicker()
     answerPicker(true, 0xFF00AA00u);
     QTest::mouseClick(ui()->Edit38, Qt::LeftButton);
     QCOMPARE(fontColor(ui()->Edit38), 0xFF00AA00u);
-    QVERIFY(!m_main->CANCEL_FLG);
+    QVERIFY(!m_main->state().CANCEL_FLG);
 
     // Cancelling keeps the colour and leaves the flag clear.
     answerPicker(false, 0xFFAA0000u);
     QTest::mouseClick(ui()->Edit38, Qt::LeftButton);
     QCOMPARE(fontColor(ui()->Edit38), 0xFF00AA00u);
-    QVERIFY(!m_main->CANCEL_FLG);
+    QVERIFY(!m_main->state().CANCEL_FLG);
 }
 
 void StylesTest::gridBackgroundFromThePlannerMenu_data()
@@ -609,15 +613,15 @@ void StylesTest::gridBackgroundFromThePlannerMenu()
     addContactAndMessages();
     m_main->FormActivate();
     setFontColor(ui()->Edit41, 0xFF101010u);
-    m_main->WKCOLOR = 0xFF998877u; // what the last colour command handed in
+    m_main->state().WKCOLOR = 0xFF998877u; // what the last colour command handed in
     const quint32 fillBefore = fillColour(ui()->StringGrid2);
     PickerSeen seen;
     answerPicker(select, 0xFFDDEEFFu, &seen);
     m_main->MenuItem10Click();
 
     QCOMPARE(seen.openedOn, 0xFF998877u);
-    QCOMPARE(m_main->WKCOLOR, 0xFF998877u);
-    QVERIFY(!m_main->CANCEL_FLG);
+    QCOMPARE(m_main->state().WKCOLOR, 0xFF998877u);
+    QVERIFY(!m_main->state().CANCEL_FLG);
     const quint32 expected = select ? 0xFFDDEEFFu : fillBefore;
     QCOMPARE(fontColor(ui()->Edit41), select ? 0xFFDDEEFFu : 0xFF101010u);
     for (QTableView *g : grids())

@@ -116,10 +116,10 @@ void ToolbarTest::addTypeSaveWritesAndLists()
     QCOMPARE(ui->TreeView1->topLevelItemCount(), 1);
     QCOMPARE(ui->TreeView1->topLevelItem(0)->text(0), QStringLiteral("   Smith - Ann -  "));
     QCOMPARE(ui->CMBADDR->itemText(0), QStringLiteral("Smith"));
-    ClientDataSet *t = Pemmo1->ClientDataSet1;
+    ClientDataSet *t = Pemmo1->store().ClientDataSet1;
     QCOMPARE(t->text(4), QStringLiteral("Mr.")); // default salutation
     QVERIFY(!t->text(16).isEmpty());             // stamped
-    QCOMPARE(Pemmo1->WKCOUNTER, 2);
+    QCOMPARE(Pemmo1->state().WKCOUNTER, 2);
 }
 
 void ToolbarTest::addTypeNextPostsWithoutWriting()
@@ -128,8 +128,8 @@ void ToolbarTest::addTypeNextPostsWithoutWriting()
     ui->TSaveBtn->click();
     addContact(QStringLiteral("Second"), QStringLiteral("Two"));
     ui->TNextBtn->click();
-    QCOMPARE(Pemmo1->ClientDataSet1->state(), DataSetState::Browse);
-    QCOMPARE(Pemmo1->ClientDataSet1->recordCount(), 2); // posted ...
+    QCOMPARE(Pemmo1->store().ClientDataSet1->state(), DataSetState::Browse);
+    QCOMPARE(Pemmo1->store().ClientDataSet1->recordCount(), 2); // posted ...
     QCOMPARE(recordsInFile(file("Addresses.cds")), 1);  // ... but not written
     ui->TSaveBtn->click();
     QCOMPARE(lastNamesInFile(file("Addresses.cds")),
@@ -146,7 +146,7 @@ void ToolbarTest::addThenDeleteDropsTheNewRecord()
     QVERIFY(m_program->errors.isEmpty());
     QCOMPARE(lastNamesInFile(file("Addresses.cds")), QStringList{QStringLiteral("Keep")});
     QCOMPARE(ui->TreeView1->topLevelItemCount(), 1);
-    QVERIFY(!Pemmo1->CANCEL_FLG);
+    QVERIFY(!Pemmo1->state().CANCEL_FLG);
 }
 
 void ToolbarTest::refusedDeleteChangesNothing_data()
@@ -169,11 +169,11 @@ void ToolbarTest::refusedDeleteChangesNothing()
     }();
     answerNextQuestion(how);
     ui->TDeleteBtn->click();
-    QCOMPARE(Pemmo1->ClientDataSet1->recordCount(), 1);
+    QCOMPARE(Pemmo1->store().ClientDataSet1->recordCount(), 1);
     QFile f(file("Addresses.cds"));
     QVERIFY(f.open(QIODevice::ReadOnly));
     QCOMPARE(f.readAll(), before);
-    QVERIFY(!Pemmo1->CANCEL_FLG); // reset after the refusal
+    QVERIFY(!Pemmo1->state().CANCEL_FLG); // reset after the refusal
 }
 
 void ToolbarTest::deleteRemovesTheRecordAskedAbout()
@@ -182,10 +182,10 @@ void ToolbarTest::deleteRemovesTheRecordAskedAbout()
     ui->TSaveBtn->click();
     addContact(QStringLiteral("Bravo"), QStringLiteral("B"));
     ui->TSaveBtn->click(); // the table is back on its first record, Alpha
-    QCOMPARE(Pemmo1->ClientDataSet1->text(1), QStringLiteral("Alpha"));
+    QCOMPARE(Pemmo1->store().ClientDataSet1->text(1), QStringLiteral("Alpha"));
     // While the question is open, something moves the table to another record.
     quillettest::whenModal<QDialog>([](QDialog *w) {
-        Pemmo1->ClientDataSet1->last();
+        Pemmo1->store().ClientDataSet1->last();
         w->findChild<QPushButton *>(QStringLiteral("CornerButton1"))->click();
     });
     ui->TDeleteBtn->click();
@@ -195,7 +195,7 @@ void ToolbarTest::deleteRemovesTheRecordAskedAbout()
 void ToolbarTest::deleteOnEmptyTableReportsTheEngineMessage()
 {
     ui->TabControl1->setCurrentWidget(ui->TabLetters);
-    QVERIFY(Pemmo1->ClientDataSet10->isEmpty());
+    QVERIFY(Pemmo1->store().ClientDataSet10->isEmpty());
     answerNextQuestion(QStringLiteral("Yes"));
     ui->TDeleteBtn->click();
     QCOMPARE(m_program->errors, QStringList{QStringLiteral("Cannot perform this operation on an empty dataset")});
@@ -209,8 +209,8 @@ void ToolbarTest::saveInBrowseStateWithPicture()
     image.fill(Qt::red);
     ui->ImageControl1->setBitmap(image);
     ui->TSaveBtn->click();
-    QVERIFY(!Pemmo1->ClientDataSet1->isNull(15));
-    QCOMPARE(Pemmo1->ClientDataSet1->state(), DataSetState::Browse);
+    QVERIFY(!Pemmo1->store().ClientDataSet1->isNull(15));
+    QCOMPARE(Pemmo1->store().ClientDataSet1->state(), DataSetState::Browse);
     ui->TSaveBtn->click(); // browse state, a picture in the record
     QVERIFY2(m_program->errors.isEmpty(), qPrintable(m_program->errors.join('\n')));
 }
@@ -224,7 +224,7 @@ void ToolbarTest::pictureDoesNotFollowIntoOtherRecords()
     ui->TSaveBtn->click();
     addContact(QStringLiteral("BNone"), QStringLiteral("B"));
     ui->TSaveBtn->click();
-    ClientDataSet *t = Pemmo1->ClientDataSet1;
+    ClientDataSet *t = Pemmo1->store().ClientDataSet1;
     QVERIFY(t->locate(QStringLiteral("LastName"), {QStringLiteral("BNone")}));
     QVERIFY(t->isNull(15));
     QVERIFY(ui->ImageControl1->isEmpty());
@@ -240,7 +240,7 @@ void ToolbarTest::pictureDoesNotFollowIntoOtherRecords()
 
 void ToolbarTest::notesPageStartsANewNoteOnEmptyTable()
 {
-    ClientDataSet *notes = Pemmo1->ClientDataSet3;
+    ClientDataSet *notes = Pemmo1->store().ClientDataSet3;
     notes->cancel();
     QCOMPARE(notes->state(), DataSetState::Browse);
     ui->TabControl1->setCurrentWidget(ui->TabNotes);

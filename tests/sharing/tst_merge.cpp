@@ -113,14 +113,14 @@ private slots:
             withPicture += t->valueAt(r, 15).toByteArray() == png(Qt::blue);
         QCOMPARE(withPicture, 1);
 
-        QVERIFY(!Pemmo1->SKIP_FLG);
+        QVERIFY(!Pemmo1->state().SKIP_FLG);
         QCOMPARE(ui->Label29->text(),
                  QStringLiteral("Address Data Completely Received from Mobile Device or PC on LAN."));
         QCOMPARE(ui->Label34->text(), ui->Label29->text());
         QCOMPARE(ui->TabControl1->currentWidget(), ui->TabAddress);
         QCOMPARE(ui->TreeView1->topLevelItemCount(), 3);
-        QCOMPARE(Pemmo1->ClientDataSet1->recordCount(), 3);
-        QVERIFY(!Pemmo1->ClientDataSet7->active());
+        QCOMPARE(Pemmo1->store().ClientDataSet1->recordCount(), 3);
+        QVERIFY(!Pemmo1->store().ClientDataSet7->active());
 
         // The same file again: the Null-phone contact is appended once more.
         Pemmo1->TetheringAppProfile1ResourceReceived("Addr", sent);
@@ -214,12 +214,12 @@ private slots:
 
         Pemmo1->TetheringAppProfile1ResourceReceived(hint, bytes);
         QCOMPARE(p.errors.size(), 1);
-        QVERIFY(!Pemmo1->SKIP_FLG);
+        QVERIFY(!Pemmo1->state().SKIP_FLG);
         QCOMPARE(fileBytes(p.path(data)), before);
         QCOMPARE(fileBytes(p.path(tran)), tranBefore);
-        QCOMPARE(Pemmo1->ClientDataSet1->recordCount(), 1);
-        QCOMPARE(Pemmo1->ClientDataSet2->recordCount(), 1);
-        QCOMPARE(Pemmo1->ClientDataSet3->recordCount(), 1);
+        QCOMPARE(Pemmo1->store().ClientDataSet1->recordCount(), 1);
+        QCOMPARE(Pemmo1->store().ClientDataSet2->recordCount(), 1);
+        QCOMPARE(Pemmo1->store().ClientDataSet3->recordCount(), 1);
     }
 
     void picturesAndUnknownHints()
@@ -233,7 +233,7 @@ private slots:
         const QByteArray sent = tableBytes(layouts::transferContacts(), {{{"LastName", "X"}}});
         Pemmo1->TetheringAppProfile1ResourceReceived("addr", sent); // hints are case-sensitive
         QVERIFY(!QFile::exists(p.path("TranAddr.cds")));
-        QCOMPARE(Pemmo1->ClientDataSet1->recordCount(), 0);
+        QCOMPARE(Pemmo1->store().ClientDataSet1->recordCount(), 0);
         QVERIFY(p.errors.isEmpty());
     }
 
@@ -289,8 +289,8 @@ private slots:
         Pemmo1->TetheringAppProfile1ResourceReceived("EMail", bytes);
         QCOMPARE(p.errors.size(), 1);
         QCOMPARE(fileBytes(p.path("EMailCfg.cds")), before);
-        QCOMPARE(Pemmo1->ClientDataSet4->recordCount(), 1);
-        QCOMPARE(Pemmo1->ClientDataSet4->value(2).toInt(), 110);
+        QCOMPARE(Pemmo1->store().ClientDataSet4->recordCount(), 1);
+        QCOMPARE(Pemmo1->store().ClientDataSet4->value(2).toInt(), 110);
     }
 };
 

@@ -65,7 +65,7 @@ private slots:
         tick(ui->TreeView1, "Lee");
 
         const QString path = Pemmo1->BuildTransferFile("Addr");
-        Pemmo1->ClientDataSet7->close();
+        Pemmo1->store().ClientDataSet7->close();
         QCOMPARE(path, p.path("TranAddr.cds"));
         auto t = openFile(path);
         QCOMPARE(t->fields(), layouts::transferContacts());
@@ -98,7 +98,7 @@ private slots:
         ui->TreeView2->topLevelItem(2)->setCheckState(0, Qt::Checked);
 
         const QString path = Pemmo1->BuildTransferFile("Schd");
-        Pemmo1->ClientDataSet8->close();
+        Pemmo1->store().ClientDataSet8->close();
         auto t = openFile(path);
         QCOMPARE(t->fields(), layouts::appointments());
         QCOMPARE(t->recordCount(), 2);
@@ -118,14 +118,14 @@ private slots:
                                 {{{"NoteName", "Old"}}});
         programblock::createWindows();
         auto path = Pemmo1->BuildTransferFile("Note");
-        Pemmo1->ClientDataSet9->close();
+        Pemmo1->store().ClientDataSet9->close();
         auto t = openFile(path);
         QCOMPARE(t->fields(), layouts::notes());
         QCOMPARE(t->recordCount(), 0);
 
         tick(Pemmo1->ui->TreeView3, "Alpha");
         path = Pemmo1->BuildTransferFile("Note");
-        Pemmo1->ClientDataSet9->close();
+        Pemmo1->store().ClientDataSet9->close();
         t = openFile(path);
         QCOMPARE(t->recordCount(), 1);
         QCOMPARE(t->valueAt(0, 3).toString(), QStringLiteral("text"));

@@ -1,0 +1,113 @@
+#include "store.h"
+
+#include "tablelayouts.h"
+
+#include <QFileInfo>
+
+namespace quillet {
+
+Store::Store(AppState &state, QObject *parent) : QObject(parent), m_state(state)
+{
+    auto make = [this](const char *name, const QList<FieldDef> &defs, const QString &order = {}) {
+        auto *t = new ClientDataSet(QString::fromLatin1(name), this);
+        t->setFieldDefs(defs);
+        if (!order.isEmpty())
+            t->setIndexFieldNames(order);
+        return t;
+    };
+    ClientDataSet1 = make("ClientDataSet1", layouts::contacts(), QStringLiteral("LastName"));
+    ClientDataSet2 = make("ClientDataSet2", layouts::appointments(), QStringLiteral("Date"));
+    ClientDataSet3 = make("ClientDataSet3", layouts::notes());
+    ClientDataSet4 = make("ClientDataSet4", layouts::accounts(), QStringLiteral("AccountName"));
+    ClientDataSet5 = make("ClientDataSet5", layouts::options());
+    ClientDataSet10 = make("ClientDataSet10", layouts::letters());
+    ClientDataSet7 = make("ClientDataSet7", layouts::transferContacts(), QStringLiteral("LastName"));
+    ClientDataSet8 = make("ClientDataSet8", layouts::appointments(), QStringLiteral("Date"));
+    ClientDataSet9 = make("ClientDataSet9", layouts::notes(), QStringLiteral("NoteName"));
+    ClientDataSet1b = make("ClientDataSet1b", layouts::transferContacts(), QStringLiteral("LastName"));
+    ClientDataSet1b->setFileName(QStringLiteral("Addresses2.cds"));
+    ClientDataSet2b = make("ClientDataSet2b", layouts::appointmentsCursor(), QStringLiteral("Date"));
+    ClientDataSet2b->setFileName(QStringLiteral("Schedules2.cds"));
+    ClientDataSet6 = make("ClientDataSet6", {});
+}
+
+// Tables are written only by closeAllTables(): a store torn down after a failed start-up
+// writes nothing.
+Store::~Store() = default;
+
+QList<ClientDataSet *> Store::tables() const
+{
+    return {ClientDataSet1, ClientDataSet2,  ClientDataSet3, ClientDataSet4,
+            ClientDataSet5, ClientDataSet10, ClientDataSet7, ClientDataSet8,
+            ClientDataSet9, ClientDataSet1b, ClientDataSet2b, ClientDataSet6};
+}
+
+void Store::openOrCreate(ClientDataSet *table, const QString &bareName)
+{
+    const QString path = m_state.filePath(bareName);
+    table->setFileName(path);
+    if (table->active())
+        return;
+    if (QFileInfo::exists(path))
+        table->open();
+    else
+        table->createDataSet();
+}
+
+void Store::OpenDataFile()
+{
+    openOrCreate(ClientDataSet1, QStringLiteral("Addresses.cds"));
+}
+
+void Store::OpenDataFile2()
+{
+    openOrCreate(ClientDataSet2, QStringLiteral("Schedules.cds"));
+}
+
+void Store::OpenDataFile3()
+{
+    openOrCreate(ClientDataSet3, QStringLiteral("Notes.cds"));
+}
+
+void Store::OpenDataFile4()
+{
+    openOrCreate(ClientDataSet4, QStringLiteral("EMailCfg.cds"));
+}
+
+void Store::OpenDataFile7()
+{
+    openOrCreate(ClientDataSet7, QStringLiteral("TranAddr.cds"));
+}
+
+void Store::OpenDataFile8()
+{
+    openOrCreate(ClientDataSet8, QStringLiteral("TranSchd.cds"));
+}
+
+void Store::OpenDataFile9()
+{
+    openOrCreate(ClientDataSet9, QStringLiteral("TranNote.cds"));
+}
+
+void Store::OpenDataFile10()
+{
+    openOrCreate(ClientDataSet10, QStringLiteral("Letters.cds"));
+}
+
+QStringList Store::closeAllTables()
+{
+    QStringList failures;
+    if (m_tablesClosed)
+        return failures;
+    m_tablesClosed = true;
+    for (ClientDataSet *t : tables()) {
+        try {
+            t->close();
+        } catch (const std::exception &e) {
+            failures << QString::fromUtf8(e.what());
+        }
+    }
+    return failures;
+}
+
+} // namespace quillet
