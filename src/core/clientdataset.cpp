@@ -1,6 +1,7 @@
 #include "clientdataset.h"
 
 #include "datetimetext.h"
+#include "savefile.h"
 #include "tablefile.h"
 
 #include <QDir>
@@ -628,8 +629,8 @@ struct ClientDataSet::Impl {
             file.cancelWriting();
             fail(QStringLiteral("Cannot write %1: %2").arg(shown, error));
         }
-        if (!file.commit())
-            fail(QStringLiteral("Cannot write %1: %2").arg(shown, file.errorString()));
+        if (!commitSaveFile(file, &error))
+            fail(QStringLiteral("Cannot write %1: %2").arg(shown, error));
     }
 
     bool isOwnFile(const QString &path) const

@@ -1,6 +1,9 @@
 #include "store.h"
 
+#include "savefile.h"
 #include "tablelayouts.h"
+
+#include <QDir>
 
 #include <QFileInfo>
 
@@ -92,6 +95,27 @@ void Store::OpenDataFile9()
 void Store::OpenDataFile10()
 {
     openOrCreate(ClientDataSet10, QStringLiteral("Letters.cds"));
+}
+
+QStringList Store::removeStaleTemporaries()
+{
+    static const char *const DataFiles[] = {"Addresses.cds", "Schedules.cds", "Notes.cds",
+                                            "EMailCfg.cds",  "Options.cds",   "Letters.cds",
+                                            "TranAddr.cds",  "TranSchd.cds",  "TranNote.cds"};
+    QStringList removed;
+    QDir folder(m_state.ROOTPATH);
+    const QStringList candidates =
+        folder.entryList({QStringLiteral("*.cds.??????")}, QDir::Files | QDir::Hidden);
+    for (const QString &name : candidates) {
+        for (const char *target : DataFiles) {
+            if (isSaveTemporaryOf(name, QString::fromLatin1(target))) {
+                if (folder.remove(name))
+                    removed << name;
+                break;
+            }
+        }
+    }
+    return removed;
 }
 
 QStringList Store::closeAllTables()

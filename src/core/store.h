@@ -47,6 +47,11 @@ public:
     void OpenDataFile9();  // TranNote.cds
     void OpenDataFile10(); // letters
 
+    // Removes the temporary files that a save cut short (a crash, a kill) left beside the
+    // data files in the data folder. Only the temporaries of the program's own data files
+    // are touched. Returns the names removed.
+    QStringList removeStaleTemporaries();
+
     // Closes every open table (writing those with unwritten changes). Runs once, when the
     // process ends; the errors are collected and returned, the remaining tables still
     // close.

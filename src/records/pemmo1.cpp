@@ -166,6 +166,7 @@ void TPemmo1::FormCreate()
     m_state.GRID_FONT_COLOR = 0xFFF5F5DCu;
 
     quillet::AppSettings::setDataFolder(m_state.ROOTPATH);
+    m_store.removeStaleTemporaries();
 
     const QString attachments = m_state.ROOTPATH + QStringLiteral("/EMailAttm");
     if (!QFileInfo(attachments).isDir() && !QDir().mkpath(attachments))

@@ -107,6 +107,7 @@ private slots:
     void closeWritesOnlyWhenNeeded();
     void failedWritesKeepTheOldFile_data();
     void failedWritesKeepTheOldFile();
+    void writeFailsWhenTheFileGrowsTooLarge_data();
     void writeFailsWhenTheFileGrowsTooLarge();
     void unreadableFilesAreRejected_data();
     void unreadableFilesAreRejected();
@@ -664,10 +665,22 @@ void TstClientDataSet::failedWritesKeepTheOldFile()
         QCOMPARE(readAll(path("plain")), QByteArray("not a folder"));
 }
 
-// A write that fails half-way (here: the file size limit, which binds root as well) leaves the
-// previous file as it was, byte for byte.
+// A write that fails half-way (here: the file size limit, which binds root as well, as a
+// full disk would) leaves the previous file as it was, byte for byte, and says so. A small
+// table never leaves the file buffer before the save is committed: the failure shows only
+// when the buffer is flushed, and must still be reported.
+void TstClientDataSet::writeFailsWhenTheFileGrowsTooLarge_data()
+{
+    QTest::addColumn<int>("noteSize");
+    QTest::addColumn<int>("room"); // bytes the new file may have beyond the old one
+    QTest::newRow("small table, held in the write buffer") << 2000 << 100;
+    QTest::newRow("large table, written as it goes") << (3 << 20) << (1 << 20);
+}
+
 void TstClientDataSet::writeFailsWhenTheFileGrowsTooLarge()
 {
+    QFETCH(int, noteSize);
+    QFETCH(int, room);
     ClientDataSet t;
     fillNames(t);
     t.setFileName(path("Addresses.cds"));
@@ -676,14 +689,14 @@ void TstClientDataSet::writeFailsWhenTheFileGrowsTooLarge()
     QVERIFY(!before.isEmpty());
 
     t.append();
-    t.setValue("Note", QString(3 << 20, QChar('x'))); // about 3 MB
+    t.setValue("Note", QString(noteSize, QChar('x')));
     t.post();
 
     rlimit old{};
     QCOMPARE(getrlimit(RLIMIT_FSIZE, &old), 0);
     const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
     rlimit small = old;
-    small.rlim_cur = 1 << 20;
+    small.rlim_cur = rlim_t(before.size() + room);
     QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
     const QString error = message([&] { t.saveToFile(); });
     setrlimit(RLIMIT_FSIZE, &old);
@@ -695,7 +708,7 @@ void TstClientDataSet::writeFailsWhenTheFileGrowsTooLarge()
     QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files), QStringList({"Addresses.cds"})); // no temp file left
     QVERIFY(t.hasUnwrittenChanges());
     t.saveToFile(); // and once there is room again it works
-    QVERIFY(readAll(path("Addresses.cds")).size() > 3 << 20);
+    QVERIFY(readAll(path("Addresses.cds")).size() > noteSize);
 }
 
 void TstClientDataSet::unreadableFilesAreRejected_data()

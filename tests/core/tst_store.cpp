@@ -1,0 +1,77 @@
+// The Store without any window: openers, closing at the end, and the clean-up of save
+// temporaries left behind by a crash.
+
+#include "appstate.h"
+#include "store.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using quillet::AppState;
+using quillet::Store;
+
+class TstStore : public QObject {
+    Q_OBJECT
+private slots:
+    void openersCreateMissingFilesAndCloseWritesThem();
+    void staleSaveTemporariesAreRemoved();
+};
+
+void TstStore::openersCreateMissingFilesAndCloseWritesThem()
+{
+    QTemporaryDir dir;
+    AppState state;
+    state.ROOTPATH = dir.path();
+    state.FILE_DELIM = QStringLiteral("/");
+    Store store(state);
+    store.OpenDataFile();
+    store.OpenDataFile10();
+    QVERIFY(store.ClientDataSet1->active());
+    QCOMPARE(store.ClientDataSet1->fileName(), dir.filePath("Addresses.cds"));
+    store.ClientDataSet1->append();
+    store.ClientDataSet1->setValue(QStringLiteral("LastName"), QStringLiteral("Ames"));
+    store.ClientDataSet1->post();
+    QVERIFY(store.closeAllTables().isEmpty());
+    QVERIFY(QFile::exists(dir.filePath("Addresses.cds")));
+    QVERIFY(QFile::exists(dir.filePath("Letters.cds")));
+    QVERIFY(!QFile::exists(dir.filePath("Notes.cds"))); // never opened, never written
+    QVERIFY(store.closeAllTables().isEmpty());          // a second close does nothing
+
+    AppState again = state;
+    Store reopened(again);
+    reopened.OpenDataFile();
+    QCOMPARE(reopened.ClientDataSet1->recordCount(), 1);
+}
+
+void TstStore::staleSaveTemporariesAreRemoved()
+{
+    QTemporaryDir dir;
+    const QStringList ours = {"Addresses.cds.Ab12Cd", "Notes.cds.x1y2z3", "Options.cds.QQQQQQ"};
+    const QStringList others = {"Addresses.cds",       "Addresses.cds.bak", "Addresses.cds.ABCDEFG",
+                                "Mine.cds.abcdef",     "Notes.cds.ab-cd1",  "addresses.cds.Ab12Cd",
+                                "Letters.cds.Ab12Cd.x"};
+    for (const QString &name : ours + others) {
+        QFile f(dir.filePath(name));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("x");
+    }
+    AppState state;
+    state.ROOTPATH = dir.path();
+    state.FILE_DELIM = QStringLiteral("/");
+    Store store(state);
+    QStringList removed = store.removeStaleTemporaries();
+    removed.sort();
+    QStringList expected = ours;
+    expected.sort();
+    QCOMPARE(removed, expected);
+    QStringList left = QDir(dir.path()).entryList(QDir::Files);
+    left.sort();
+    QStringList kept = others;
+    kept.sort();
+    QCOMPARE(left, kept);
+}
+
+QTEST_GUILESS_MAIN(TstStore)
+#include "tst_store.moc"
