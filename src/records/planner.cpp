@@ -7,6 +7,7 @@
 
 #include "ui_TPemmo1.h"
 
+#include "texts.h"
 #include "datetimetext.h"
 #include "dayplanner.h"
 #include "errordisplay.h"
@@ -266,7 +267,7 @@ static void writeAppointment(ClientDataSet *t, const Ui::TPemmo1 *ui, const QStr
     t->setValue(cDispDate, date);
     t->setValue(cBTime, beginTime);
     t->setValue(cETime, endTime);
-    t->setValue(cEventDescription, item->Title.left(TitleSize));
+    t->setValue(cEventDescription, quillet::leftOnCharacterBoundary(item->Title, TitleSize));
     t->setValue(cEvent, item->Text);
     t->setValue(cTitleBkClr, colourValue(samplecolors::fontColor(ui->Edit36)));
     t->setValue(cTitleFntClr, colourValue(samplecolors::fontColor(ui->Edit37)));
