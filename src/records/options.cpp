@@ -8,7 +8,16 @@
 #include "datetimetext.h"
 #include "samplecolors.h"
 
+#include "errordisplay.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QScreen>
+
+#include <algorithm>
 #include <QPrintDialog>
 #include <QPrinter>
 
@@ -65,6 +74,42 @@ QList<QLineEdit *> TPemmo1::colourSampleEdits() const
     return {ui->Edit36, ui->Edit37, ui->Edit38, ui->Edit39, ui->Edit41};
 }
 
+// The settings file holds no records: one that cannot be read is kept aside under a name of
+// its own (nothing is deleted) and the program starts with the default settings, saying so.
+static void setDamagedSettingsAside(ClientDataSet *t, const QString &reason)
+{
+    const QString path = t->fileName();
+    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QString aside = path + QStringLiteral(".damaged-") + stamp;
+    for (int n = 2; QFileInfo::exists(aside); ++n)
+        aside = path + QStringLiteral(".damaged-") + stamp + QLatin1Char('-') + QString::number(n);
+    if (!QFile::rename(path, aside))
+        throw quillet::DataSetError(reason); // cannot keep it: start-up stops, nothing changed
+    t->createDataSet();
+    t->close(); // writes the empty file
+    quillet::showError(nullptr, QStringLiteral("%1\n\nThe damaged settings file was kept as %2. "
+                                               "Quillet starts with the default settings.")
+                                    .arg(reason, QDir::toNativeSeparators(aside)));
+}
+
+// Brings a stored window position and size onto the available screen area: the size is at
+// most the area's, and a window that would not intersect the area is moved back onto it.
+static QRect fitOnScreen(int left, int top, int width, int height, const QRect &available)
+{
+    if (available.isEmpty())
+        return QRect(left, top, width, height);
+    const int w = std::clamp(width, 1, available.width());
+    const int h = std::clamp(height, 1, available.height());
+    // In 64 bits: a stored position near the int limits must not wrap around.
+    const bool across = qint64(left) + w > available.left() && qint64(left) <= available.right() &&
+                        qint64(top) + h > available.top() && qint64(top) <= available.bottom();
+    if (across)
+        return QRect(left, top, w, h);
+    const int x = std::clamp(left, available.left(), available.right() + 1 - w);
+    const int y = std::clamp(top, available.top(), available.bottom() + 1 - h);
+    return QRect(x, y, w, h);
+}
+
 void TPemmo1::OpenOptions()
 {
     ClientDataSet *t = m_store.ClientDataSet5;
@@ -75,7 +120,12 @@ void TPemmo1::OpenOptions()
         t->close(); // writes the empty file
         return;
     }
-    t->open();
+    try {
+        t->open();
+    } catch (const quillet::DataSetError &e) {
+        setDamagedSettingsAside(t, QString::fromUtf8(e.what()));
+        return;
+    }
     t->setIndexFieldNames(QStringLiteral("ID"));
     if (t->recordCount() > 0) {
         t->first();
@@ -117,8 +167,12 @@ void TPemmo1::OpenOptions()
             m_state.GRID_FONT_COLOR = fontColor(ui->Edit49);
         }
 
-        move(m_state.WINLEFT, m_state.WINTOP);
-        resize(m_state.WINWIDTH, m_state.WINHEIGHT);
+        const QScreen *screen = QGuiApplication::primaryScreen();
+        const QRect placed =
+            fitOnScreen(m_state.WINLEFT, m_state.WINTOP, m_state.WINWIDTH, m_state.WINHEIGHT,
+                        screen ? screen->availableGeometry() : QRect());
+        move(placed.topLeft());
+        resize(placed.size());
         t->close();
 
         const int styles = ui->ListBox1->count();

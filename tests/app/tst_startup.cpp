@@ -15,6 +15,8 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QtTest>
 
 using quillet::ClientDataSet;
@@ -55,6 +57,9 @@ private slots:
     void settingsRecordWrittenAtClose();
     void unreadableDataFileStopsStartUpWithoutWriting_data();
     void unreadableDataFileStopsStartUpWithoutWriting();
+    void damagedSettingsAreSetAside();
+    void storedGeometryIsBroughtOntoTheScreen_data();
+    void storedGeometryIsBroughtOntoTheScreen();
     void openerStates_data();
     void openerStates();
     void accountListAndCurrentAccount();
@@ -140,7 +145,8 @@ void StartupTest::settingsRecordWrittenAtClose()
 void StartupTest::unreadableDataFileStopsStartUpWithoutWriting_data()
 {
     QTest::addColumn<QString>("damaged");
-    for (const QString &name : {QStringLiteral("Options.cds"), QStringLiteral("Addresses.cds"),
+    // (A damaged settings file does not stop start-up: damagedSettingsAreSetAside.)
+    for (const QString &name : {QStringLiteral("Addresses.cds"),
                                 QStringLiteral("Schedules.cds"), QStringLiteral("Notes.cds"),
                                 QStringLiteral("EMailCfg.cds"), QStringLiteral("Letters.cds")})
         QTest::newRow(qPrintable(name)) << name;
@@ -175,6 +181,74 @@ void StartupTest::unreadableDataFileStopsStartUpWithoutWriting()
     for (const QString &name : QDir(folder.path()).entryList(QDir::Files))
         after[name] = fileHash(folder.path(name));
     QCOMPARE(after, before);
+}
+
+// The settings file holds no records: a damaged one is kept aside under a name of its own,
+// the program starts with the default settings and says so once; the records are there.
+void StartupTest::damagedSettingsAreSetAside()
+{
+    DataFolder folder;
+    writeTable(folder.path("Addresses.cds"), layouts::contacts(),
+               {{{"LastName", "Keep"}, {"FirstName", "Me"}}});
+    const QByteArray damaged("this is not a table file at all");
+    {
+        QFile f(folder.path("Options.cds"));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(damaged);
+    }
+    QStringList errors;
+    quillet::setErrorSink([&](const QString &e) { errors << e; });
+    programblock::createWindows();
+    quillet::setErrorSink({});
+    QCOMPARE(errors.size(), 1);
+    QVERIFY2(errors[0].contains("Options.cds.damaged-") && errors[0].contains("default settings"),
+             qPrintable(errors[0]));
+    QCOMPARE(Pemmo1->store().ClientDataSet1->value(QStringLiteral("LastName")).toString(), QStringLiteral("Keep"));
+    QCOMPARE(Pemmo1->state().STYLE_NAME, QStringLiteral("Air.Style")); // the default
+    programblock::destroyWindows(true);
+
+    const QStringList aside = QDir(folder.path()).entryList({"Options.cds.damaged-*"}, QDir::Files);
+    QCOMPARE(aside.size(), 1);
+    QFile kept(folder.path(aside[0]));
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QCOMPARE(kept.readAll(), damaged);
+    ClientDataSet t; // and a readable settings file in its place
+    t.setFileName(folder.path("Options.cds"));
+    t.open();
+}
+
+void StartupTest::storedGeometryIsBroughtOntoTheScreen_data()
+{
+    QTest::addColumn<int>("left");
+    QTest::addColumn<int>("top");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+    QTest::addColumn<bool>("kept"); // the stored rectangle is used as it is
+    QTest::newRow("on screen") << 40 << 30 << 500 << 400 << true;
+    QTest::newRow("far right and down") << 50000 << 50000 << 500 << 400 << false;
+    QTest::newRow("near the int limit") << 2000000000 << 2000000000 << 500 << 400 << false;
+    QTest::newRow("huge size") << 10 << 10 << 100000 << 100000 << false;
+    QTest::newRow("largest size") << 0 << 0 << 2147483647 << 2147483647 << false;
+}
+
+void StartupTest::storedGeometryIsBroughtOntoTheScreen()
+{
+    QFETCH(int, left);
+    QFETCH(int, top);
+    QFETCH(int, width);
+    QFETCH(int, height);
+    QFETCH(bool, kept);
+    DataFolder folder;
+    writeTable(folder.path("Options.cds"), layouts::options(),
+               {QVariantMap{{"Left", left}, {"Top", top}, {"Width", width}, {"Height", height}}});
+    programblock::createWindows();
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    const QRect placed(Pemmo1->pos(), Pemmo1->size());
+    programblock::destroyWindows(false);
+    QVERIFY2(screen.intersects(placed), qPrintable(QStringLiteral("%1,%2 %3x%4").arg(placed.x()).arg(placed.y()).arg(placed.width()).arg(placed.height())));
+    QVERIFY(placed.width() <= screen.width() && placed.height() <= screen.height());
+    if (kept)
+        QCOMPARE(placed, QRect(left, top, width, height));
 }
 
 void StartupTest::openerStates_data()
