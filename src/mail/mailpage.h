@@ -76,8 +76,6 @@ public:
     void InitArr();
     // Makes the named account of the accounts table current.
     void GetConfigRecord(const QString &accountName);
-    // The account combo changed: that account becomes current.
-    void CMBEMAILChange();
     // Scrambled form of a password (and back) for account text that travels to peers.
     QString ConvertPassword(const QString &text) const;
     QString UnConvertPassword(const QString &text) const;
@@ -91,40 +89,29 @@ public:
     // The scrambled form peers expect in an account's password line.
     QString ScrambledAccountPassword(const QString &accountName, bool smtp) const;
 
-    // ---- receiving ------------------------------------------------------------------------
-    void StartReceive();
-    void StringGrid3Click();
-    void StringGrid3KeyDown(int key);
-    void DellMsgBtnClick();
-    void SaveAttBtnClick();
-    void ViewBtnClick();
-    // Writes the text of the message for the browser; false when the file cannot be written.
-    bool MakeHTML(const QString &fileName);
-    void ListBox2DblClick();
-
-    // ---- composing and sending ----------------------------------------------------------
-    void SendMessage();
-    void AttachBtnClick();
-    void DellAttBtnClick();
-    void Edit18DblClick();
-    // The address picker's pick: the address and ";" go at the end of the To field.
-    void AddToAddress(const QString &address);
-
     // ---- the toolbar on the e-mail page -----------------------------------------------
     // "Setup": shows the set-up window, making a new one when none exists.
     void ShowSetupWindow();
     // "Receive", "New"/"Send", "Delete" (after the toolbar's question), "Reply", "Forward".
+    // Each is refused while another mail command runs.
     void EMailReceive();
     void EMailNewOrSend();
     void EMailDeleteSelected();
     void EMailReply();
     void EMailForward();
 
+    // ---- the page ---------------------------------------------------------------------------
+    // Opens the message of the selected row (a click on the list).
+    void StringGrid3Click();
+    // Writes the text of the message for the browser; false when the file cannot be written.
+    bool MakeHTML(const QString &fileName);
+    // The address picker's pick: the address and ";" go at the end of the To field.
+    void AddToAddress(const QString &address);
+
     // ---- for the set-up window ------------------------------------------------------------
     bool ask(const QString &question) const;
     void openInBrowser(const QString &target) { emit browserWanted(target); }
     void showHelp() { emit helpWanted(); }
-    QWidget *window() const { return m_w.window; }
 
 signals:
     // A mail command started or ended; others are refused meanwhile.
@@ -145,7 +132,24 @@ private:
     class MailBusy;
     struct Clients;
 
+    // The account combo changed: that account becomes current.
+    void CMBEMAILChange();
+
+    // Receiving.
+    void StartReceive();
     void RetrievePOPHeaders(int count);
+    void StringGrid3KeyDown(int key);
+    void DellMsgBtnClick();
+    void SaveAttBtnClick();
+    void ViewBtnClick();
+    void ListBox2DblClick();
+
+    // Composing and sending.
+    void SendMessage();
+    void AttachBtnClick();
+    void DellAttBtnClick();
+    void Edit18DblClick();
+
     // Lets the event loop paint between two header rows: the one place mail work runs
     // it. User input waits; a call while it runs returns at once.
     void keepPainted();

@@ -195,6 +195,42 @@ private slots:
         QCOMPARE(subjects().contains(QStringLiteral("Message 2")), !yes);
     }
 
+    // The list is painted row by row; commands that arrive meanwhile (here from a timer,
+    // as user input waits anyway) are refused and leave the running receive's busy state
+    // alone.
+    void commandsDuringReceiveAreRefused()
+    {
+        pop.fill({simple(1), simple(2), simple(3)});
+        QList<bool> busy;
+        connect(Pemmo1->mailPage(), &MailPage::busyChanged, this, [&busy](bool b) { busy << b; });
+        bool ran = false;
+        bool indicatorKept = false;
+        bool flagKept = false;
+        QTimer::singleShot(0, this, [&] {
+            ran = true;
+            receive();                 // a second "Receive"
+            ui->TSaveBtn->click();     // "New"
+            ui->TPreviousBtn->click(); // "Reply"
+            ui->StringGrid3->setCurrentCell(0, 0);
+            Pemmo1->mailPage()->StringGrid3Click();
+            ui->ViewBtn->click();
+            indicatorKept = !ui->AniIndicator1->isHidden();
+            flagKept = state().MAILBUSY_FLG;
+        });
+        receive();
+        QVERIFY(ran);
+        QVERIFY(indicatorKept);
+        QVERIFY(flagKept);
+        QCOMPARE(busy, (QList<bool>{true, false}));
+        QCOMPARE(subjects(), QStringList({QStringLiteral("Message 1"), QStringLiteral("Message 2"), QStringLiteral("Message 3")}));
+        QCOMPARE(state().EMAIL_MODE, QStringLiteral("R"));
+        QCOMPARE(ui->Edit17->text(), QString());
+        QVERIFY(ui->Edit18->text().isEmpty());
+        QVERIFY(!QFile::exists(program->path(QStringLiteral("a.htm"))));
+        QVERIFY(ui->AniIndicator1->isHidden());
+        QVERIFY(!state().MAILBUSY_FLG);
+    }
+
     void deleteKeyAndButtonMark()
     {
         pop.fill({simple(1), simple(2)});
