@@ -2,15 +2,14 @@
 
 #include "ui_TEMailLoct1.h"
 
+#include "appstate.h"
 #include "bindings.h"
-#include "errordisplay.h"
-#include "ui_TPemmo1.h"
 #include "clientdataset.h"
-#include "pemmo1.h"
+#include "errordisplay.h"
+#include "mailpage.h"
 
 #include <QFileInfo>
 #include <QHeaderView>
-#include <QLineEdit>
 
 TEMailLoct1 *EMailLoct1 = nullptr;
 
@@ -20,7 +19,10 @@ const QStringList GridColumns = {QStringLiteral("LastName"), QStringLiteral("Ema
                                  QStringLiteral("Email2")};
 } // namespace
 
-TEMailLoct1::TEMailLoct1(QWidget *parent) : QDialog(parent), ui(new Ui::TEMailLoct1)
+TEMailLoct1::TEMailLoct1(quillet::AppState &state, MailPage *page, QWidget *styleSource,
+                         QWidget *parent)
+    : QDialog(parent), ui(new Ui::TEMailLoct1), m_state(state), m_page(page),
+      m_styleSource(styleSource)
 {
     ui->setupUi(this);
     m_designStyleSheet = styleSheet();
@@ -41,11 +43,12 @@ TEMailLoct1::~TEMailLoct1()
 
 void TEMailLoct1::FormCreate()
 {
-    const QString path = Pemmo1->state().ROOTPATH + Pemmo1->state().FILE_DELIM + QStringLiteral("Addresses.cds");
+    const QString path = m_state.ROOTPATH + m_state.FILE_DELIM + QStringLiteral("Addresses.cds");
     // At the first start there is no contacts file yet: the picker then stays empty.
     if (!QFileInfo::exists(path))
         return;
-    move(Pemmo1->pos());
+    if (m_styleSource)
+        move(m_styleSource->pos());
     ClientDataSet4->setFileName(path);
     ClientDataSet4->open();
 
@@ -67,8 +70,9 @@ void TEMailLoct1::FormCreate()
 
 void TEMailLoct1::FormShow()
 {
-    setStyleSheet(Pemmo1->styleSheet() + QLatin1Char('\n') + m_designStyleSheet);
-    const QColor font = QColor::fromRgba(Pemmo1->state().FONT_COLOR);
+    const QString main = m_styleSource ? m_styleSource->styleSheet() : QString();
+    setStyleSheet(main + QLatin1Char('\n') + m_designStyleSheet);
+    const QColor font = QColor::fromRgba(m_state.FONT_COLOR);
     ui->StringGrid1->setStyleSheet(QStringLiteral("QTableView { color: rgba(%1, %2, %3, %4); }")
                                        .arg(font.red()).arg(font.green()).arg(font.blue()).arg(font.alpha()));
     ui->StringGrid1->verticalHeader()->setDefaultSectionSize(30);
@@ -78,7 +82,7 @@ void TEMailLoct1::FormShow()
 }
 
 // A double-click adds the contact's first address (its second one when the click was in
-// the Email2 column) and ";" to the main window's To field; the picker stays open.
+// the Email2 column) and ";" to the e-mail page's To field; the picker stays open.
 void TEMailLoct1::StringGrid1DblClick(const QModelIndex &index)
 {
     if (!index.isValid() || !ClientDataSet4->active())
@@ -88,10 +92,9 @@ void TEMailLoct1::StringGrid1DblClick(const QModelIndex &index)
                             QLatin1String("Email2"), Qt::CaseInsensitive) == 0;
     const QString address = ClientDataSet4->text(ClientDataSet4->fieldIndex(
         second ? QStringLiteral("Email2") : QStringLiteral("Email1")));
-    if (address.isEmpty())
+    if (address.isEmpty() || !m_page)
         return;
-    QLineEdit *to = Pemmo1->ui->Edit18;
-    to->setText(to->text() + address + QLatin1Char(';'));
+    m_page->AddToAddress(address);
 }
 
 void TEMailLoct1::showEvent(QShowEvent *event)

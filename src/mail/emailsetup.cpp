@@ -2,32 +2,28 @@
 
 #include "ui_TEMailSet1.h"
 
+#include "appstate.h"
 #include "bindings.h"
 #include "errordisplay.h"
-#include "helpwin.h"
-#include "mailvars.h"
-#include "messagewin.h"
+#include "mailaccounts.h"
+#include "mailpage.h"
 #include "passwordstore.h"
-#include "pemmo1.h"
+#include "store.h"
 
 #include <QEvent>
 #include <QPushButton>
 
 TEMailSet1 *EMailSet1 = nullptr;
 
+using quillet::acAccountName;
+using quillet::acPOPAccount;
+using quillet::acPOPPassword;
+using quillet::acPOPPort;
+using quillet::acSMTPAccount;
+using quillet::acSMTPPassword;
+using quillet::acSMTPPort;
+
 namespace {
-enum AccountColumn {
-    acAccountName = 0,
-    acPOPPort = 2,
-    acPOPAccount = 3,
-    acPOPPassword = 4,
-    acSMTPPort = 7,
-    acSMTPAccount = 9,
-    acSMTPPassword = 10,
-};
-
-quillet::ClientDataSet *accounts() { return Pemmo1->store().ClientDataSet4; }
-
 void toggleMasking(QLineEdit *edit)
 {
     edit->setEchoMode(edit->echoMode() == QLineEdit::Password ? QLineEdit::Normal
@@ -40,7 +36,10 @@ QString TEMailSet1::mailServerListAddress()
     return QStringLiteral("https://www.arclab.com/en/kb/email/list-of-smtp-and-pop3-servers-mailserver-list.html");
 }
 
-TEMailSet1::TEMailSet1(QWidget *parent) : QDialog(parent), ui(new Ui::TEMailSet1)
+TEMailSet1::TEMailSet1(quillet::Store &store, quillet::AppState &state, MailPage *page,
+                       QWidget *styleSource, QWidget *parent)
+    : QDialog(parent), ui(new Ui::TEMailSet1), m_store(store), m_state(state), m_page(page),
+      m_styleSource(styleSource)
 {
     ui->setupUi(this);
     setAttribute(Qt::WA_DeleteOnClose);
@@ -84,9 +83,13 @@ TEMailSet1::~TEMailSet1()
     if (EMailSet1 == this) {
         EMailSet1 = nullptr;
         // Also when it is freed without having been shown and closed.
-        if (Pemmo1)
-            Pemmo1->state().EMSETUP_FLG = false;
+        m_state.EMSETUP_FLG = false;
     }
+}
+
+quillet::ClientDataSet *TEMailSet1::accounts() const
+{
+    return m_store.ClientDataSet4;
 }
 
 void TEMailSet1::FormCreate()
@@ -106,14 +109,14 @@ void TEMailSet1::FormCreate()
     m_binder->bindLineEdit(ui->SMTPPort, QStringLiteral("SMTPPort"));
     m_binder->bindComboBox(ui->cboAuthType, QStringLiteral("SMTPType"));
     // The password edits show the current account's plain passwords.
-    ui->POPPassword->setText(POP_PASSWORD);
-    ui->SMTPPassword->setText(SMTP_PASSWORD);
-    Pemmo1->state().EMSETUP_FLG = true;
+    ui->POPPassword->setText(m_state.POP_PASSWORD);
+    ui->SMTPPassword->setText(m_state.SMTP_PASSWORD);
+    m_state.EMSETUP_FLG = true;
 }
 
 void TEMailSet1::FormShow()
 {
-    setStyleSheet(Pemmo1->styleSheet());
+    setStyleSheet(m_styleSource ? m_styleSource->styleSheet() : QString());
     ui->PasswordNote->setVisible(quillet::passwordsKeptForRunOnly());
     if (accounts()->recordCount() > 0)
         accounts()->edit();
@@ -129,8 +132,7 @@ void TEMailSet1::showEvent(QShowEvent *event)
 
 void TEMailSet1::FormClose()
 {
-    if (Pemmo1)
-        Pemmo1->state().EMSETUP_FLG = false;
+    m_state.EMSETUP_FLG = false;
 }
 
 bool TEMailSet1::eventFilter(QObject *watched, QEvent *event)
@@ -165,8 +167,8 @@ void TEMailSet1::SaveBtnClick()
 {
     // The typed passwords become the current ones; the before-post hook keeps them in the
     // secret store for the account being saved.
-    POP_PASSWORD = ui->POPPassword->text();
-    SMTP_PASSWORD = ui->SMTPPassword->text();
+    m_state.POP_PASSWORD = ui->POPPassword->text();
+    m_state.SMTP_PASSWORD = ui->SMTPPassword->text();
     quillet::ClientDataSet *t = accounts();
     t->setValue(acPOPAccount, ui->POPAccount->text());
     t->setValue(acSMTPAccount, ui->SMTPAccount->text());
@@ -176,8 +178,8 @@ void TEMailSet1::SaveBtnClick()
 
 void TEMailSet1::DeleteBtnClick()
 {
-    if (!TMessageWin1::Ask(QStringLiteral("Do You want to Delete the Current Record ?"))) {
-        Pemmo1->state().CANCEL_FLG = false;
+    if (!m_page || !m_page->ask(QStringLiteral("Do You want to Delete the Current Record ?"))) {
+        m_state.CANCEL_FLG = false;
         return;
     }
     quillet::ClientDataSet *t = accounts();
@@ -196,9 +198,9 @@ void TEMailSet1::showAccountOfRecord()
     quillet::ClientDataSet *t = accounts();
     const QString name = t->text(acAccountName);
     ui->POPAccount->setText(t->text(acPOPAccount));
-    ui->POPPassword->setText(Pemmo1->AccountPassword(name, false, t->text(acPOPPassword)));
+    ui->POPPassword->setText(m_page ? m_page->AccountPassword(name, false, t->text(acPOPPassword)) : QString());
     ui->SMTPAccount->setText(t->text(acSMTPAccount));
-    ui->SMTPPassword->setText(Pemmo1->AccountPassword(name, true, t->text(acSMTPPassword)));
+    ui->SMTPPassword->setText(m_page ? m_page->AccountPassword(name, true, t->text(acSMTPPassword)) : QString());
     SetCHKSecure();
 }
 
@@ -240,7 +242,8 @@ bool TEMailSet1::ValidateEntry()
         if (!c.field->text().trimmed().isEmpty())
             continue;
         // A notice: its answer is not read.
-        TMessageWin1::Ask(QString::fromLatin1(c.message));
+        if (m_page)
+            m_page->ask(QString::fromLatin1(c.message));
         c.field->setFocus();
         return false;
     }
@@ -252,20 +255,20 @@ void TEMailSet1::OKBtnClick()
     if (!ValidateEntry())
         return;
     bool ok = false;
-    POP_SERVER = ui->POPServer->text();
-    POP_PORT = ui->POPPort->text().toInt(&ok, 10);
+    m_state.POP_SERVER = ui->POPServer->text();
+    m_state.POP_PORT = ui->POPPort->text().toInt(&ok, 10);
     if (!ok)
-        POP_PORT = 110;
-    POP_USER = ui->POPAccount->text();
-    POP_PASSWORD = ui->POPPassword->text();
-    SMTP_SERVER = ui->SMTPServer->text();
-    SMTP_PORT = ui->SMTPPort->text().toInt(&ok, 10);
+        m_state.POP_PORT = 110;
+    m_state.POP_USER = ui->POPAccount->text();
+    m_state.POP_PASSWORD = ui->POPPassword->text();
+    m_state.SMTP_SERVER = ui->SMTPServer->text();
+    m_state.SMTP_PORT = ui->SMTPPort->text().toInt(&ok, 10);
     if (!ok)
-        SMTP_PORT = 25;
-    SMTP_USER = ui->SMTPAccount->text();
-    SMTP_PASSWORD = ui->SMTPPassword->text();
-    Pemmo1->state().FROM_EMAIL = ui->Email->text();
-    SMTP_AUTHTYPE = ui->cboAuthType->currentIndex();
+        m_state.SMTP_PORT = 25;
+    m_state.SMTP_USER = ui->SMTPAccount->text();
+    m_state.SMTP_PASSWORD = ui->SMTPPassword->text();
+    m_state.FROM_EMAIL = ui->Email->text();
+    m_state.SMTP_AUTHTYPE = ui->cboAuthType->currentIndex();
     close();
 }
 
@@ -273,13 +276,8 @@ void TEMailSet1::CancelBtnClick() { close(); }
 
 void TEMailSet1::HelpBtnClick()
 {
-    if (!Pemmo1->state().HELPWIN_FLG)
-        HelpWin1 = new THelpWin1();
-    if (HelpWin1) {
-        HelpWin1->show();
-        HelpWin1->raise();
-        HelpWin1->activateWindow();
-    }
+    if (m_page)
+        m_page->showHelp();
 }
 
 // ---- field handlers ------------------------------------------------------------------------
@@ -326,8 +324,8 @@ void TEMailSet1::EMailBtnClick()
 
 void TEMailSet1::EmailChange()
 {
-    ui->POPAccount->setText(POP_USER);
-    ui->SMTPAccount->setText(SMTP_USER);
+    ui->POPAccount->setText(m_state.POP_USER);
+    ui->SMTPAccount->setText(m_state.SMTP_USER);
 }
 
 void TEMailSet1::PasswordBtnClick() { toggleMasking(ui->POPPassword); }
@@ -335,4 +333,8 @@ void TEMailSet1::PasswordBtn2Click() { toggleMasking(ui->SMTPPassword); }
 
 void TEMailSet1::Label12DblClick() { GoToWebPOP3Page(); }
 
-void TEMailSet1::GoToWebPOP3Page() { Pemmo1->RunBrowser(mailServerListAddress()); }
+void TEMailSet1::GoToWebPOP3Page()
+{
+    if (m_page)
+        m_page->openInBrowser(mailServerListAddress());
+}

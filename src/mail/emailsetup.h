@@ -1,24 +1,32 @@
 #pragma once
-// The mail-account set-up window. At most one exists at a time (Pemmo1->EMSETUP_FLG
-// tells whether it does); it frees itself when closed, and "Setup" makes a new one.
+// The mail-account set-up window. At most one exists at a time (EMSETUP_FLG tells
+// whether it does); it frees itself when closed, and "Setup" makes a new one.
 //
-// The bound edits show the current record of the main window's accounts table; the
+// The bound edits show the current record of the accounts table (ClientDataSet4); the
 // account-name and password edits are plain edits filled by code. The password edits
 // hold plain passwords: they come from and go to the secret store, never the file.
 
 #include <QDialog>
+#include <QPointer>
 
+class MailPage;
 namespace Ui {
 class TEMailSet1;
 }
 namespace quillet {
+class ClientDataSet;
 class DataBinder;
-}
+class Store;
+struct AppState;
+} // namespace quillet
 
 class TEMailSet1 : public QDialog {
     Q_OBJECT
 public:
-    explicit TEMailSet1(QWidget *parent = nullptr);
+    // The tables and shared fields, the e-mail page (passwords, questions, help and the
+    // browser go through it) and the window whose style sheet it takes on every show.
+    TEMailSet1(quillet::Store &store, quillet::AppState &state, MailPage *page,
+               QWidget *styleSource, QWidget *parent = nullptr);
     ~TEMailSet1() override;
 
     Ui::TEMailSet1 *ui;
@@ -62,7 +70,12 @@ protected:
 private:
     // After a move: the plain edits show the record's user names and passwords.
     void showAccountOfRecord();
+    quillet::ClientDataSet *accounts() const;
 
+    quillet::Store &m_store;
+    quillet::AppState &m_state;
+    QPointer<MailPage> m_page;
+    QPointer<QWidget> m_styleSource;
     quillet::DataBinder *m_binder = nullptr;
 };
 

@@ -10,7 +10,7 @@
 
 namespace quillet {
 
-// The two tables as TPemmo1 holds them: 93 one-character entries each, entry 0 empty.
+// The two tables as AppState holds them (ALPHA_ARR, ALPHCNV_ARR): 93 one-character entries each, entry 0 empty.
 // Entry i of the plain table and entry i of the substituted table form a pair.
 QStringList plainPasswordAlphabet();
 QStringList substitutedPasswordAlphabet();

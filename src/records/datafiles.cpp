@@ -5,6 +5,8 @@
 
 #include "ui_TPemmo1.h"
 
+#include "mailpage.h"
+
 #include <QFileInfo>
 
 using quillet::ClientDataSet;
@@ -65,7 +67,7 @@ void TPemmo1::OpenDataFile4()
     for (int row = 0; row < count; ++row)
         ui->CMBEMAIL->addItem(m_store.ClientDataSet4->valueAt(row, nameColumn).toString());
     m_store.ClientDataSet4->first();
-    GetConfigRecord(m_store.ClientDataSet4->text(nameColumn));
+    m_mailPage->GetConfigRecord(m_store.ClientDataSet4->text(nameColumn));
 }
 
 void TPemmo1::OpenDataFile7()

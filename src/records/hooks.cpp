@@ -5,6 +5,8 @@
 
 #include "ui_TPemmo1.h"
 
+#include "mailpage.h"
+
 #include "datetimetext.h"
 #include "imagecontrol.h"
 #include "samplecolors.h"
@@ -97,7 +99,7 @@ void TPemmo1::ClientDataSet4BeforePost(ClientDataSet &ds)
 {
     ds.setValue(acLastUpdated, DateTimeText::stamp());
     // The passwords go to the secret store, never into the file.
-    StoreAccountPasswords(ds);
+    m_mailPage->StoreAccountPasswords(ds);
 }
 
 void TPemmo1::ClientDataSet10NewRecord(ClientDataSet &ds)

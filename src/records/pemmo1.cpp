@@ -9,6 +9,8 @@
 #include "bindings.h"
 #include "datetimetext.h"
 #include "errordisplay.h"
+#include "mailpage.h"
+#include "messagewin.h"
 #include "tablelayouts.h"
 
 #include <QCloseEvent>
@@ -40,6 +42,8 @@ TPemmo1::TPemmo1(quillet::Store &store, quillet::AppState &state, QWidget *paren
 
 TPemmo1::~TPemmo1()
 {
+    // The mail page watches controls of the form: it goes before them.
+    m_mailPage.reset();
     // Tables are written only by closeAllTables(); a window torn down after a failed
     // start-up must not write anything.
     m_contactsBinder.reset();
@@ -53,6 +57,38 @@ TPemmo1::~TPemmo1()
     delete ui;
     if (Pemmo1 == this)
         Pemmo1 = nullptr;
+}
+
+void TPemmo1::createMailPage()
+{
+    MailPage::Widgets w;
+    w.window = this;
+    w.StringGrid3 = ui->StringGrid3;
+    w.Edit15 = ui->Edit15;
+    w.Edit16 = ui->Edit16;
+    w.Edit17 = ui->Edit17;
+    w.Edit18 = ui->Edit18;
+    w.Memo4 = ui->Memo4;
+    w.ListBox2 = ui->ListBox2;
+    w.SaveAttBtn = ui->SaveAttBtn;
+    w.AttachBtn = ui->AttachBtn;
+    w.DellAttBtn = ui->DellAttBtn;
+    w.ViewBtn = ui->ViewBtn;
+    w.DellMsgBtn = ui->DellMsgBtn;
+    w.Label24 = ui->Label24;
+    w.Label25 = ui->Label25;
+    w.AniIndicator1 = ui->AniIndicator1;
+    w.Panel3 = ui->Panel3;
+    w.CMBEMAIL = ui->CMBEMAIL;
+    w.TSaveBtn = ui->TSaveBtn;
+    w.CHKTOEMAIL = ui->CHKTOEMAIL;
+    MailPage::Services services;
+    services.ask = [](const QString &question) { return TMessageWin1::Ask(question); };
+    services.chooseFile = [this](const QString &filter) { return chooseFile(filter); };
+    m_mailPage = std::make_unique<MailPage>(m_store, m_state, w, std::move(services));
+    connect(m_mailPage.get(), &MailPage::defaultRecipientsWanted, this, &TPemmo1::SetEMailOption);
+    connect(m_mailPage.get(), &MailPage::browserWanted, this, &TPemmo1::RunBrowser);
+    connect(m_mailPage.get(), &MailPage::helpWanted, this, &TPemmo1::mnuHelpClick);
 }
 
 void TPemmo1::setTableHooks()
@@ -181,7 +217,7 @@ void TPemmo1::FormCreate()
     ui->Edit15->setText(ui->Edit32->text());
     if (ui->CHKTOEMAIL->isChecked())
         SetEMailOption();
-    InitArr();
+    m_mailPage->InitArr();
     ui->Calendar1->setSelectedDate(QDate::currentDate());
 
     m_state.SKIP_FLG = true;

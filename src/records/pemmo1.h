@@ -3,7 +3,8 @@
 // process and holds the state every other window reads and writes through `Pemmo1`.
 //
 // One class, declared here once; its methods are defined in the folder of the subsystem
-// they belong to (records/, mail/, printing/, sharing/, google/, maps/).
+// they belong to (records/, printing/, sharing/, google/, maps/). The e-mail page is a
+// controller of its own (MailPage), created and owned here.
 
 #include <QMainWindow>
 #include <QPointer>
@@ -23,6 +24,7 @@ struct PlannerItem;
 class DataBinder;
 class DataSetGridModel;
 }
+class MailPage;
 class QLineEdit;
 class QTreeWidget;
 
@@ -95,9 +97,8 @@ public:
     void LoadPlanner2();
 
     // ---- mail ------------------------------------------------------------------------
-    void InitArr();
-    void GetConfigRecord(const QString &accountName);
-    void StartReceive();
+    // The e-mail page's controller: receiving, sending and the current mail account.
+    MailPage *mailPage() { return m_mailPage.get(); }
 
     // ---- share page ------------------------------------------------------------------
     void LoadTreeView1();
@@ -164,46 +165,6 @@ public:
     // "www." without a scheme is taken as http) with the desktop's default application.
     // Nothing else is opened, and nothing is reported when the desktop cannot open it.
     void RunBrowser(const QString &target);
-    // ---- mail accounts and passwords : members added here ---------------------------
-    // Scrambled form of a password (and back) for account text that travels to peers.
-    QString ConvertPassword(const QString &text) const;
-    QString UnConvertPassword(const QString &text) const;
-    // The account combo on the e-mail page changed: that account becomes current.
-    void CMBEMAILChange();
-    // The accounts before-post step: the passwords go to the secret store, the password
-    // columns of the posted record are emptied.
-    void StoreAccountPasswords(quillet::ClientDataSet &ds);
-    // An account's plain password (kind: false POP3, true SMTP): from the secret store, or
-    // unscrambled from a password column that still holds one; empty when none.
-    QString AccountPassword(const QString &accountName, bool smtp, const QString &column) const;
-    // The scrambled form peers expect in an account's password line.
-    QString ScrambledAccountPassword(const QString &accountName, bool smtp) const;
-    void connectAccounts();
-    // ---- mail receive and send : members added here ------------------------------------
-    // The POP3 session `POP` (one, kept open between receives), the message object `Msg`
-    // shared by reading and composing, and the SMTP client `SMTP`, whose authentication
-    // choice persists between sends (defined in mailclients.h).
-    struct MailClients;
-    std::shared_ptr<MailClients> mailClients;
-    MailClients &mail();
-    void RetrievePOPHeaders(int count);
-    void StringGrid3Click();
-    void StringGrid3KeyDown(int key);
-    void DellMsgBtnClick();
-    void SaveAttBtnClick();
-    void ViewBtnClick();
-    bool MakeHTML(const QString &fileName);
-    void ListBox2DblClick();
-    void SendMessage();
-    void AttachBtnClick();
-    void DellAttBtnClick();
-    void Edit18DblClick();
-    void connectMail();
-    // The e-mail page's toolbar commands: "New"/"Send", "Delete", "Reply", "Forward".
-    void EMailNewOrSend();
-    void EMailDeleteSelected();
-    void EMailReply();
-    void EMailForward();
     // ---- printing : members added here --------------------------------------------------
     // The letters' return address: the contact picked in CMBADDR fills the letter's
     // return-address columns (in the edit buffer; Save stores them).
@@ -291,10 +252,13 @@ private:
     void connectPictures();
     void deleteActiveAppointment();
     void showHelpWindow();
+    QString chooseFile(const QString &filter);
+    void createMailPage();
 
     std::unique_ptr<quillet::DataBinder> m_contactsBinder;
     std::unique_ptr<quillet::DataBinder> m_notesBinder;
     std::unique_ptr<quillet::DataBinder> m_lettersBinder;
+    std::unique_ptr<MailPage> m_mailPage;
     QString m_profileText;
 };
 

@@ -253,12 +253,14 @@ void TPemmo1::Edit12Change()
 
 // ---- opening ------------------------------------------------------------------------------
 
-static QString chooseFile(TPemmo1 *w, const QString &filter)
+// The open-file dialog (or the test's chooser in its place) with a name filter; empty when
+// cancelled.
+QString TPemmo1::chooseFile(const QString &filter)
 {
-    QFileDialog &dialog = *w->OpenDialog1;
+    QFileDialog &dialog = *OpenDialog1;
     dialog.setNameFilter(filter);
-    if (w->OpenDialog1Chooser)
-        return w->OpenDialog1Chooser(dialog);
+    if (OpenDialog1Chooser)
+        return OpenDialog1Chooser(dialog);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
     return dialog.selectedFiles().constFirst();
@@ -267,7 +269,7 @@ static QString chooseFile(TPemmo1 *w, const QString &filter)
 void TPemmo1::ImageControl1DblClick()
 {
     quillet::guarded(this, [this] {
-        const QString path = chooseFile(this, PictureFilter);
+        const QString path = chooseFile(PictureFilter);
         if (path.isEmpty())
             return;
         ClientDataSet *t = m_store.ClientDataSet1;
@@ -285,7 +287,7 @@ void TPemmo1::ImageControl1DblClick()
 void TPemmo1::Image1DblClick()
 {
     quillet::guarded(this, [this] {
-        const QString path = chooseFile(this, PictureFilter);
+        const QString path = chooseFile(PictureFilter);
         if (path.isEmpty())
             return;
         ClientDataSet *t = m_store.ClientDataSet3;
@@ -359,7 +361,7 @@ void TPemmo1::Edit21DblClick()
 void TPemmo1::Memo2DblClick()
 {
     quillet::guarded(this, [this] {
-        const QString path = chooseFile(this, TextFilter);
+        const QString path = chooseFile(TextFilter);
         if (path.isEmpty())
             return;
         // Through its binding the memo carries the text into the letter as typing does.

@@ -5,6 +5,7 @@
 #include "emailsetup.h"
 #include "errordisplay.h"
 #include "helpwin.h"
+#include "mailpage.h"
 #include "mapoptn.h"
 #include "messagewin.h"
 #include "pemmo1.h"
@@ -60,8 +61,10 @@ void createAll()
     MapOptn1 = new TMapOptn1();
     MessageWin1 = new TMessageWin1();
     CpyGCont1 = new TCpyGCont1();
-    EMailLoct1 = new TEMailLoct1();
-    EMailSet1 = new TEMailSet1();
+    MailPage *mail = Pemmo1->mailPage();
+    EMailLoct1 = new TEMailLoct1(*g_state, mail, Pemmo1);
+    QObject::connect(mail, &MailPage::addressPickerWanted, EMailLoct1, &QWidget::show);
+    EMailSet1 = new TEMailSet1(*g_store, *g_state, mail, Pemmo1);
     HelpWin1 = new THelpWin1();
     PhotoFm1 = new TPhotoFm1();
     PrntPrmpt1 = new TPrntPrmpt1();

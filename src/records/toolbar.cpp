@@ -4,10 +4,10 @@
 
 #include "ui_TPemmo1.h"
 
-#include "emailsetup.h"
 #include "errordisplay.h"
 #include "helpwin.h"
 #include "imagecontrol.h"
+#include "mailpage.h"
 #include "messagewin.h"
 #include "prntprmpt.h"
 
@@ -89,9 +89,8 @@ void TPemmo1::connectHandlers()
     connectPlanner();
     connectStyles();
     connectBackup();
-    connectAccounts();
+    createMailPage();
     connectPrinting();
-    connectMail();
 }
 
 void TPemmo1::TabControl1Change()
@@ -143,10 +142,7 @@ void TPemmo1::TAddBtnClick()
             ui->Edit42->setFocus();
             break;
         case Page::EMail:
-            if (!m_state.EMSETUP_FLG)
-                EMailSet1 = new TEMailSet1();
-            if (EMailSet1)
-                EMailSet1->show();
+            m_mailPage->ShowSetupWindow();
             break;
         default:
             break;
@@ -171,11 +167,7 @@ void TPemmo1::TEditBtnClick()
             ui->Edit14->setFocus();
             break;
         case Page::EMail:
-            m_state.REPLYFORWRD_FLG.clear();
-            StartReceive();
-            ui->Panel3->unsetCursor();
-            ui->StringGrid3->unsetCursor();
-            ui->AniIndicator1->hide();
+            m_mailPage->EMailReceive();
             break;
         default:
             break;
@@ -217,10 +209,7 @@ void TPemmo1::TSaveBtnClick()
             UpDateOptionsFile();
             break;
         case Page::EMail:
-            EMailNewOrSend();
-            ui->Panel3->unsetCursor();
-            ui->StringGrid3->unsetCursor();
-            ui->AniIndicator1->hide();
+            m_mailPage->EMailNewOrSend();
             break;
         default:
             break;
@@ -264,12 +253,8 @@ void TPemmo1::TDeleteBtnClick()
         }
         if (page == Page::Schedule && !m_state.USEGOGSCHD_FLG)
             deleteActiveAppointment();
-        if (page == Page::EMail) {
-            EMailDeleteSelected();
-            ui->Panel3->unsetCursor();
-            ui->StringGrid3->unsetCursor();
-            ui->AniIndicator1->hide();
-        }
+        if (page == Page::EMail)
+            m_mailPage->EMailDeleteSelected();
     });
 }
 
@@ -278,7 +263,7 @@ void TPemmo1::TPreviousBtnClick()
     run(this, [this] {
         const Page page = activePage(ui);
         if (page == Page::EMail)
-            EMailReply();
+            m_mailPage->EMailReply();
         else if (ClientDataSet *table = recordTableOf(this, page))
             table->prior();
     });
@@ -289,7 +274,7 @@ void TPemmo1::TNextBtnClick()
     run(this, [this] {
         const Page page = activePage(ui);
         if (page == Page::EMail)
-            EMailForward();
+            m_mailPage->EMailForward();
         else if (ClientDataSet *table = recordTableOf(this, page))
             table->next();
     });

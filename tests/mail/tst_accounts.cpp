@@ -3,7 +3,7 @@
 
 #include "emailsetup.h"
 #include "helpwin.h"
-#include "mailvars.h"
+#include "mailpage.h"
 #include "passwordstore.h"
 #include "pemmo1.h"
 #include "programblock.h"
@@ -45,11 +45,9 @@ public slots:
     void open(const QUrl &url) { opened << url; }
 };
 
-void resetAccountVariables()
-{
-    POP_SERVER = POP_USER = POP_PASSWORD = SMTP_SERVER = SMTP_USER = SMTP_PASSWORD = QString();
-    POP_PORT = SMTP_PORT = SMTP_AUTHTYPE = 0;
-}
+// The shared fields of the running program (each start makes them anew).
+quillet::AppState &state() { return Pemmo1->state(); }
+MailPage *mail() { return Pemmo1->mailPage(); }
 
 QVariantMap account(const QString &name, const QString &email, int popPort = 110,
                     int smtpPort = 25, const QString &type = QStringLiteral("Simple Login"))
@@ -129,7 +127,6 @@ class AccountsTest : public QObject {
 private slots:
     void init()
     {
-        resetAccountVariables();
         auto store = std::make_unique<DesktopStoreStandIn>();
         m_store = store.get();
         quillet::setPasswordStore(std::move(store));
@@ -217,11 +214,11 @@ void AccountsTest::scrambling()
     QFETCH(QString, stored);
     QFETCH(QString, readBack);
     Program program;
-    const QString s = Pemmo1->ConvertPassword(typed);
+    const QString s = mail()->ConvertPassword(typed);
     if (!stored.isEmpty() || typed.isEmpty())
         QCOMPARE(s, stored);
     QCOMPARE(s.size(), readBack.size());
-    QCOMPARE(Pemmo1->UnConvertPassword(s), readBack);
+    QCOMPARE(mail()->UnConvertPassword(s), readBack);
     if (!typed.isEmpty() && typed == readBack)
         QVERIFY(s != typed);
 }
@@ -238,15 +235,15 @@ void AccountsTest::startupMakesTheFirstAccountCurrent()
     QVERIFY(!Pemmo1->state().SKIP_FLG);
     QCOMPARE(Pemmo1->ui->CMBEMAIL->count(), 2);
     QCOMPARE(Pemmo1->state().FROM_EMAIL, QStringLiteral("a@x.test"));
-    QCOMPARE(POP_SERVER, QStringLiteral("pop.alpha.test"));
-    QCOMPARE(POP_PORT, 995);
-    QCOMPARE(POP_USER, QStringLiteral("pu-alpha"));
-    QCOMPARE(POP_PASSWORD, QStringLiteral("pa"));
-    QCOMPARE(SMTP_SERVER, QStringLiteral("smtp.alpha.test"));
-    QCOMPARE(SMTP_PORT, 465);
-    QCOMPARE(SMTP_USER, QStringLiteral("su-alpha"));
-    QCOMPARE(SMTP_PASSWORD, QStringLiteral("sa"));
-    QCOMPARE(SMTP_AUTHTYPE, 0);
+    QCOMPARE(state().POP_SERVER, QStringLiteral("pop.alpha.test"));
+    QCOMPARE(state().POP_PORT, 995);
+    QCOMPARE(state().POP_USER, QStringLiteral("pu-alpha"));
+    QCOMPARE(state().POP_PASSWORD, QStringLiteral("pa"));
+    QCOMPARE(state().SMTP_SERVER, QStringLiteral("smtp.alpha.test"));
+    QCOMPARE(state().SMTP_PORT, 465);
+    QCOMPARE(state().SMTP_USER, QStringLiteral("su-alpha"));
+    QCOMPARE(state().SMTP_PASSWORD, QStringLiteral("sa"));
+    QCOMPARE(state().SMTP_AUTHTYPE, 0);
 }
 
 void AccountsTest::choosingAccounts_data()
@@ -275,13 +272,13 @@ void AccountsTest::choosingAccounts()
     }
     Program program({account(QStringLiteral("a"), QStringLiteral("a@x.test")),
                      account(QStringLiteral("b"), QStringLiteral("b@x.test"), 110, 25, secondType)});
-    QCOMPARE(POP_PASSWORD, QStringLiteral("pa"));
-    Pemmo1->GetConfigRecord(QStringLiteral("b"));
+    QCOMPARE(state().POP_PASSWORD, QStringLiteral("pa"));
+    mail()->GetConfigRecord(QStringLiteral("b"));
     QVERIFY(!Pemmo1->state().SKIP_FLG);
-    QCOMPARE(SMTP_AUTHTYPE, authType);
-    QCOMPARE(POP_PASSWORD, popPassword);
-    QCOMPARE(SMTP_PASSWORD, secondHasPasswords ? QStringLiteral("sb") : QStringLiteral("sa"));
-    QCOMPARE(POP_USER, QStringLiteral("pu-b"));
+    QCOMPARE(state().SMTP_AUTHTYPE, authType);
+    QCOMPARE(state().POP_PASSWORD, popPassword);
+    QCOMPARE(state().SMTP_PASSWORD, secondHasPasswords ? QStringLiteral("sb") : QStringLiteral("sa"));
+    QCOMPARE(state().POP_USER, QStringLiteral("pu-b"));
     QCOMPARE(Pemmo1->state().FROM_EMAIL, QStringLiteral("b@x.test"));
 }
 
@@ -289,15 +286,15 @@ void AccountsTest::unknownAccountChangesOnlyTheAuthType()
 {
     Program program({account(QStringLiteral("Home"), QStringLiteral("h@x.test"), 110, 25,
                              QStringLiteral("None"))});
-    QCOMPARE(SMTP_AUTHTYPE, 0);
+    QCOMPARE(state().SMTP_AUTHTYPE, 0);
     Pemmo1->state().SKIP_FLG = true;
     for (const QString &name : {QStringLiteral("home"), QStringLiteral("Hom"), QStringLiteral("Home ")}) {
-        Pemmo1->GetConfigRecord(name);
-        QCOMPARE(SMTP_AUTHTYPE, 1);
-        QCOMPARE(POP_SERVER, QStringLiteral("pop.Home.test"));
+        mail()->GetConfigRecord(name);
+        QCOMPARE(state().SMTP_AUTHTYPE, 1);
+        QCOMPARE(state().POP_SERVER, QStringLiteral("pop.Home.test"));
         QCOMPARE(Pemmo1->state().FROM_EMAIL, QStringLiteral("h@x.test"));
         QVERIFY(!Pemmo1->state().SKIP_FLG);
-        SMTP_AUTHTYPE = 0;
+        state().SMTP_AUTHTYPE = 0;
     }
 }
 
@@ -344,12 +341,12 @@ void AccountsTest::beforePostKeepsPasswordsOutOfTheFile()
     Program program({account(QStringLiteral("acc"), QStringLiteral("a@x.test"))});
     const QString key = passwordKey(QStringLiteral("acc"), PasswordKind::Pop);
     m_store->write(key, storedBefore);
-    POP_PASSWORD = currentPop;
-    SMTP_PASSWORD = QString();
+    state().POP_PASSWORD = currentPop;
+    state().SMTP_PASSWORD = QString();
     ClientDataSet *t = Pemmo1->store().ClientDataSet4;
     t->edit();
     if (!columnPop.isEmpty())
-        t->setValue(4, Pemmo1->ConvertPassword(columnPop)); // as a peer's merge writes it
+        t->setValue(4, mail()->ConvertPassword(columnPop)); // as a peer's merge writes it
     t->post();
     QCOMPARE(m_store->read(key), storedAfter);
     QVERIFY(t->isNull(4));
@@ -381,8 +378,8 @@ void AccountsTest::addTypeSaveStoresPasswordsInTheStoreOnly()
     ui->SaveBtn->click();
     QVERIFY2(program.errors.isEmpty(), qPrintable(program.errors.join('\n')));
 
-    QCOMPARE(POP_PASSWORD, QStringLiteral("Hunter2-Secret"));
-    QCOMPARE(SMTP_PASSWORD, QStringLiteral("Smtp~Pass 42"));
+    QCOMPARE(state().POP_PASSWORD, QStringLiteral("Hunter2-Secret"));
+    QCOMPARE(state().SMTP_PASSWORD, QStringLiteral("Smtp~Pass 42"));
     QCOMPARE(m_store->read(QStringLiteral("Work/POP")), QStringLiteral("Hunter2-Secret"));
     QCOMPARE(m_store->read(QStringLiteral("Work/SMTP")), QStringLiteral("Smtp~Pass 42")); // whole
 
@@ -401,7 +398,7 @@ void AccountsTest::addTypeSaveStoresPasswordsInTheStoreOnly()
     QVERIFY(raw.open(QIODevice::ReadOnly));
     const QByteArray bytes = raw.readAll();
     for (const QString &p : {QStringLiteral("Hunter2-Secret"), QStringLiteral("Smtp~Pass 42")}) {
-        for (const QString &form : {p, Pemmo1->ConvertPassword(p)}) {
+        for (const QString &form : {p, mail()->ConvertPassword(p)}) {
             QVERIFY(!bytes.contains(form.toUtf8()));
             QVERIFY(!bytes.contains(QByteArray(reinterpret_cast<const char *>(form.utf16()),
                                                form.size() * 2)));
@@ -414,15 +411,15 @@ void AccountsTest::saveWithEmptyPasswordsKeepsStoredOnes()
     m_store->write(QStringLiteral("a/POP"), QStringLiteral("keepP"));
     m_store->write(QStringLiteral("a/SMTP"), QStringLiteral("keepS"));
     Program program({account(QStringLiteral("a"), QStringLiteral("a@x.test"))});
-    POP_PASSWORD.clear();
-    SMTP_PASSWORD.clear();
+    state().POP_PASSWORD.clear();
+    state().SMTP_PASSWORD.clear();
     TEMailSet1 *w = openSetup();
     w->ui->POPPassword->clear();
     w->ui->SMTPPassword->clear();
     typeInto(w->ui->POPServer, QStringLiteral("pop.new.test"));
     w->ui->SaveBtn->click();
     QVERIFY(program.errors.isEmpty());
-    QVERIFY(POP_PASSWORD.isEmpty() && SMTP_PASSWORD.isEmpty());
+    QVERIFY(state().POP_PASSWORD.isEmpty() && state().SMTP_PASSWORD.isEmpty());
     QCOMPARE(m_store->read(QStringLiteral("a/POP")), QStringLiteral("keepP"));
     QCOMPARE(m_store->read(QStringLiteral("a/SMTP")), QStringLiteral("keepS"));
     ClientDataSet file;
@@ -450,7 +447,7 @@ void AccountsTest::newWindowShowsFirstAccountWithCurrentPasswords()
     m_store->write(QStringLiteral("b/SMTP"), QStringLiteral("sb"));
     Program program({account(QStringLiteral("a"), QStringLiteral("a@x.test"), 995, 587),
                      account(QStringLiteral("b"), QStringLiteral("b@x.test"), 995, 465)});
-    Pemmo1->GetConfigRecord(QStringLiteral("b")); // b is current
+    mail()->GetConfigRecord(QStringLiteral("b")); // b is current
     QPointer<TEMailSet1> startup = EMailSet1;
     startup->close(); // the window made at start-up; "Setup" then makes a new one
     QTRY_VERIFY(startup.isNull());
@@ -543,7 +540,7 @@ void AccountsTest::validation()
     QCOMPARE(shown, message);
     QVERIFY(w->isVisible());
     QCOMPARE(w->focusWidget(), w->findChild<QLineEdit *>(emptyField));
-    QVERIFY(POP_SERVER.isEmpty() && SMTP_SERVER.isEmpty());
+    QVERIFY(state().POP_SERVER.isEmpty() && state().SMTP_SERVER.isEmpty());
     QVERIFY(program.errors.isEmpty());
 }
 
@@ -592,20 +589,20 @@ void AccountsTest::okCopiesFieldsIntoCurrentAccount()
     QVERIFY(program.errors.isEmpty());
     QTRY_VERIFY(w.isNull());
     QVERIFY(!Pemmo1->state().EMSETUP_FLG);
-    QCOMPARE(POP_PORT, expectedPop);
-    QCOMPARE(SMTP_PORT, expectedSmtp);
+    QCOMPARE(state().POP_PORT, expectedPop);
+    QCOMPARE(state().SMTP_PORT, expectedSmtp);
     if (smtpPage) {
-        QCOMPARE(SMTP_SERVER, QStringLiteral(" smtp.q.test ")); // as typed
-        QCOMPARE(SMTP_PASSWORD, QStringLiteral("sp"));
-        QCOMPARE(SMTP_AUTHTYPE, 0);
-        QVERIFY(POP_SERVER.isEmpty() && POP_PASSWORD.isEmpty() && Pemmo1->state().FROM_EMAIL.isEmpty());
+        QCOMPARE(state().SMTP_SERVER, QStringLiteral(" smtp.q.test ")); // as typed
+        QCOMPARE(state().SMTP_PASSWORD, QStringLiteral("sp"));
+        QCOMPARE(state().SMTP_AUTHTYPE, 0);
+        QVERIFY(state().POP_SERVER.isEmpty() && state().POP_PASSWORD.isEmpty() && Pemmo1->state().FROM_EMAIL.isEmpty());
     } else {
-        QCOMPARE(POP_SERVER, QStringLiteral("pop.q.test"));
-        QCOMPARE(POP_USER, QStringLiteral("pu"));
-        QCOMPARE(POP_PASSWORD, QStringLiteral("pp"));
+        QCOMPARE(state().POP_SERVER, QStringLiteral("pop.q.test"));
+        QCOMPARE(state().POP_USER, QStringLiteral("pu"));
+        QCOMPARE(state().POP_PASSWORD, QStringLiteral("pp"));
         QCOMPARE(Pemmo1->state().FROM_EMAIL, QStringLiteral("q@q.test"));
-        QCOMPARE(SMTP_AUTHTYPE, 1);
-        QVERIFY(SMTP_SERVER.isEmpty() && SMTP_PASSWORD.isEmpty());
+        QCOMPARE(state().SMTP_AUTHTYPE, 1);
+        QVERIFY(state().SMTP_SERVER.isEmpty() && state().SMTP_PASSWORD.isEmpty());
     }
     // OK neither posts nor writes.
     ClientDataSet file;
@@ -691,11 +688,9 @@ void AccountsTest::smtpServerDerivedFromPop()
 
 void AccountsTest::accountEditsAndPasswordHelpers()
 {
-    POP_USER = QStringLiteral("current-pop");
-    SMTP_USER = QStringLiteral("current-smtp");
     Program program;
-    POP_USER = QStringLiteral("current-pop");
-    SMTP_USER = QStringLiteral("current-smtp");
+    state().POP_USER = QStringLiteral("current-pop");
+    state().SMTP_USER = QStringLiteral("current-smtp");
     TEMailSet1 *w = openSetup();
     Ui::TEMailSet1 *ui = w->ui;
     ui->AddBtn->click();
@@ -782,9 +777,9 @@ void AccountsTest::withoutSecretStorePasswordsLastForTheRun()
     w->ui->SaveBtn->click();
     QVERIFY(program.errors.isEmpty());
     QCOMPARE(quillet::passwordStore().read(QStringLiteral("Run/POP")), QStringLiteral("runonly"));
-    QCOMPARE(Pemmo1->AccountPassword(QStringLiteral("Run"), false, QString()), QStringLiteral("runonly"));
-    QCOMPARE(Pemmo1->ScrambledAccountPassword(QStringLiteral("Run"), false),
-             Pemmo1->ConvertPassword(QStringLiteral("runonly")));
+    QCOMPARE(mail()->AccountPassword(QStringLiteral("Run"), false, QString()), QStringLiteral("runonly"));
+    QCOMPARE(mail()->ScrambledAccountPassword(QStringLiteral("Run"), false),
+             mail()->ConvertPassword(QStringLiteral("runonly")));
     ClientDataSet file;
     file.setFileName(program.file());
     file.open();

@@ -3,8 +3,8 @@
 // and the address picker.
 
 #include "emailloct.h"
+#include "mailpage.h"
 #include "mailtestservers.h"
-#include "mailvars.h"
 #include "mimemessage.h"
 #include "quillettest.h"
 #include "ui_TEMailLoct1.h"
@@ -69,9 +69,10 @@ class MailPageTest : public QObject {
     void openRow(int row)
     {
         ui->StringGrid3->setCurrentCell(row, 0);
-        Pemmo1->StringGrid3Click();
+        Pemmo1->mailPage()->StringGrid3Click();
     }
     void receive() { ui->TEditBtn->click(); }
+    static quillet::AppState &state() { return Pemmo1->state(); }
     QStringList subjects() const
     {
         QStringList out;
@@ -95,15 +96,15 @@ private slots:
         program = std::make_unique<quillettest::RunningProgram>();
         ui = Pemmo1->ui;
         quillet::AppSettings::setValue(QStringLiteral("mail/caFile"), pop.caFile());
-        POP_SERVER = QStringLiteral("127.0.0.1");
-        POP_PORT = pop.port;
-        POP_USER = pop.user;
-        POP_PASSWORD = pop.password;
-        SMTP_SERVER = QStringLiteral("127.0.0.1");
-        SMTP_PORT = smtp.port;
-        SMTP_USER = QStringLiteral("bob");
-        SMTP_PASSWORD = QStringLiteral("pw");
-        SMTP_AUTHTYPE = 1;
+        state().POP_SERVER = QStringLiteral("127.0.0.1");
+        state().POP_PORT = pop.port;
+        state().POP_USER = pop.user;
+        state().POP_PASSWORD = pop.password;
+        state().SMTP_SERVER = QStringLiteral("127.0.0.1");
+        state().SMTP_PORT = smtp.port;
+        state().SMTP_USER = QStringLiteral("bob");
+        state().SMTP_PASSWORD = QStringLiteral("pw");
+        state().SMTP_AUTHTYPE = 1;
         Pemmo1->state().FROM_EMAIL = QStringLiteral("alice@example.org");
         ui->TabControl1->setCurrentWidget(ui->TabEMail);
         smtp.clear();
@@ -194,6 +195,42 @@ private slots:
         QCOMPARE(subjects().contains(QStringLiteral("Message 2")), !yes);
     }
 
+    // The list is painted row by row; commands that arrive meanwhile (here from a timer,
+    // as user input waits anyway) are refused and leave the running receive's busy state
+    // alone.
+    void commandsDuringReceiveAreRefused()
+    {
+        pop.fill({simple(1), simple(2), simple(3)});
+        QList<bool> busy;
+        connect(Pemmo1->mailPage(), &MailPage::busyChanged, this, [&busy](bool b) { busy << b; });
+        bool ran = false;
+        bool indicatorKept = false;
+        bool flagKept = false;
+        QTimer::singleShot(0, this, [&] {
+            ran = true;
+            receive();                 // a second "Receive"
+            ui->TSaveBtn->click();     // "New"
+            ui->TPreviousBtn->click(); // "Reply"
+            ui->StringGrid3->setCurrentCell(0, 0);
+            Pemmo1->mailPage()->StringGrid3Click();
+            ui->ViewBtn->click();
+            indicatorKept = !ui->AniIndicator1->isHidden();
+            flagKept = state().MAILBUSY_FLG;
+        });
+        receive();
+        QVERIFY(ran);
+        QVERIFY(indicatorKept);
+        QVERIFY(flagKept);
+        QCOMPARE(busy, (QList<bool>{true, false}));
+        QCOMPARE(subjects(), QStringList({QStringLiteral("Message 1"), QStringLiteral("Message 2"), QStringLiteral("Message 3")}));
+        QCOMPARE(state().EMAIL_MODE, QStringLiteral("R"));
+        QCOMPARE(ui->Edit17->text(), QString());
+        QVERIFY(ui->Edit18->text().isEmpty());
+        QVERIFY(!QFile::exists(program->path(QStringLiteral("a.htm"))));
+        QVERIFY(ui->AniIndicator1->isHidden());
+        QVERIFY(!state().MAILBUSY_FLG);
+    }
+
     void deleteKeyAndButtonMark()
     {
         pop.fill({simple(1), simple(2)});
@@ -209,7 +246,7 @@ private slots:
 
     void receiveErrorIsShownAndBusyStateReset()
     {
-        POP_PASSWORD = QStringLiteral("wrong");
+        state().POP_PASSWORD = QStringLiteral("wrong");
         receive();
         QCOMPARE(program->errors.size(), 1);
         QVERIFY(!program->errors.first().contains(QLatin1String("wrong")));
@@ -278,9 +315,9 @@ private slots:
     {
         QFETCH(int, authType);
         QFETCH(bool, badPort);
-        SMTP_AUTHTYPE = authType;
+        state().SMTP_AUTHTYPE = authType;
         if (badPort)
-            SMTP_PORT = mailtest::freePort();
+            state().SMTP_PORT = mailtest::freePort();
         ui->TSaveBtn->click();
         ui->Edit18->setText(QStringLiteral("x@example.org"));
         ui->Memo4->setPlainText(QStringLiteral("kept"));
@@ -293,7 +330,7 @@ private slots:
         QVERIFY(ui->AniIndicator1->isHidden());
         QCOMPARE(smtp.received().size(), 0);
         // -1 keeps the previous choice (here: no login), so the send fails again.
-        SMTP_AUTHTYPE = -1;
+        state().SMTP_AUTHTYPE = -1;
         ui->TSaveBtn->click();
         QCOMPARE(program->errors.size(), 1);
         program->errors.clear();
@@ -364,11 +401,11 @@ private slots:
     {
         ui->Memo4->setPlainText(QStringLiteral("<script>alert(1)</script>\nsecond"));
         const QString path = program->path(QStringLiteral("a.htm"));
-        QVERIFY(Pemmo1->MakeHTML(path));
+        QVERIFY(Pemmo1->mailPage()->MakeHTML(path));
         const QByteArray html = readFile(path);
         QVERIFY(html.startsWith("<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none';"));
         QVERIFY(html.endsWith("<script>alert(1)</script>\nsecond\n"));
-        QVERIFY(!Pemmo1->MakeHTML(program->path(QStringLiteral("missing/a.htm"))));
+        QVERIFY(!Pemmo1->mailPage()->MakeHTML(program->path(QStringLiteral("missing/a.htm"))));
     }
 
     void addressPicker()

@@ -7,11 +7,11 @@
 #include "clientdataset.h"
 #include "colorpanel.h"
 #include "imagecontrol.h"
-#include "mailvars.h"
 
 #include "cpygcont.h"
 #include "emailloct.h"
 #include "emailsetup.h"
+#include "mailpage.h"
 #include "helpwin.h"
 #include "mapoptn.h"
 #include "messagewin.h"
@@ -123,8 +123,6 @@ void SmallWindowsTest::cleanup()
 {
     delete SelColor1;
     delete PhotoFm1;
-    POP_PASSWORD.clear();
-    SMTP_PASSWORD.clear();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     m_main.reset();
     QDir::setCurrent(m_old);
@@ -316,8 +314,8 @@ void SmallWindowsTest::windowsTakeTheMainWindowsStyleOnEveryShow()
     if (window == QLatin1String("TPhotoFm1")) w = std::make_unique<TPhotoFm1>();
     else if (window == QLatin1String("THelpWin1")) w = std::make_unique<THelpWin1>();
     else if (window == QLatin1String("TPrntPrmpt1")) w = std::make_unique<TPrntPrmpt1>();
-    else if (window == QLatin1String("TEMailLoct1")) w = std::make_unique<TEMailLoct1>();
-    else if (window == QLatin1String("TEMailSet1")) w = std::make_unique<TEMailSet1>();
+    else if (window == QLatin1String("TEMailLoct1")) w = std::make_unique<TEMailLoct1>(m_appState, Pemmo1->mailPage(), Pemmo1);
+    else if (window == QLatin1String("TEMailSet1")) w = std::make_unique<TEMailSet1>(*m_tables, m_appState, Pemmo1->mailPage(), Pemmo1);
     else if (window == QLatin1String("TCpyGCont1")) w = std::make_unique<TCpyGCont1>();
     else if (window == QLatin1String("TShowMap1")) w = std::make_unique<TShowMap1>();
     else if (window == QLatin1String("TMapOptn1")) w = std::make_unique<TMapOptn1>();
@@ -361,13 +359,13 @@ void SmallWindowsTest::setUpWindowFlagFollowsItsLife()
 {
     QFETCH(QString, how);
     QVERIFY(!QFileInfo::exists(file("EMailCfg.cds")));
-    POP_PASSWORD = QStringLiteral("pop secret");
-    SMTP_PASSWORD = QStringLiteral("smtp secret");
-    EMailSet1 = new TEMailSet1();
+    m_appState.POP_PASSWORD = QStringLiteral("pop secret");
+    m_appState.SMTP_PASSWORD = QStringLiteral("smtp secret");
+    EMailSet1 = new TEMailSet1(*m_tables, m_appState, Pemmo1->mailPage(), Pemmo1);
     QPointer<TEMailSet1> window = EMailSet1;
     QVERIFY(Pemmo1->state().EMSETUP_FLG);
-    QCOMPARE(EMailSet1->findChild<QLineEdit *>(QStringLiteral("POPPassword"))->text(), POP_PASSWORD);
-    QCOMPARE(EMailSet1->findChild<QLineEdit *>(QStringLiteral("SMTPPassword"))->text(), SMTP_PASSWORD);
+    QCOMPARE(EMailSet1->findChild<QLineEdit *>(QStringLiteral("POPPassword"))->text(), m_appState.POP_PASSWORD);
+    QCOMPARE(EMailSet1->findChild<QLineEdit *>(QStringLiteral("SMTPPassword"))->text(), m_appState.SMTP_PASSWORD);
     // Closing the accounts table wrote the file that did not exist yet; it is open again.
     QVERIFY(QFileInfo::exists(file("EMailCfg.cds")));
     QVERIFY(Pemmo1->store().ClientDataSet4->active());
@@ -419,7 +417,7 @@ void SmallWindowsTest::printWindowColumnLists()
 void SmallWindowsTest::addressPickerWithoutContactsFile()
 {
     QVERIFY(!QFileInfo::exists(file("Addresses.cds"))); // first start
-    auto picker = std::make_unique<TEMailLoct1>();
+    auto picker = std::make_unique<TEMailLoct1>(m_appState, Pemmo1->mailPage(), Pemmo1);
     QVERIFY(!picker->ClientDataSet4->active());
     auto *grid = picker->findChild<QTableView *>(QStringLiteral("StringGrid1"));
     QVERIFY(!grid->model() || grid->model()->rowCount() == 0);
@@ -450,7 +448,7 @@ void SmallWindowsTest::addressPickerShowsNamesAndAddresses()
     QVERIFY(!written.isEmpty());
     Pemmo1->move(200, 150);
 
-    auto picker = std::make_unique<TEMailLoct1>();
+    auto picker = std::make_unique<TEMailLoct1>(m_appState, Pemmo1->mailPage(), Pemmo1);
     QCOMPARE(picker->pos(), QPoint(200, 150));
     QVERIFY(picker->ClientDataSet4->active());
     QCOMPARE(picker->ClientDataSet4->recordCount(), 2);

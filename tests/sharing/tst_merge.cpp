@@ -1,6 +1,7 @@
 // Receiving records and accounts from a peer and merging them by key.
 
 #include "pemmo1.h"
+#include "mailpage.h"
 #include "passwordstore.h"
 #include "quillettest.h"
 #include "tablelayouts.h"
@@ -247,7 +248,7 @@ private slots:
         programblock::createWindows();
         // Blank lines keep local values; ports are numbers; passwords arrive scrambled.
         Pemmo1->TetheringAppProfile1ResourceReceived(
-            "EMail", accountText({"|##|", " Home ", "", "995", "user", Pemmo1->ConvertPassword("secret"),
+            "EMail", accountText({"|##|", " Home ", "", "995", "user", Pemmo1->mailPage()->ConvertPassword("secret"),
                                   "  ", "", "587", "", "", ""}));
         Pemmo1->TetheringAppProfile1ResourceReceived(
             "EMail", accountText({"|##|", "Work", "pop.work", "110", "w", "", "w@work",

@@ -1,0 +1,63 @@
+#pragma once
+// The current mail account and where account passwords are kept, without any window:
+// making an account of the accounts table current, the scrambled form of passwords that
+// travels as account text, and moving passwords between a posted record and the secret
+// store.
+//
+// The plain passwords live in the secret store under the account's name. The password
+// columns of EMailCfg.cds are always left empty by a post; text found in them can only be
+// the scrambled form an account received from a peer brought with it (or a file written
+// by an older copy), which is moved into the secret store at the record's next post.
+
+#include "appstate.h"
+
+#include <QString>
+#include <functional>
+
+namespace quillet {
+
+class ClientDataSet;
+
+// Column positions in EMailCfg.cds.
+enum AccountColumn {
+    acAccountName = 0,
+    acPOPServer = 1,
+    acPOPPort = 2,
+    acPOPAccount = 3,
+    acPOPPassword = 4,
+    acEMailAddress = 5,
+    acSMTPServer = 6,
+    acSMTPPort = 7,
+    acSMTPType = 8,
+    acSMTPAccount = 9,
+    acSMTPPassword = 10,
+};
+
+// Scrambled form of a password (and back), through the state's two alphabets.
+QString convertPassword(const AppState &state, const QString &text);
+QString unconvertPassword(const AppState &state, const QString &text);
+
+// An account's plain password (smtp: false POP3, true SMTP): from the secret store, or
+// unscrambled from a password column that still holds one; empty when none. Throws
+// std::runtime_error when the secret store refuses.
+QString accountPassword(const AppState &state, const QString &accountName, bool smtp,
+                        const QString &column);
+// The scrambled form peers expect in an account's password line.
+QString scrambledAccountPassword(const AppState &state, const QString &accountName, bool smtp);
+
+// The accounts before-post step: the record's passwords go to the secret store (a
+// password the record brought with it, else the current account's one when it is not
+// blank), and the password columns of the record are emptied.
+void storeAccountPasswords(ClientDataSet &ds, const AppState &state);
+
+// Makes the account named exactly `accountName` current: its servers, ports, user names,
+// authentication choice and sender address go into the state. SMTP_AUTHTYPE becomes 1
+// first, so an unknown name changes only that. An account without a saved password
+// leaves the current one as it was. `password` gives an account's plain password as
+// accountPassword() does.
+using AccountPasswordLookup =
+    std::function<QString(const QString &accountName, bool smtp, const QString &column)>;
+void loadAccount(ClientDataSet &accounts, AppState &state, const QString &accountName,
+                 const AccountPasswordLookup &password);
+
+} // namespace quillet

@@ -1,0 +1,126 @@
+// The e-mail page's construction and wiring, its busy state, and the toolbar's commands
+// that are not receiving or composing of their own.
+
+#include "mailpage.h"
+#include "mailpage_p.h"
+
+#include "appstate.h"
+#include "emailsetup.h"
+#include "store.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTableWidget>
+
+MailPage::MailPage(quillet::Store &store, quillet::AppState &state, const Widgets &widgets,
+                   Services services, QObject *parent)
+    : QObject(parent), m_store(store), m_state(state), m_w(widgets),
+      m_services(std::move(services)), m_mail(std::make_unique<Clients>())
+{
+    setObjectName(QStringLiteral("MailPage"));
+    connectWidgets();
+}
+
+MailPage::~MailPage()
+{
+    // No event of the form's controls may reach a page that is gone.
+    if (m_filteredEdit18)
+        m_filteredEdit18->removeEventFilter(this);
+    if (m_filteredGrid)
+        m_filteredGrid->removeEventFilter(this);
+}
+
+void MailPage::connectWidgets()
+{
+    // Double-clicks and keys of controls whose widgets have no signal for them.
+    m_filteredEdit18 = m_w.Edit18;
+    m_filteredGrid = m_w.StringGrid3;
+    m_w.Edit18->installEventFilter(this);
+    m_w.StringGrid3->installEventFilter(this);
+    QTableWidget *grid = m_w.StringGrid3;
+    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    connect(m_w.CMBEMAIL, &QComboBox::currentIndexChanged, this,
+            [this] { quillet::guarded(m_w.window, [this] { CMBEMAILChange(); }); });
+    connect(grid, &QTableWidget::cellClicked, this, [this] { StringGrid3Click(); });
+    connect(m_w.DellMsgBtn, &QPushButton::clicked, this, [this] { DellMsgBtnClick(); });
+    connect(m_w.SaveAttBtn, &QPushButton::clicked, this, [this] { SaveAttBtnClick(); });
+    connect(m_w.ViewBtn, &QPushButton::clicked, this, [this] { ViewBtnClick(); });
+    connect(m_w.AttachBtn, &QPushButton::clicked, this, [this] { AttachBtnClick(); });
+    connect(m_w.DellAttBtn, &QPushButton::clicked, this, [this] { DellAttBtnClick(); });
+}
+
+bool MailPage::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_filteredEdit18 && event->type() == QEvent::MouseButtonDblClick) {
+        Edit18DblClick();
+    } else if (watched == m_filteredGrid && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Delete) {
+            StringGrid3KeyDown(key);
+            return true;
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+// ---- busy state ----------------------------------------------------------------------------
+
+MailPage::MailBusy::MailBusy(MailPage &page) : m_page(page)
+{
+    page.m_state.MAILBUSY_FLG = true;
+    page.m_w.Panel3->setCursor(Qt::WaitCursor);
+    page.m_w.StringGrid3->setCursor(Qt::WaitCursor);
+    page.m_w.AniIndicator1->show();
+    emit page.busyChanged(true);
+}
+
+MailPage::MailBusy::~MailBusy()
+{
+    m_page.m_w.Panel3->unsetCursor();
+    m_page.m_w.StringGrid3->unsetCursor();
+    m_page.m_w.AniIndicator1->hide();
+    m_page.m_state.MAILBUSY_FLG = false;
+    emit m_page.busyChanged(false);
+}
+
+void MailPage::keepPainted()
+{
+    if (m_painting)
+        return;
+    m_painting = true;
+    struct Done {
+        bool &flag;
+        ~Done() { flag = false; }
+    } done{m_painting};
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+// ---- toolbar commands ----------------------------------------------------------------------
+
+void MailPage::ShowSetupWindow()
+{
+    if (!m_state.EMSETUP_FLG)
+        EMailSet1 = new TEMailSet1(m_store, m_state, this, m_w.window);
+    if (EMailSet1)
+        EMailSet1->show();
+}
+
+void MailPage::EMailReceive()
+{
+    if (m_state.MAILBUSY_FLG)
+        return;
+    m_state.REPLYFORWRD_FLG.clear();
+    StartReceive();
+}
+
+bool MailPage::ask(const QString &question) const
+{
+    return m_services.ask && m_services.ask(question);
+}

@@ -1,0 +1,4 @@
+# The protocol and message tests need only the widget-free mail library.
+set(QUILLET_TEST_LIBS_mail_tst_mime quillet_mail_core)
+set(QUILLET_TEST_LIBS_mail_tst_pop3 quillet_mail_core)
+set(QUILLET_TEST_LIBS_mail_tst_smtp quillet_mail_core)
