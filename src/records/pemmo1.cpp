@@ -17,7 +17,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
 #include <QShowEvent>
 #include <QSignalBlocker>
 
@@ -37,6 +36,7 @@ TPemmo1::TPemmo1(quillet::Store &store, quillet::AppState &state, QWidget *paren
     Timer1->start();
     setTableHooks();
     bindControls();
+    createSharePage();
     connectHandlers();
 }
 
@@ -49,6 +49,7 @@ TPemmo1::~TPemmo1()
     m_contactsBinder.reset();
     m_notesBinder.reset();
     m_lettersBinder.reset();
+    m_sharePage.reset();
     for (ClientDataSet *t : m_store.tables()) {
         t->onNewRecord = nullptr;
         t->beforePost = nullptr;
@@ -170,6 +171,50 @@ void TPemmo1::bindControls()
     l.bindGrid(ui->StringGrid2);
 }
 
+// The share page's controller: its widgets, and what the window does for it after a merge
+// (the openers, the bound controls, showing the tab of the received records).
+void TPemmo1::createSharePage()
+{
+    quillet::SharePageWidgets w;
+    w.window = this;
+    w.TabControl3 = ui->TabControl3;
+    w.TabItem5 = ui->TabItem5;
+    w.TabItem6 = ui->TabItem6;
+    w.TabItem7 = ui->TabItem7;
+    w.TreeView1 = ui->TreeView1;
+    w.TreeView2 = ui->TreeView2;
+    w.TreeView3 = ui->TreeView3;
+    w.CMBADDR = ui->CMBADDR;
+    w.CHKALL = ui->CHKALL;
+    w.SendBtn = ui->SendBtn;
+    w.SendGoogBtn = ui->SendGoogBtn;
+    w.Label29 = ui->Label29;
+    w.Label34 = ui->Label34;
+    w.Memo5 = ui->Memo5;
+    w.Image5 = ui->Image5;
+    w.Splitter5 = ui->Splitter5;
+    w.Splitter1 = ui->Splitter1;
+    quillet::SharePageHost host;
+    host.OpenDataFile = [this] { OpenDataFile(); };
+    host.OpenDataFile2 = [this] { OpenDataFile2(); };
+    host.OpenDataFile3 = [this] { OpenDataFile3(); };
+    host.OpenDataFile4 = [this] { OpenDataFile4(); };
+    host.refreshBoundControls = [this](ClientDataSet *table) {
+        if (table == m_store.ClientDataSet1)
+            m_contactsBinder->refresh();
+        else if (table == m_store.ClientDataSet3)
+            m_notesBinder->refresh();
+    };
+    m_sharePage = std::make_unique<quillet::SharePage>(m_store, m_state, w, std::move(host));
+    connect(m_sharePage.get(), &quillet::SharePage::recordsReceived, this,
+            [this](quillet::TransferKind kind) {
+                ui->TabControl1->setCurrentWidget(kind == quillet::TransferKind::Contacts ? ui->TabAddress
+                                                  : kind == quillet::TransferKind::Appointments
+                                                      ? ui->TabSchedule
+                                                      : ui->TabNotes);
+            });
+}
+
 // ---- FormCreate ------------------------------------------------------------------------
 
 void TPemmo1::FormCreate()
@@ -238,12 +283,7 @@ void TPemmo1::FormShow()
     ui->CMBEMAIL->hide();
     ui->DateEdit1->setDate(QDate::currentDate());
 
-    QString profile = QStringLiteral("Quillet2:");
-    if (!m_state.IPUSER_NAME.trimmed().isEmpty())
-        profile += m_state.IPUSER_NAME + QLatin1Char(' ');
-    profile += QString::number(QRandomGenerator::global()->bounded(150));
-    m_profileText = profile;
-    FindList();
+    m_sharePage->activateProfile();
 
     setWindowTitle(m_state.HLDCAPTION);
     m_state.SKIP_FLG = false;

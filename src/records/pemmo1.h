@@ -14,6 +14,7 @@
 
 #include "appstate.h"
 #include "clientdataset.h"
+#include "sharepage.h"
 #include "store.h"
 
 namespace Ui {
@@ -26,7 +27,6 @@ class DataSetGridModel;
 }
 class MailPage;
 class QLineEdit;
-class QTreeWidget;
 
 class TPemmo1 : public QMainWindow {
     Q_OBJECT
@@ -100,17 +100,12 @@ public:
     // The e-mail page's controller: receiving, sending and the current mail account.
     MailPage *mailPage() { return m_mailPage.get(); }
 
-    // ---- share page ------------------------------------------------------------------
-    void LoadTreeView1();
-    void LoadTreeView2();
-    void LoadTreeView3();
-    bool AddItemsToTreeView1(const QString &lastName, const QString &firstName,
-                             const QString &phone, int id);
-    bool AddItemsToTreeView2(const QString &date, const QString &beginTime,
-                             const QString &endTime, const QString &description, int id);
-    bool AddItemsToTreeView3(const QString &noteName, const QString &description,
-                             const QString &lastUpdated, int id);
-    void FindList();
+    // ---- share page (quillet::SharePage, src/sharing) -----------------------------------
+    quillet::SharePage *sharePage() { return m_sharePage.get(); }
+    // The window's own changes (openers, Save, Delete, planner) rebuild the share lists.
+    void LoadTreeView1() { m_sharePage->LoadTreeView1(); }
+    void LoadTreeView2() { m_sharePage->LoadTreeView2(); }
+    void LoadTreeView3() { m_sharePage->LoadTreeView3(); }
 
     // ---- layout -----------------------------------------------------------------------
     void SetupAddressTab();
@@ -179,30 +174,7 @@ public:
     void BackupDatabase();  // copies of the data files into WKFOLDER
     void RestoreDatabase(); // the copies found in WKFOLDER over the live files
     void connectBackup();
-    // ---- sharing: transfer files and merges : members added here ----------------------
-    // Sending: each builds its transfer file from the ticked entries of its share list,
-    // writes it and hands it to SendRecordRemote. BuildTransferFile does the building
-    // alone (hint "Addr", "Schd" or "Note") and returns the written file's path.
-    QString BuildTransferFile(const QString &hint);
-    void SendAddressInfo();
-    void SendScheduleInfo();
-    void SendNotesInfo();
-    void SendBtnClick();
-    // Hands a written transfer file to the peer link under its hint. The network link is
-    // not part of this build: with no peer listed nothing is sent.
-    void SendRecordRemote(const QString &hint, const QString &fileName);
-    // Receiving: a resource from a peer ("Picture", "Addr", "Schd", "Note", "EMail").
-    // Errors (a damaged or foreign file, a short account text) go to the error display;
-    // a refused resource changes no table and no file.
-    void TetheringAppProfile1ResourceReceived(const QString &hint, const QByteArray &data);
-    void AddTransferToDataBase();
-    void AddTransferToSchdDataBase();
-    void AddTransferToNoteDataBase();
-    void AddTransferToEMDataBase();
     // ---- help : members added here ---------------------------------------------------
-
-    // Text of the application profile shown to peers ("Quillet2:" ...), drawn at each show.
-    QString tetheringProfileText() const { return m_profileText; }
 
 public slots:
     void Timer1Timer();
@@ -219,9 +191,6 @@ public slots:
     void mnuHelpClick();
     void TabControl2Change();
     void PrntSetBtnClick();
-    void CHKALLChange();
-    void TabControl3Change();
-    void Splitter5Resize();
     void FormResize();
     void Panel1Resize();
 
@@ -244,10 +213,9 @@ private:
     bool styleFileExists() const;
     QList<QLineEdit *> toAddressEdits() const;
     QList<QLineEdit *> colourSampleEdits() const;
-    QTreeWidget *shareListOfActivePage() const;
     void bindControls();
     void connectHandlers();
-    void connectSharePage();
+    void createSharePage();
     void connectLayout();
     void connectPictures();
     void deleteActiveAppointment();
@@ -259,7 +227,7 @@ private:
     std::unique_ptr<quillet::DataBinder> m_notesBinder;
     std::unique_ptr<quillet::DataBinder> m_lettersBinder;
     std::unique_ptr<MailPage> m_mailPage;
-    QString m_profileText;
+    std::unique_ptr<quillet::SharePage> m_sharePage;
 };
 
 // The one main window; every other window reaches it through this global.

@@ -80,10 +80,7 @@ void TPemmo1::connectHandlers()
     connect(ui->TMenuBtn, &QToolButton::clicked, this, &TPemmo1::TMenuBtnClick);
     connect(ui->HelpBtn, &QToolButton::clicked, this, &TPemmo1::HelpBtnClick);
     connect(ui->TabControl2, &QTabWidget::currentChanged, this, [this] { run(this, [this] { TabControl2Change(); }); });
-    connect(ui->TabControl3, &QTabWidget::currentChanged, this, &TPemmo1::TabControl3Change);
-    connect(ui->CHKALL, &QCheckBox::toggled, this, &TPemmo1::CHKALLChange);
     connect(ui->PrntSetBtn, &QPushButton::clicked, this, &TPemmo1::PrntSetBtnClick);
-    connectSharePage();
     connectLayout();
     connectPictures();
     connectPlanner();

@@ -1,22 +1,15 @@
-// Sending records to a peer: the ticked entries of a share list are copied into a fresh
-// transfer file (TranAddr.cds, TranSchd.cds, TranNote.cds), which is then handed to the
-// peer link under its hint.
+#include "transfer.h"
 
-#include "pemmo1.h"
-
-#include "clientdataset.h"
-#include "imagecontrol.h"
-
-#include "ui_TPemmo1.h"
+#include "merger.h"
+#include "tablelayouts.h"
 
 #include <QFile>
-#include <QTreeWidget>
+#include <QSaveFile>
 
-using quillet::ClientDataSet;
+namespace quillet {
 
 namespace {
 
-constexpr int IdRole = Qt::UserRole;
 const QString Sep = QStringLiteral(" - ");
 
 // The text before the first " - " (all of it when there is none) and the rest after it.
@@ -28,141 +21,119 @@ std::pair<QString, QString> cutAtSeparator(const QString &text)
     return {text.left(at), text.mid(at + Sep.size())};
 }
 
+const QList<TransferFormat> &formats()
+{
+    static const QList<TransferFormat> all = {
+        {TransferKind::Contacts, QStringLiteral("Addr"), QStringLiteral("TranAddr.cds"),
+         layouts::transferContacts(), QStringLiteral("LastName;FirstName;Phone1"),
+         QStringLiteral("LastName;FirstName;Phone1")},
+        {TransferKind::Appointments, QStringLiteral("Schd"), QStringLiteral("TranSchd.cds"),
+         layouts::appointments(), QStringLiteral("Date;BTime;ETime"), QStringLiteral("ID")},
+        {TransferKind::Notes, QStringLiteral("Note"), QStringLiteral("TranNote.cds"),
+         layouts::notes(), QStringLiteral("NoteName"), QStringLiteral("NoteName")},
+    };
+    return all;
+}
+
 } // namespace
 
-QString TPemmo1::BuildTransferFile(const QString &hint)
+const TransferFormat &transferFormat(TransferKind kind)
 {
-    QTreeWidget *list = nullptr;
-    ClientDataSet *source = nullptr;
-    ClientDataSet *transfer = nullptr;
-    QString bareName;
-    int lastColumn = 0;
-    if (hint == QLatin1String("Addr")) {
-        list = ui->TreeView1;
-        source = m_store.ClientDataSet1;
-        transfer = m_store.ClientDataSet7;
-        bareName = QStringLiteral("TranAddr.cds");
-        lastColumn = 16;
-    } else if (hint == QLatin1String("Schd")) {
-        list = ui->TreeView2;
-        source = m_store.ClientDataSet2;
-        transfer = m_store.ClientDataSet8;
-        bareName = QStringLiteral("TranSchd.cds");
-        lastColumn = 11;
-    } else if (hint == QLatin1String("Note")) {
-        list = ui->TreeView3;
-        source = m_store.ClientDataSet3;
-        transfer = m_store.ClientDataSet9;
-        bareName = QStringLiteral("TranNote.cds");
-        lastColumn = 8;
-    } else {
-        throw quillet::DataSetError(QStringLiteral("Unknown transfer kind '%1'").arg(hint));
-    }
+    return formats()[int(kind)];
+}
 
-    // A fresh, empty transfer file from the layout.
-    const QString path = m_state.ROOTPATH + m_state.FILE_DELIM + bareName;
-    if (transfer->active()) {
-        transfer->cancel();
-        transfer->close();
-    }
-    if (QFile::exists(path) && !QFile::remove(path))
-        throw quillet::DataSetError(QStringLiteral("Cannot delete the file %1").arg(path));
-    if (hint == QLatin1String("Addr"))
-        OpenDataFile7();
-    else if (hint == QLatin1String("Schd"))
-        OpenDataFile8();
-    else
-        OpenDataFile9();
+const TransferFormat *transferFormatOf(const QString &hint)
+{
+    for (const TransferFormat &f : formats())
+        if (f.hint == hint)
+            return &f;
+    return nullptr;
+}
 
-    const bool byId = hint == QLatin1String("Schd");
-    for (int i = 0; i < list->topLevelItemCount(); ++i) {
-        QTreeWidgetItem *entry = list->topLevelItem(i);
-        if (!byId)
-            ui->Image5->clear();
-        if (entry->checkState(0) != Qt::Checked) {
-            entry->setCheckState(0, Qt::Unchecked);
+QVariantList entryKeys(TransferKind kind, const QString &entryText, int id)
+{
+    switch (kind) {
+    case TransferKind::Contacts: {
+        const auto [last, rest] = cutAtSeparator(entryText);
+        const auto [first, phone] = cutAtSeparator(rest);
+        return {last.trimmed(), first.trimmed(), phone.trimmed()};
+    }
+    case TransferKind::Appointments:
+        return {id};
+    case TransferKind::Notes:
+        return {cutAtSeparator(entryText).first.trimmed()};
+    }
+    return {};
+}
+
+int copyIntoTransfer(ClientDataSet &source, ClientDataSet &transfer, const QString &findBy,
+                     const QList<QVariantList> &keys)
+{
+    int copied = 0;
+    for (const QVariantList &key : keys) {
+        if (!source.locate(findBy, key))
             continue;
+        transfer.append();
+        for (int pos = 1; pos < transfer.fieldCount(); ++pos) {
+            if (!source.isNull(pos))
+                transfer.setValue(pos, source.value(pos));
         }
-        bool found = false;
-        if (hint == QLatin1String("Addr")) {
-            const auto [last, rest] = cutAtSeparator(entry->text(0));
-            const auto [first, phone] = cutAtSeparator(rest);
-            found = source->locate(QStringLiteral("LastName;FirstName;Phone1"),
-                                   {last.trimmed(), first.trimmed(), phone.trimmed()});
-        } else if (byId) {
-            found = source->locate(QStringLiteral("ID"), {entry->data(0, IdRole).toInt()});
-        } else {
-            found = source->locate(QStringLiteral("NoteName"),
-                                   {cutAtSeparator(entry->text(0)).first.trimmed()});
-        }
-        if (found) {
-            transfer->append();
-            for (int pos = 1; pos <= lastColumn; ++pos) {
-                if (!source->isNull(pos))
-                    transfer->setValue(pos, source->value(pos));
-            }
-            transfer->post();
-        }
-        entry->setCheckState(0, Qt::Unchecked);
+        transfer.post();
+        ++copied;
     }
-    transfer->saveToFile(path);
-    return path;
+    return copied;
 }
 
-namespace {
-void showStatus(Ui::TPemmo1 *ui, const QString &text)
+void writeReceivedFile(const QString &path, const QByteArray &data)
 {
-    ui->Label29->setVisible(true);
-    ui->Label29->setText(text);
-    ui->Label34->setText(text);
-    ui->Label29->repaint();
-    ui->Label34->repaint();
-}
-} // namespace
-
-void TPemmo1::SendAddressInfo()
-{
-    showStatus(ui, QStringLiteral("Sending Address Data to PC on LAN or Mobile Device"));
-    const QString path = BuildTransferFile(QStringLiteral("Addr"));
-    showStatus(ui, QStringLiteral("Address Data Sent to PC on LAN or  Mobile Device"));
-    m_store.ClientDataSet7->close();
-    SendRecordRemote(QStringLiteral("Addr"), path);
+    if (QFile::exists(path) && !QFile::remove(path))
+        throw DataSetError(QStringLiteral("Cannot delete the file %1").arg(path));
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(data) != data.size() || !f.commit())
+        throw DataSetError(QStringLiteral("Cannot write the file %1").arg(path));
 }
 
-void TPemmo1::SendScheduleInfo()
+ReceivedAccount parseAccountText(const QStringList &lines)
 {
-    showStatus(ui, QStringLiteral("Sending Schedule Data to PC on LAN or Mobile Device"));
-    const QString path = BuildTransferFile(QStringLiteral("Schd"));
-    showStatus(ui, QStringLiteral("Schedule Info Sent to Mobile Device"));
-    m_store.ClientDataSet8->close();
-    SendRecordRemote(QStringLiteral("Schd"), path);
+    if (lines.size() < 12)
+        throw receivedDataRefused(QStringLiteral("the account text has fewer than twelve lines"));
+    ReceivedAccount account;
+    account.name = lines[1].trimmed();
+    account.columns.resize(11);
+    account.columns[0] = account.name;
+    for (int line = 2; line <= 11; ++line) {
+        const QString trimmed = lines[line].trimmed();
+        if (trimmed.isEmpty())
+            continue;
+        if (line == 3 || line == 8) {
+            // Ports must be whole numbers a port column can hold.
+            bool ok = false;
+            const int port = trimmed.toInt(&ok);
+            if (!ok || port < -32768 || port > 32767)
+                throw receivedDataRefused(QStringLiteral("a port line is not a whole number"));
+            account.columns[line - 1] = port;
+        } else {
+            account.columns[line - 1] = lines[line];
+        }
+    }
+    return account;
 }
 
-void TPemmo1::SendNotesInfo()
+void mergeAccount(ClientDataSet &accounts, const ReceivedAccount &account)
 {
-    showStatus(ui, QStringLiteral("Sending Note Data to Mobile Device"));
-    const QString path = BuildTransferFile(QStringLiteral("Note"));
-    m_store.ClientDataSet9->close();
-    SendRecordRemote(QStringLiteral("Note"), path);
+    if (accounts.locate(QStringLiteral("AccountName"), {account.name}))
+        accounts.edit();
+    else
+        accounts.append();
+    try {
+        for (int pos = 0; pos < account.columns.size(); ++pos)
+            if (account.columns[pos].isValid())
+                accounts.setValue(pos, account.columns[pos]);
+        accounts.post();
+    } catch (...) {
+        accounts.cancel();
+        throw;
+    }
 }
 
-void TPemmo1::SendBtnClick()
-{
-    QWidget *page = ui->TabControl3->currentWidget();
-    if (page == ui->TabItem5)
-        SendAddressInfo();
-    else if (page == ui->TabItem6)
-        SendScheduleInfo();
-    else if (page == ui->TabItem7)
-        SendNotesInfo();
-    ui->Label34->setText(QStringLiteral("Data Sent to Mobile or Desktop Device on LAN."));
-    ui->CHKALL->setChecked(false);
-}
-
-// The peer link (discovery, pairing, streams) is not built yet: the file stays in the
-// data folder and nothing is sent, as when no peer is listed.
-void TPemmo1::SendRecordRemote(const QString &hint, const QString &fileName)
-{
-    Q_UNUSED(hint);
-    Q_UNUSED(fileName);
-}
+} // namespace quillet

@@ -378,7 +378,7 @@ void StartupTest::showResetsLetterAddressAndProfileText()
     QCOMPARE(Pemmo1->state().GRID_FONT_COLOR, 0x80FF0000u);
     Pemmo1->show();
     QCOMPARE(Pemmo1->state().FRMLTRADDRID, 1);
-    const QString profile = Pemmo1->tetheringProfileText();
+    const QString profile = Pemmo1->sharePage()->tetheringProfileText();
     QVERIFY2(QRegularExpression(QStringLiteral("^Quillet2:([0-9]|[1-9][0-9]|1[0-4][0-9])$"))
                  .match(profile)
                  .hasMatch(),
@@ -386,7 +386,7 @@ void StartupTest::showResetsLetterAddressAndProfileText()
     Pemmo1->state().IPUSER_NAME = QStringLiteral(" Ann ");
     Pemmo1->hide();
     Pemmo1->show();
-    QVERIFY(Pemmo1->tetheringProfileText().startsWith(QStringLiteral("Quillet2: Ann  ")));
+    QVERIFY(Pemmo1->sharePage()->tetheringProfileText().startsWith(QStringLiteral("Quillet2: Ann  ")));
 }
 
 void StartupTest::secondCursorSeesOnlyWrittenRecords()

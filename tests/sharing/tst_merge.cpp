@@ -1,299 +1,290 @@
-// Receiving records and accounts from a peer and merging them by key.
+// Merging received records into a table by key, and the checks of received tables.
+// Window-free: tables in memory and table files in a temporary folder.
 
-#include "pemmo1.h"
-#include "mailpage.h"
-#include "passwordstore.h"
-#include "quillettest.h"
+#include "merger.h"
+#include "tablefixtures.h"
 #include "tablelayouts.h"
-#include "ui_TPemmo1.h"
+#include "transfer.h"
 
-#include "imagecontrol.h"
-
-#include <QBuffer>
-#include <QImage>
-#include <QTreeWidget>
 #include <QtTest>
 
 using quillet::ClientDataSet;
+using quillettest::memoryTable;
+using quillettest::pngBytes;
+using quillettest::tableFileBytes;
+using quillet::DataSetError;
+using quillet::FieldDef;
+using quillet::Merger;
+using quillet::TransferKind;
+using Records = QList<QVariantMap>;
+
+Q_DECLARE_METATYPE(quillet::TransferKind)
+Q_DECLARE_METATYPE(QList<quillet::FieldDef>)
 
 namespace {
 
-// The bytes of a table file with these columns and records, as a peer sends them.
-QByteArray tableBytes(const QList<quillet::FieldDef> &defs, const QList<QVariantMap> &records)
+QVariantMap contact(const QString &last, const QString &first, const QVariant &phone,
+                    const QVariantMap &more = {})
 {
-    QTemporaryDir dir;
-    const QString path = dir.filePath("t.cds");
-    quillettest::writeTable(path, defs, records);
-    QFile f(path);
-    f.open(QIODevice::ReadOnly);
-    return f.readAll();
+    QVariantMap r = more;
+    r["LastName"] = last;
+    r["FirstName"] = first;
+    if (phone.isValid())
+        r["Phone1"] = phone;
+    return r;
 }
 
-QByteArray fileBytes(const QString &path)
+QVariantMap appointment(const QString &date, const QString &begin, const QString &end,
+                        const QString &event)
 {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    return {{"Date", date}, {"BTime", begin}, {"ETime", end}, {"Event", event}};
 }
 
-std::unique_ptr<ClientDataSet> openFile(const QString &path)
+// The local table of a kind: contacts have four flag columns the transfer file lacks.
+QList<FieldDef> localLayout(TransferKind kind)
 {
-    auto t = std::make_unique<ClientDataSet>();
-    t->setFileName(path);
-    t->open();
-    return t;
+    return kind == TransferKind::Contacts ? layouts::contacts()
+                                          : quillet::transferFormat(kind).layout;
 }
 
-int rowWhere(ClientDataSet &t, int col, const QString &value)
+// Every record with every column, to see that nothing changed.
+QList<QVariantList> contents(const ClientDataSet &t)
 {
-    for (int r = 0; r < t.recordCount(); ++r)
-        if (t.valueAt(r, col).toString() == value)
-            return r;
-    return -1;
-}
-
-QByteArray png(Qt::GlobalColor c)
-{
-    QImage img(4, 4, QImage::Format_ARGB32);
-    img.fill(c);
-    QByteArray b;
-    QBuffer buf(&b);
-    buf.open(QIODevice::WriteOnly);
-    img.save(&buf, "PNG");
-    return b;
-}
-
-QByteArray accountText(const QStringList &lines)
-{
-    QByteArray out("\xEF\xBB\xBF");
-    for (const QString &l : lines)
-        out += l.toUtf8() + '\n';
-    return out;
+    QList<QVariantList> rows;
+    for (int r = 0; r < t.recordCount(); ++r) {
+        QVariantList row;
+        for (int c = 0; c < t.fieldCount(); ++c)
+            row << t.valueAt(r, c);
+        rows << row;
+    }
+    return rows;
 }
 
 } // namespace
 
-class MergeTest : public QObject {
+class MergerTest : public QObject {
     Q_OBJECT
 private slots:
-    void init() { quillet::setPasswordStore(std::make_unique<quillet::MemoryPasswordStore>()); }
-    void cleanup() { quillet::setPasswordStore(nullptr); }
-
-    void contactsMergeByNameAndPhone()
+    // Expected records are listed in the target's entry order; a column given as an
+    // invalid QVariant must be Null.
+    void mergesByKey_data()
     {
-        quillettest::RunningProgram p(quillettest::Start::Later);
-        quillettest::writeTable(p.path("Addresses.cds"), layouts::contacts(),
-                                {{{"LastName", "Smith"}, {"FirstName", "John"}, {"Phone1", "555"},
-                                  {"MiddleName", "Q"}, {"City", "Rome"}, {"SndBrthCrd", true},
-                                  {"Picture", png(Qt::red)}, {"LastUpdated", "local"}},
-                                 {{"LastName", "Doe"}, {"FirstName", "Jane"}}});
-        programblock::createWindows();
-        Pemmo1->show();
-        Ui::TPemmo1 *ui = Pemmo1->ui;
-        ui->TabControl1->setCurrentWidget(ui->TabNotes);
+        QTest::addColumn<TransferKind>("kind");
+        QTest::addColumn<Records>("local");
+        QTest::addColumn<Records>("received");
+        QTest::addColumn<Records>("expected");
+        QTest::addColumn<int>("updated");
+        QTest::addColumn<int>("appended");
 
-        const QByteArray sent = tableBytes(
-            layouts::transferContacts(),
-            {{{"LastName", "Smith"}, {"FirstName", "John"}, {"Phone1", "555"}, {"City", "Paris"},
-              {"Picture", QByteArray("not a picture")}, {"LastUpdated", "sender"}},
-             // Null phone: searched as empty text, matches no Null phone, so appended.
-             {{"LastName", "Doe"}, {"FirstName", "Jane"}, {"Picture", png(Qt::blue)}}});
-        Pemmo1->TetheringAppProfile1ResourceReceived("Addr", sent);
-        QVERIFY2(p.errors.isEmpty(), qPrintable(p.errors.join('\n')));
-        QCOMPARE(fileBytes(p.path("TranAddr.cds")), sent);
+        const QVariant null;
+        const auto C = TransferKind::Contacts;
+        QTest::newRow("found: updated, Null columns keep local values, flags untouched")
+            << C
+            << Records{contact("Smith", "John", "555",
+                               {{"MiddleName", "Q"}, {"City", "Rome"}, {"SndBrthCrd", true},
+                                {"LastUpdated", "local"}})}
+            << Records{contact("Smith", "John", "555",
+                               {{"City", "Paris"}, {"LastUpdated", "sender"}})}
+            << Records{{{"City", "Paris"}, {"MiddleName", "Q"}, {"SndBrthCrd", true},
+                        {"LastUpdated", "sender"}, {"Email1", null}}}
+            << 1 << 0;
+        QTest::newRow("not found: appended, its Null columns Null")
+            << C << Records{contact("Smith", "John", "555")}
+            << Records{contact("Doe", "Jane", "1", {{"City", "X"}})}
+            << Records{{{"LastName", "Smith"}}, {{"LastName", "Doe"}, {"City", "X"}, {"MiddleName", null}}}
+            << 0 << 1;
+        QTest::newRow("a Null key is empty text and matches no Null column")
+            << C << Records{contact("Doe", "Jane", null, {{"City", "Old"}})}
+            << Records{contact("Doe", "Jane", null, {{"City", "New"}})}
+            << Records{{{"City", "Old"}, {"Phone1", null}}, {{"City", "New"}, {"Phone1", null}}}
+            << 0 << 1;
+        QTest::newRow("keys compared column by column")
+            << C << Records{contact("Smith", "John", "555")}
+            << Records{contact("John", "Smith", "555")}
+            << Records{{{"LastName", "Smith"}}, {{"LastName", "John"}, {"FirstName", "Smith"}}}
+            << 0 << 1;
+        QTest::newRow("keys are case-sensitive")
+            << C << Records{contact("Smith", "John", "555")} << Records{contact("smith", "John", "555")}
+            << Records{{{"LastName", "Smith"}}, {{"LastName", "smith"}}} << 0 << 1;
+        QTest::newRow("a picture that does not decode is left out")
+            << C << Records{contact("Smith", "John", "555", {{"Picture", pngBytes(Qt::red)}})}
+            << Records{contact("Smith", "John", "555", {{"Picture", QByteArray("not a picture")}}),
+                       contact("Doe", "Jane", "1", {{"Picture", pngBytes(Qt::blue)}})}
+            << Records{{{"Picture", pngBytes(Qt::red)}}, {{"Picture", pngBytes(Qt::blue)}}} << 1 << 1;
+        QTest::newRow("appointments: the same three values twice, the later wins")
+            << TransferKind::Appointments << Records{}
+            << Records{appointment("02/02/2026", "9:00", "10:00", "first"),
+                       appointment("02/02/2026", "9:00", "10:00", "later"),
+                       appointment("03/02/2026", "9:00", "10:00", "other")}
+            << Records{{{"Date", "02/02/2026"}, {"Event", "later"}},
+                       {{"Date", "03/02/2026"}, {"Event", "other"}}}
+            << 1 << 2;
+        QTest::newRow("appointments: all three values must match")
+            << TransferKind::Appointments << Records{appointment("02/02/2026", "9:00", "10:00", "old")}
+            << Records{appointment("02/02/2026", "9:00", "11:00", "new")}
+            << Records{{{"Event", "old"}}, {{"ETime", "11:00"}, {"Event", "new"}}} << 0 << 1;
+        QTest::newRow("notes: found by name")
+            << TransferKind::Notes << Records{{{"NoteName", "Shop"}, {"Note", "old"}, {"URL1", "keep"}}}
+            << Records{{{"NoteName", "Shop"}, {"Note", "new"}}, {{"NoteName", "Other"}}}
+            << Records{{{"NoteName", "Shop"}, {"Note", "new"}, {"URL1", "keep"}},
+                       {{"NoteName", "Other"}, {"URL1", null}}}
+            << 1 << 1;
+    }
+    void mergesByKey()
+    {
+        QFETCH(TransferKind, kind);
+        QFETCH(Records, local);
+        QFETCH(Records, received);
+        QFETCH(Records, expected);
+        QFETCH(int, updated);
+        QFETCH(int, appended);
+        const quillet::TransferFormat &format = quillet::transferFormat(kind);
+        auto target = memoryTable(localLayout(kind), local);
+        auto in = memoryTable(format.layout, received);
 
-        auto t = openFile(p.path("Addresses.cds"));
-        QCOMPARE(t->recordCount(), 3);
-        const int s = rowWhere(*t, 1, "Smith");
-        QCOMPARE(t->valueAt(s, 7).toString(), QStringLiteral("Paris"));
-        QCOMPARE(t->valueAt(s, 3).toString(), QStringLiteral("Q"));   // Null keeps local
-        QCOMPARE(t->valueAt(s, 17).toBool(), true);                   // flags untouched
-        QCOMPARE(t->valueAt(s, 15).toByteArray(), png(Qt::red));      // unreadable: skipped
-        QCOMPARE(t->valueAt(s, 16).toString(), QStringLiteral("sender")); // hooks silenced
-        int withPicture = 0;
-        for (int r = 0; r < t->recordCount(); ++r)
-            withPicture += t->valueAt(r, 15).toByteArray() == png(Qt::blue);
-        QCOMPARE(withPicture, 1);
-
-        QVERIFY(!Pemmo1->state().SKIP_FLG);
-        QCOMPARE(ui->Label29->text(),
-                 QStringLiteral("Address Data Completely Received from Mobile Device or PC on LAN."));
-        QCOMPARE(ui->Label34->text(), ui->Label29->text());
-        QCOMPARE(ui->TabControl1->currentWidget(), ui->TabAddress);
-        QCOMPARE(ui->TreeView1->topLevelItemCount(), 3);
-        QCOMPARE(Pemmo1->store().ClientDataSet1->recordCount(), 3);
-        QVERIFY(!Pemmo1->store().ClientDataSet7->active());
-
-        // The same file again: the Null-phone contact is appended once more.
-        Pemmo1->TetheringAppProfile1ResourceReceived("Addr", sent);
-        QCOMPARE(openFile(p.path("Addresses.cds"))->recordCount(), 4);
+        const Merger::Result r = Merger(format.keyNames).merge(*in, *target);
+        QCOMPARE(r.updated, updated);
+        QCOMPARE(r.appended, appended);
+        QCOMPARE(target->state(), quillet::DataSetState::Browse);
+        QCOMPARE(target->recordCount(), expected.size());
+        for (int row = 0; row < expected.size(); ++row) {
+            for (auto it = expected[row].begin(); it != expected[row].end(); ++it) {
+                const QVariant got = target->valueAt(row, target->fieldIndex(it.key()));
+                const QString where = QStringLiteral("record %1, %2").arg(row).arg(it.key());
+                if (!it.value().isValid())
+                    QVERIFY2(got.isNull(), qPrintable(where));
+                else
+                    QVERIFY2(got == it.value(), qPrintable(where + ": " + got.toString()));
+            }
+        }
     }
 
-    void appointmentsWithTheSameKeyUpdateOneRecord()
+    void stampAndLastKeys()
     {
-        quillettest::RunningProgram p;
-        const QByteArray sent = tableBytes(
-            layouts::appointments(),
-            {{{"Date", "02/02/2026"}, {"BTime", "9:00"}, {"ETime", "10:00"}, {"Event", "first"}},
-             {{"Date", "02/02/2026"}, {"BTime", "9:00"}, {"ETime", "10:00"}, {"Event", "later"}},
-             {{"Date", "03/02/2026"}, {"BTime", "9:00"}, {"ETime", "10:00"}}});
-        Pemmo1->TetheringAppProfile1ResourceReceived("Schd", sent);
-        QVERIFY2(p.errors.isEmpty(), qPrintable(p.errors.join('\n')));
-        auto t = openFile(p.path("Schedules.cds"));
-        QCOMPARE(t->recordCount(), 2);
-        QCOMPARE(t->valueAt(rowWhere(*t, 1, "02/02/2026"), 6).toString(), QStringLiteral("later"));
-        QCOMPARE(Pemmo1->ui->TabControl1->currentWidget(), Pemmo1->ui->TabSchedule);
-        QCOMPARE(Pemmo1->ui->TreeView2->topLevelItemCount(), 2);
+        auto target = memoryTable(layouts::notes(), {{{"NoteName", "Shop"}, {"LastUpdated", "long ago"}}});
+        auto in = memoryTable(layouts::notes(), {{{"NoteName", "Shop"}, {"LastUpdated", "sender"}},
+                                           {{"NoteName", "Other"}}});
+        const Merger::Result r =
+            Merger("NoteName").stampColumn(8, [] { return QStringLiteral("now"); }).merge(*in, *target);
+        QCOMPARE(r.lastKeys, QStringList{"Other"});
+        QCOMPARE(target->valueAt(0, 8).toString(), QStringLiteral("now"));
+        QCOMPARE(target->valueAt(1, 8).toString(), QStringLiteral("now"));
+
+        auto contacts = memoryTable(layouts::contacts(), {});
+        auto sent = memoryTable(layouts::transferContacts(), {contact("Doe", "Jane", QVariant())});
+        QCOMPARE(Merger("LastName;FirstName;Phone1").merge(*sent, *contacts).lastKeys,
+                 QStringList({"Doe", "Jane", ""}));
     }
 
-    void notesGetTheReceiveTime()
+    // A record the target refuses to post: dropped when asked (contacts), otherwise the
+    // merge ends there with the refused record cancelled.
+    void refusedRecords_data()
     {
-        quillettest::RunningProgram p(quillettest::Start::Later);
-        quillettest::writeTable(p.path("Notes.cds"), layouts::notes(),
-                                {{{"NoteName", "Shop"}, {"Note", "old"}, {"URL1", "keep"},
-                                  {"LastUpdated", "long ago"}}});
-        programblock::createWindows();
-        const QByteArray sent = tableBytes(
-            layouts::notes(),
-            {{{"NoteName", "Shop"}, {"Note", "new"}, {"LastUpdated", "sender"}},
-             {{"NoteName", "Other"}}});
-        Pemmo1->TetheringAppProfile1ResourceReceived("Note", sent);
-        QVERIFY2(p.errors.isEmpty(), qPrintable(p.errors.join('\n')));
-        auto t = openFile(p.path("Notes.cds"));
-        QCOMPARE(t->recordCount(), 2);
-        const int s = rowWhere(*t, 1, "Shop");
-        QCOMPARE(t->valueAt(s, 3).toString(), QStringLiteral("new"));
-        QCOMPARE(t->valueAt(s, 4).toString(), QStringLiteral("keep"));
-        const QString stamp = t->valueAt(s, 8).toString();
-        QVERIFY(stamp != "long ago" && stamp != "sender" && !stamp.isEmpty());
-        QCOMPARE(Pemmo1->ui->Label29->text(),
-                 QStringLiteral("Notes Data Completely Received from Mobile Device or PC on LAN."));
+        QTest::addColumn<bool>("drop");
+        QTest::newRow("dropped, the merge goes on") << true;
+        QTest::newRow("the merge ends") << false;
+    }
+    void refusedRecords()
+    {
+        QFETCH(bool, drop);
+        auto target = memoryTable(layouts::contacts(), {});
+        target->beforePost = [](ClientDataSet &ds) {
+            if (ds.value("LastName").toString() == "Bad")
+                throw DataSetError("refused by the hook");
+        };
+        auto in = memoryTable(layouts::transferContacts(),
+                        {contact("A", "a", "1"), contact("Bad", "b", "2"), contact("C", "c", "3")});
+        Merger merger("LastName;FirstName;Phone1");
+        merger.dropRefusedRecords(drop);
+        if (drop) {
+            const Merger::Result r = merger.merge(*in, *target);
+            QCOMPARE(r.dropped, 1);
+            QCOMPARE(r.appended, 2);
+            QCOMPARE(target->recordCount(), 2);
+        } else {
+            QVERIFY_THROWS_EXCEPTION(DataSetError, merger.merge(*in, *target));
+            QCOMPARE(target->recordCount(), 1); // the one before stays posted
+        }
+        QCOMPARE(target->state(), quillet::DataSetState::Browse);
     }
 
-    void emptyTransferFileStillRewritesTheTable()
+    // Received bytes are loaded into a table of their own: anything but a readable table
+    // file with exactly the columns of its kind, each record holding the required
+    // columns, is refused.
+    void receivedBytesAreChecked_data()
     {
-        quillettest::RunningProgram p;
-        Pemmo1->TetheringAppProfile1ResourceReceived("Schd", tableBytes(layouts::appointments(), {}));
-        QVERIFY(p.errors.isEmpty());
-        QVERIFY(QFile::exists(p.path("Schedules.cds")));
-        QCOMPARE(Pemmo1->ui->Label29->text(),
-                 QStringLiteral("Schedule Data Completely Received from Mobile Device or PC on LAN."));
-    }
-
-    void damagedOrForeignFilesAreRefused_data()
-    {
-        QTest::addColumn<QString>("hint");
+        QTest::addColumn<TransferKind>("kind");
         QTest::addColumn<QByteArray>("bytes");
-        QTest::newRow("garbage") << "Addr" << QByteArray("garbage bytes, not a table");
-        QTest::newRow("empty") << "Note" << QByteArray();
-        QTest::newRow("notes file as contacts")
-            << "Addr" << tableBytes(layouts::notes(), {{{"NoteName", "x"}}});
+        QTest::addColumn<bool>("accepted");
+        const auto C = TransferKind::Contacts;
+        const auto A = TransferKind::Appointments;
+        QTest::newRow("contacts") << C << tableFileBytes(layouts::transferContacts(), {contact("X", "Y", "1")}) << true;
+        QTest::newRow("no records") << A << tableFileBytes(layouts::appointments(), {}) << true;
+        QTest::newRow("garbage") << C << QByteArray("garbage bytes, not a table") << false;
+        QTest::newRow("empty") << TransferKind::Notes << QByteArray() << false;
+        QByteArray cut = tableFileBytes(layouts::transferContacts(), {contact("Cut", "C", "1")});
+        cut.chop(cut.size() / 3);
+        QTest::newRow("truncated") << C << cut << false;
+        QTest::newRow("notes file as contacts") << C << tableFileBytes(layouts::notes(), {{{"NoteName", "x"}}}) << false;
         QTest::newRow("contacts file as appointments")
-            << "Schd" << tableBytes(layouts::transferContacts(), {{{"LastName", "x"}}});
+            << A << tableFileBytes(layouts::transferContacts(), {contact("x", "y", "1")}) << false;
+        QTest::newRow("local contacts file, with its flags") << C << tableFileBytes(layouts::contacts(), {}) << false;
+        auto retyped = layouts::appointments();
+        retyped[7].type = quillet::FieldType::Int32;
+        QTest::newRow("a column of another type") << A << tableFileBytes(retyped, {}) << false;
         auto loose = layouts::appointments(); // a sender that lets a record without date through
         loose[1].required = false;
         QTest::newRow("appointment without date")
-            << "Schd" << tableBytes(loose, {{{"Date", "04/04/2026"}}, {{"BTime", "9:00"}}});
-        QByteArray cut = tableBytes(layouts::transferContacts(), {{{"LastName", "Cut"}}});
-        cut.chop(cut.size() / 3);
-        QTest::newRow("truncated") << "Addr" << cut;
+            << A << tableFileBytes(loose, {{{"Date", "04/04/2026"}}, {{"BTime", "9:00"}}}) << false;
     }
-    void damagedOrForeignFilesAreRefused()
+    void receivedBytesAreChecked()
     {
-        QFETCH(QString, hint);
+        QFETCH(TransferKind, kind);
         QFETCH(QByteArray, bytes);
-        quillettest::RunningProgram p(quillettest::Start::Later);
-        const QString data = hint == "Addr" ? "Addresses.cds" : hint == "Schd" ? "Schedules.cds" : "Notes.cds";
-        const QString tran = hint == "Addr" ? "TranAddr.cds" : hint == "Schd" ? "TranSchd.cds" : "TranNote.cds";
-        quillettest::writeTable(p.path("Addresses.cds"), layouts::contacts(), {{{"LastName", "A"}}});
-        quillettest::writeTable(p.path("Schedules.cds"), layouts::appointments(), {{{"Date", "1"}}});
-        quillettest::writeTable(p.path("Notes.cds"), layouts::notes(), {{{"NoteName", "N"}}});
-        quillettest::writeTable(p.path(tran), layouts::notes(), {{{"NoteName", "previous"}}});
-        const QByteArray before = fileBytes(p.path(data));
-        const QByteArray tranBefore = fileBytes(p.path(tran));
-        programblock::createWindows();
-        Pemmo1->show();
-
-        Pemmo1->TetheringAppProfile1ResourceReceived(hint, bytes);
-        QCOMPARE(p.errors.size(), 1);
-        QVERIFY(!Pemmo1->state().SKIP_FLG);
-        QCOMPARE(fileBytes(p.path(data)), before);
-        QCOMPARE(fileBytes(p.path(tran)), tranBefore);
-        QCOMPARE(Pemmo1->store().ClientDataSet1->recordCount(), 1);
-        QCOMPARE(Pemmo1->store().ClientDataSet2->recordCount(), 1);
-        QCOMPARE(Pemmo1->store().ClientDataSet3->recordCount(), 1);
+        QFETCH(bool, accepted);
+        const QList<FieldDef> layout = quillet::transferFormat(kind).layout;
+        if (accepted) {
+            QCOMPARE(Merger::loadReceived(bytes, layout)->fields(), layout);
+            return;
+        }
+        try {
+            Merger::loadReceived(bytes, layout);
+            QFAIL("accepted");
+        } catch (const DataSetError &e) {
+            QVERIFY2(e.message().startsWith("The received data was refused: "), qPrintable(e.message()));
+        }
     }
 
-    void picturesAndUnknownHints()
+    // The merge checks the received table against the target before it changes anything.
+    void nothingChangesWhenTheReceivedTableDoesNotFit_data()
     {
-        quillettest::RunningProgram p;
-        auto *image = Pemmo1->ui->Image5;
-        Pemmo1->TetheringAppProfile1ResourceReceived("Picture", QByteArray("broken"));
-        QVERIFY(image->bitmap().isNull());
-        Pemmo1->TetheringAppProfile1ResourceReceived("Picture", png(Qt::green));
-        QCOMPARE(image->bitmap().size(), QSize(4, 4));
-        const QByteArray sent = tableBytes(layouts::transferContacts(), {{{"LastName", "X"}}});
-        Pemmo1->TetheringAppProfile1ResourceReceived("addr", sent); // hints are case-sensitive
-        QVERIFY(!QFile::exists(p.path("TranAddr.cds")));
-        QCOMPARE(Pemmo1->store().ClientDataSet1->recordCount(), 0);
-        QVERIFY(p.errors.isEmpty());
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<QList<FieldDef>>("layout");
+        QTest::addColumn<Records>("received");
+        auto loose = layouts::appointments();
+        loose[1].required = false;
+        QTest::newRow("foreign columns") << "Date;BTime;ETime" << layouts::notes()
+                                         << Records{{{"NoteName", "x"}}};
+        QTest::newRow("a later record without a required value")
+            << "Date;BTime;ETime" << loose
+            << Records{appointment("05/05/2026", "9:00", "10:00", "fine"), {{"BTime", "9:00"}}};
+        QTest::newRow("a key column it does not have")
+            << "Date;Nope" << layouts::appointments()
+            << Records{appointment("05/05/2026", "9:00", "10:00", "fine")};
     }
-
-    void accountsMergeByName()
+    void nothingChangesWhenTheReceivedTableDoesNotFit()
     {
-        quillettest::RunningProgram p(quillettest::Start::Later);
-        quillettest::writeTable(p.path("EMailCfg.cds"), layouts::accounts(),
-                                {{{"AccountName", "Home"}, {"POPServer", "pop.local"},
-                                  {"POPPort", 110}, {"SMTPServer", "smtp.local"},
-                                  {"EMailAddress", "me@home"}}});
-        programblock::createWindows();
-        // Blank lines keep local values; ports are numbers; passwords arrive scrambled.
-        Pemmo1->TetheringAppProfile1ResourceReceived(
-            "EMail", accountText({"|##|", " Home ", "", "995", "user", Pemmo1->mailPage()->ConvertPassword("secret"),
-                                  "  ", "", "587", "", "", ""}));
-        Pemmo1->TetheringAppProfile1ResourceReceived(
-            "EMail", accountText({"|##|", "Work", "pop.work", "110", "w", "", "w@work",
-                                  "smtp.work", "25", "None", "w", ""}));
-        QVERIFY2(p.errors.isEmpty(), qPrintable(p.errors.join('\n')));
-        auto t = openFile(p.path("EMailCfg.cds"));
-        QCOMPARE(t->recordCount(), 2);
-        const int h = rowWhere(*t, 0, "Home");
-        QCOMPARE(t->valueAt(h, 1).toString(), QStringLiteral("pop.local"));
-        QCOMPARE(t->valueAt(h, 2).toInt(), 995);
-        QCOMPARE(t->valueAt(h, 3).toString(), QStringLiteral("user"));
-        QCOMPARE(t->valueAt(h, 5).toString(), QStringLiteral("me@home"));
-        QCOMPARE(t->valueAt(h, 7).toInt(), 587);
-        QCOMPARE(quillet::passwordStore().read(quillet::passwordKey("Home", quillet::PasswordKind::Pop)),
-                 QStringLiteral("secret"));
-        QVERIFY(t->valueAt(h, 4).toString().isEmpty()); // no password in the file
-        QCOMPARE(t->valueAt(rowWhere(*t, 0, "Work"), 8).toString(), QStringLiteral("None"));
-        QCOMPARE(Pemmo1->ui->Label34->text(), QStringLiteral("EMail Account - Work Added to Quillet"));
-        QCOMPARE(Pemmo1->ui->CMBEMAIL->count(), 2);
-    }
-
-    void badAccountTextsAreRefused_data()
-    {
-        QTest::addColumn<QByteArray>("bytes");
-        QTest::newRow("short") << accountText({"|##|", "Home", "pop"});
-        QTest::newRow("port not a number")
-            << accountText({"|##|", "Home", "", "pop3", "", "", "", "", "", "", "", ""});
-        QTest::newRow("port too large")
-            << accountText({"|##|", "Home", "", "", "", "", "", "", "99999", "", "", ""});
-    }
-    void badAccountTextsAreRefused()
-    {
-        QFETCH(QByteArray, bytes);
-        quillettest::RunningProgram p(quillettest::Start::Later);
-        quillettest::writeTable(p.path("EMailCfg.cds"), layouts::accounts(),
-                                {{{"AccountName", "Home"}, {"POPPort", 110}}});
-        const QByteArray before = fileBytes(p.path("EMailCfg.cds"));
-        programblock::createWindows();
-        Pemmo1->TetheringAppProfile1ResourceReceived("EMail", bytes);
-        QCOMPARE(p.errors.size(), 1);
-        QCOMPARE(fileBytes(p.path("EMailCfg.cds")), before);
-        QCOMPARE(Pemmo1->store().ClientDataSet4->recordCount(), 1);
-        QCOMPARE(Pemmo1->store().ClientDataSet4->value(2).toInt(), 110);
+        QFETCH(QString, keys);
+        QFETCH(QList<FieldDef>, layout);
+        QFETCH(Records, received);
+        auto target = memoryTable(layouts::appointments(), {appointment("01/01/2026", "8:00", "9:00", "mine")});
+        const auto before = contents(*target);
+        auto in = memoryTable(layout, received);
+        QVERIFY_THROWS_EXCEPTION(DataSetError, Merger(keys).merge(*in, *target));
+        QCOMPARE(contents(*target), before);
+        QCOMPARE(target->state(), quillet::DataSetState::Browse);
     }
 };
 
-QTEST_MAIN(MergeTest)
+QTEST_GUILESS_MAIN(MergerTest)
 #include "tst_merge.moc"

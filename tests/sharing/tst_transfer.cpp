@@ -64,7 +64,7 @@ private slots:
         tick(ui->TreeView1, "NoPhone");
         tick(ui->TreeView1, "Lee");
 
-        const QString path = Pemmo1->BuildTransferFile("Addr");
+        const QString path = Pemmo1->sharePage()->BuildTransferFile("Addr");
         Pemmo1->store().ClientDataSet7->close();
         QCOMPARE(path, p.path("TranAddr.cds"));
         auto t = openFile(path);
@@ -97,7 +97,7 @@ private slots:
         ui->TreeView2->topLevelItem(0)->setCheckState(0, Qt::Checked);
         ui->TreeView2->topLevelItem(2)->setCheckState(0, Qt::Checked);
 
-        const QString path = Pemmo1->BuildTransferFile("Schd");
+        const QString path = Pemmo1->sharePage()->BuildTransferFile("Schd");
         Pemmo1->store().ClientDataSet8->close();
         auto t = openFile(path);
         QCOMPARE(t->fields(), layouts::appointments());
@@ -117,14 +117,14 @@ private slots:
         quillettest::writeTable(p.path("TranNote.cds"), layouts::notes(),
                                 {{{"NoteName", "Old"}}});
         programblock::createWindows();
-        auto path = Pemmo1->BuildTransferFile("Note");
+        auto path = Pemmo1->sharePage()->BuildTransferFile("Note");
         Pemmo1->store().ClientDataSet9->close();
         auto t = openFile(path);
         QCOMPARE(t->fields(), layouts::notes());
         QCOMPARE(t->recordCount(), 0);
 
         tick(Pemmo1->ui->TreeView3, "Alpha");
-        path = Pemmo1->BuildTransferFile("Note");
+        path = Pemmo1->sharePage()->BuildTransferFile("Note");
         Pemmo1->store().ClientDataSet9->close();
         t = openFile(path);
         QCOMPARE(t->recordCount(), 1);
@@ -147,7 +147,7 @@ private slots:
         Ui::TPemmo1 *ui = Pemmo1->ui;
         ui->TabControl3->setCurrentIndex(page);
         ui->CHKALL->setChecked(true);
-        Pemmo1->SendBtnClick();
+        Pemmo1->sharePage()->SendBtnClick();
         QCOMPARE(ui->Label29->text(), statusLine);
         QCOMPARE(ui->Label34->text(), QStringLiteral("Data Sent to Mobile or Desktop Device on LAN."));
         QVERIFY(!ui->CHKALL->isChecked());

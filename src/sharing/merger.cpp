@@ -1,0 +1,132 @@
+#include "merger.h"
+
+#include <QImage>
+#include <QTemporaryFile>
+
+namespace quillet {
+
+namespace {
+
+bool sameColumn(const FieldDef &a, const FieldDef &b)
+{
+    return a.name.compare(b.name, Qt::CaseInsensitive) == 0 && a.type == b.type;
+}
+
+// Every record holds the columns `defs` requires (by position).
+void requireValues(const ClientDataSet &table, const QList<FieldDef> &defs)
+{
+    const int columns = std::min<int>(defs.size(), table.fieldCount());
+    for (int row = 0; row < table.recordCount(); ++row) {
+        for (int pos = 0; pos < columns; ++pos) {
+            if (defs[pos].required && defs[pos].type != FieldType::AutoInc
+                && table.valueAt(row, pos).toString().isEmpty())
+                throw receivedDataRefused(QStringLiteral("a record has no %1").arg(defs[pos].name));
+        }
+    }
+}
+
+// A picture column takes a received value only when it holds a readable picture.
+bool acceptable(const QVariant &v, FieldType type)
+{
+    return type != FieldType::Blob || !QImage::fromData(v.toByteArray()).isNull();
+}
+
+} // namespace
+
+DataSetError receivedDataRefused(const QString &why)
+{
+    return DataSetError(QStringLiteral("The received data was refused: %1").arg(why));
+}
+
+Merger::Merger(const QString &keyNames) : m_keyNames(keyNames) {}
+
+Merger &Merger::dropRefusedRecords(bool on)
+{
+    m_dropRefused = on;
+    return *this;
+}
+
+Merger &Merger::stampColumn(int pos, std::function<QVariant()> stamp)
+{
+    m_stampColumn = pos;
+    m_stamp = std::move(stamp);
+    return *this;
+}
+
+std::unique_ptr<ClientDataSet> Merger::loadReceived(const QByteArray &data,
+                                                    const QList<FieldDef> &layout)
+{
+    QTemporaryFile tmp;
+    if (!tmp.open() || tmp.write(data) != data.size() || !tmp.flush())
+        throw receivedDataRefused(QStringLiteral("it could not be stored for checking"));
+    tmp.close();
+    auto received = std::make_unique<ClientDataSet>();
+    try {
+        received->loadFromFile(tmp.fileName());
+    } catch (const DataSetError &) {
+        throw receivedDataRefused(QStringLiteral("it is not a readable table file"));
+    }
+    const QList<FieldDef> &cols = received->fields();
+    if (cols.size() != layout.size() || !std::equal(cols.begin(), cols.end(), layout.begin(), sameColumn))
+        throw receivedDataRefused(QStringLiteral("its columns do not match"));
+    requireValues(*received, layout);
+    return received;
+}
+
+Merger::Result Merger::merge(const ClientDataSet &received, ClientDataSet &target) const
+{
+    // Checks first: nothing changes when the received table does not fit the target.
+    const QList<FieldDef> &cols = received.fields();
+    const QList<FieldDef> &targetCols = target.fields();
+    if (cols.size() > targetCols.size()
+        || !std::equal(cols.begin(), cols.end(), targetCols.begin(), sameColumn))
+        throw receivedDataRefused(QStringLiteral("its columns do not match"));
+    QList<int> keyColumns;
+    for (const QString &name : m_keyNames.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        const int pos = received.fieldIndex(name.trimmed());
+        if (pos < 0)
+            throw receivedDataRefused(QStringLiteral("it has no %1").arg(name.trimmed()));
+        keyColumns << pos;
+    }
+    requireValues(received, targetCols);
+
+    Result result;
+    for (int row = 0; row < received.recordCount(); ++row) {
+        QVariantList keys;
+        result.lastKeys.clear();
+        for (int pos : keyColumns) {
+            const QVariant v = received.valueAt(row, pos);
+            const QString text = v.isNull() ? QString() : v.toString();
+            keys << text;
+            result.lastKeys << text;
+        }
+        const bool found = target.locate(m_keyNames, keys);
+        try {
+            if (found)
+                target.edit();
+            else
+                target.append();
+            for (int pos = 1; pos < cols.size(); ++pos) {
+                const QVariant v = received.valueAt(row, pos);
+                if (!v.isNull() && acceptable(v, cols[pos].type))
+                    target.setValue(pos, v);
+            }
+            if (m_stamp)
+                target.setValue(m_stampColumn, m_stamp());
+            target.post();
+        } catch (const DataSetError &) {
+            target.cancel();
+            if (!m_dropRefused)
+                throw;
+            ++result.dropped;
+            continue;
+        } catch (...) {
+            target.cancel();
+            throw;
+        }
+        ++(found ? result.updated : result.appended);
+    }
+    return result;
+}
+
+} // namespace quillet

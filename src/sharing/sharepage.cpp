@@ -1,0 +1,473 @@
+#include "sharepage.h"
+
+#include "datetimetext.h"
+#include "errordisplay.h"
+#include "imagecontrol.h"
+#include "merger.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QImage>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRandomGenerator>
+#include <QSplitter>
+#include <QStringDecoder>
+#include <QTabWidget>
+#include <QTreeWidget>
+
+namespace quillet {
+
+namespace {
+
+constexpr int IdRole = Qt::UserRole;
+
+QTreeWidgetItem *addEntry(QTreeWidget *list, const QString &text, int height, int id)
+{
+    auto *item = new QTreeWidgetItem;
+    item->setText(0, text);
+    item->setData(0, IdRole, id);
+    item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
+    item->setCheckState(0, Qt::Unchecked);
+    item->setSizeHint(0, QSize(0, height));
+    list->addTopLevelItem(item);
+    return item;
+}
+
+// Suspends drawing of a widget while it is rebuilt.
+class UpdatesSuspended {
+public:
+    explicit UpdatesSuspended(QWidget *w) : m_w(w) { m_w->setUpdatesEnabled(false); }
+    ~UpdatesSuspended() { m_w->setUpdatesEnabled(true); }
+
+private:
+    QWidget *m_w;
+};
+
+// Sets SKIP_FLG for the life of the object and clears it.
+class SkipFlag {
+public:
+    explicit SkipFlag(bool &flag) : m_flag(flag) { m_flag = true; }
+    ~SkipFlag() { m_flag = false; }
+
+private:
+    bool &m_flag;
+};
+
+// A transfer table left open (a send that failed half-way) is closed before its file is
+// replaced, so the next opener reads the new file.
+void closeTransfer(ClientDataSet *transfer)
+{
+    if (transfer->active()) {
+        transfer->cancel();
+        transfer->close();
+    }
+}
+
+} // namespace
+
+SharePage::SharePage(Store &store, AppState &state, const SharePageWidgets &widgets,
+                     SharePageHost host, QObject *parent)
+    : QObject(parent), m_store(store), m_state(state), m_w(widgets), m_host(std::move(host))
+{
+    auto on = [this](auto *sender, auto signal, void (SharePage::*handler)()) {
+        connect(sender, signal, this, [this, handler] { guarded(m_w.window, [&] { (this->*handler)(); }); });
+    };
+    on(m_w.TabControl3, &QTabWidget::currentChanged, &SharePage::TabControl3Change);
+    on(m_w.CHKALL, &QCheckBox::toggled, &SharePage::CHKALLChange);
+    on(m_w.Splitter5, &QSplitter::splitterMoved, &SharePage::Splitter5Resize);
+    on(m_w.SendBtn, &QPushButton::clicked, &SharePage::SendBtnClick);
+}
+
+SharePage::~SharePage() = default;
+
+// ---- lists ------------------------------------------------------------------------------
+
+bool SharePage::AddItemsToTreeView1(const QString &lastName, const QString &firstName,
+                                    const QString &phone, int id)
+{
+    addEntry(m_w.TreeView1,
+             QStringLiteral("   ") + lastName + QStringLiteral(" - ") + firstName +
+                 QStringLiteral(" - ") + phone,
+             30, id);
+    return true;
+}
+
+bool SharePage::AddItemsToTreeView2(const QString &date, const QString &beginTime,
+                                    const QString &endTime, const QString &description, int id)
+{
+    addEntry(m_w.TreeView2,
+             QStringLiteral("   ") + date + QStringLiteral(" - ") + beginTime +
+                 QStringLiteral(" - ") + endTime + QStringLiteral(" - ") + description,
+             40, id);
+    return true;
+}
+
+bool SharePage::AddItemsToTreeView3(const QString &noteName, const QString &description,
+                                    const QString &lastUpdated, int id)
+{
+    addEntry(m_w.TreeView3,
+             QStringLiteral("   ") + noteName + QStringLiteral(" - ") + description +
+                 QStringLiteral(" - ") + lastUpdated,
+             30, id);
+    return true;
+}
+
+// A Null text column shows as empty text: every record gets its entry.
+void SharePage::LoadTreeView1()
+{
+    ClientDataSet *t = m_store.ClientDataSet1;
+    t->first();
+    {
+        UpdatesSuspended a(m_w.TreeView1), b(m_w.CMBADDR);
+        m_w.TreeView1->clear();
+        m_w.CMBADDR->clear();
+        const int count = t->recordCount();
+        for (int row = 0; row < count; ++row) {
+            const int id = t->valueAt(row, 0).toInt();
+            const QString lastName = t->valueAt(row, 1).toString();
+            QString phone = t->valueAt(row, 10).toString();
+            if (phone.isEmpty())
+                phone = QStringLiteral(" ");
+            AddItemsToTreeView1(lastName, t->valueAt(row, 2).toString(), phone, id);
+            m_w.CMBADDR->addItem(lastName, id);
+        }
+    }
+    t->first();
+    emit contactsListRebuilt();
+}
+
+void SharePage::LoadTreeView2()
+{
+    ClientDataSet *t = m_store.ClientDataSet2;
+    t->first();
+    {
+        UpdatesSuspended a(m_w.TreeView2);
+        m_w.TreeView2->clear();
+        const int count = t->recordCount();
+        for (int row = 0; row < count; ++row)
+            AddItemsToTreeView2(t->valueAt(row, 2).toString(), t->valueAt(row, 3).toString(),
+                                t->valueAt(row, 4).toString(), t->valueAt(row, 5).toString(),
+                                t->valueAt(row, 0).toInt());
+    }
+    t->first();
+}
+
+void SharePage::LoadTreeView3()
+{
+    ClientDataSet *t = m_store.ClientDataSet3;
+    t->first();
+    {
+        UpdatesSuspended a(m_w.TreeView3);
+        m_w.TreeView3->clear();
+        const int count = t->recordCount();
+        for (int row = 0; row < count; ++row)
+            AddItemsToTreeView3(t->valueAt(row, 1).toString(), t->valueAt(row, 2).toString(),
+                                t->valueAt(row, 8).toString(), t->valueAt(row, 0).toInt());
+    }
+    t->first();
+}
+
+QTreeWidget *SharePage::shareListOfActivePage() const
+{
+    QWidget *page = m_w.TabControl3->currentWidget();
+    if (page == m_w.TabItem6)
+        return m_w.TreeView2;
+    if (page == m_w.TabItem7)
+        return m_w.TreeView3;
+    return m_w.TreeView1;
+}
+
+void SharePage::CHKALLChange()
+{
+    auto tickAll = [](QTreeWidget *list, Qt::CheckState state) {
+        for (int i = 0; i < list->topLevelItemCount(); ++i)
+            list->topLevelItem(i)->setCheckState(0, state);
+    };
+    if (m_w.CHKALL->isChecked()) {
+        tickAll(shareListOfActivePage(), Qt::Checked);
+    } else {
+        for (QTreeWidget *list : {m_w.TreeView1, m_w.TreeView2, m_w.TreeView3})
+            tickAll(list, Qt::Unchecked);
+    }
+}
+
+void SharePage::TabControl3Change()
+{
+    m_w.SendGoogBtn->hide();
+    if (m_w.TabControl3->currentWidget() == m_w.TabItem6)
+        m_w.SendGoogBtn->show();
+}
+
+void SharePage::Splitter5Resize()
+{
+    m_w.Memo5->resize(m_w.window->width(), m_w.window->height() - m_w.Splitter1->y() - 40);
+}
+
+// ---- peers ------------------------------------------------------------------------------
+
+void SharePage::activateProfile()
+{
+    QString profile = QStringLiteral("Quillet2:");
+    if (!m_state.IPUSER_NAME.trimmed().isEmpty())
+        profile += m_state.IPUSER_NAME + QLatin1Char(' ');
+    profile += QString::number(QRandomGenerator::global()->bounded(150));
+    m_profileText = profile;
+    FindList();
+}
+
+// Finding peers on the local network comes with the sharing protocol.
+void SharePage::FindList() {}
+
+// ---- sending ----------------------------------------------------------------------------
+
+SharePage::KindParts SharePage::partsOf(TransferKind kind) const
+{
+    switch (kind) {
+    case TransferKind::Contacts:
+        return {m_w.TreeView1, m_store.ClientDataSet1, m_store.ClientDataSet7, &Store::OpenDataFile7};
+    case TransferKind::Appointments:
+        return {m_w.TreeView2, m_store.ClientDataSet2, m_store.ClientDataSet8, &Store::OpenDataFile8};
+    case TransferKind::Notes:
+        break;
+    }
+    return {m_w.TreeView3, m_store.ClientDataSet3, m_store.ClientDataSet9, &Store::OpenDataFile9};
+}
+
+QString SharePage::BuildTransferFile(const QString &hint)
+{
+    const TransferFormat *format = transferFormatOf(hint);
+    if (!format)
+        throw DataSetError(QStringLiteral("Unknown transfer kind '%1'").arg(hint));
+    const KindParts parts = partsOf(format->kind);
+
+    // A fresh, empty transfer file from the layout.
+    const QString path = m_state.filePath(format->bareName);
+    closeTransfer(parts.transfer);
+    if (QFile::exists(path) && !QFile::remove(path))
+        throw DataSetError(QStringLiteral("Cannot delete the file %1").arg(path));
+    (m_store.*parts.openTransfer)();
+
+    // Contacts and notes clear the picture holder on the way (appointments have none).
+    QTreeWidget *list = parts.list;
+    if (format->kind != TransferKind::Appointments && list->topLevelItemCount() > 0)
+        m_w.Image5->clear();
+    QList<QVariantList> keys;
+    for (int i = 0; i < list->topLevelItemCount(); ++i) {
+        QTreeWidgetItem *entry = list->topLevelItem(i);
+        if (entry->checkState(0) == Qt::Checked)
+            keys << entryKeys(format->kind, entry->text(0), entry->data(0, IdRole).toInt());
+        entry->setCheckState(0, Qt::Unchecked);
+    }
+    copyIntoTransfer(*parts.source, *parts.transfer, format->findBy, keys);
+    parts.transfer->saveToFile(path);
+    return path;
+}
+
+void SharePage::showStatus(const QString &text)
+{
+    m_w.Label29->setVisible(true);
+    m_w.Label29->setText(text);
+    m_w.Label34->setText(text);
+    m_w.Label29->repaint();
+    m_w.Label34->repaint();
+}
+
+void SharePage::SendAddressInfo()
+{
+    showStatus(QStringLiteral("Sending Address Data to PC on LAN or Mobile Device"));
+    const QString path = BuildTransferFile(QStringLiteral("Addr"));
+    showStatus(QStringLiteral("Address Data Sent to PC on LAN or  Mobile Device"));
+    m_store.ClientDataSet7->close();
+    SendRecordRemote(QStringLiteral("Addr"), path);
+}
+
+void SharePage::SendScheduleInfo()
+{
+    showStatus(QStringLiteral("Sending Schedule Data to PC on LAN or Mobile Device"));
+    const QString path = BuildTransferFile(QStringLiteral("Schd"));
+    showStatus(QStringLiteral("Schedule Info Sent to Mobile Device"));
+    m_store.ClientDataSet8->close();
+    SendRecordRemote(QStringLiteral("Schd"), path);
+}
+
+void SharePage::SendNotesInfo()
+{
+    showStatus(QStringLiteral("Sending Note Data to Mobile Device"));
+    const QString path = BuildTransferFile(QStringLiteral("Note"));
+    m_store.ClientDataSet9->close();
+    SendRecordRemote(QStringLiteral("Note"), path);
+}
+
+void SharePage::SendBtnClick()
+{
+    QWidget *page = m_w.TabControl3->currentWidget();
+    if (page == m_w.TabItem5)
+        SendAddressInfo();
+    else if (page == m_w.TabItem6)
+        SendScheduleInfo();
+    else if (page == m_w.TabItem7)
+        SendNotesInfo();
+    m_w.Label34->setText(QStringLiteral("Data Sent to Mobile or Desktop Device on LAN."));
+    m_w.CHKALL->setChecked(false);
+}
+
+// The peer link (discovery, pairing, streams) is not built yet: the file stays in the
+// data folder and nothing is sent, as when no peer is listed.
+void SharePage::SendRecordRemote(const QString &hint, const QString &fileName)
+{
+    Q_UNUSED(hint);
+    Q_UNUSED(fileName);
+}
+
+// ---- receiving --------------------------------------------------------------------------
+
+void SharePage::TetheringAppProfile1ResourceReceived(const QString &hint, const QByteArray &data)
+{
+    m_waiting.push_back({hint, data});
+    if (m_receiving)
+        return; // the running receive takes it when it is done
+    m_receiving = true;
+    struct Done {
+        bool &flag;
+        ~Done() { flag = false; }
+    } done{m_receiving};
+    while (!m_waiting.empty()) {
+        Received r = std::move(m_waiting.front());
+        m_waiting.pop_front();
+        guarded(m_w.window, [&] { receiveOne(r.hint, r.data); });
+    }
+}
+
+void SharePage::receiveOne(const QString &hint, const QByteArray &data)
+{
+    if (hint == QLatin1String("Picture")) {
+        const QImage image = QImage::fromData(data);
+        if (!image.isNull())
+            m_w.Image5->setBitmap(image);
+        return;
+    }
+    if (const TransferFormat *format = transferFormatOf(hint)) {
+        receiveTransferFile(*format, data);
+        return;
+    }
+    if (hint == QLatin1String("EMail")) {
+        QStringDecoder utf8(QStringDecoder::Utf8);
+        QString text = utf8(data);
+        text.remove(QLatin1Char('\r'));
+        m_w.Memo5->setPlainText(text);
+        AddTransferToEMDataBase();
+    }
+}
+
+void SharePage::receiveTransferFile(const TransferFormat &format, const QByteArray &data)
+{
+    Merger::loadReceived(data, format.layout); // refused before anything changes
+    closeTransfer(partsOf(format.kind).transfer);
+    writeReceivedFile(m_state.filePath(format.bareName), data);
+
+    BusyCursor busy;
+    const QString what = format.kind == TransferKind::Contacts       ? QStringLiteral("Address")
+                         : format.kind == TransferKind::Appointments ? QStringLiteral("Schedule")
+                                                                     : QStringLiteral("Notes");
+    showStatus(what + QStringLiteral(" Data being Received from Mobile Device or PC on LAN. "
+                                     "Please Wait for Next Message - This may Take Several "
+                                     "Minutes."));
+    const QString done =
+        what + QStringLiteral(" Data Completely Received from Mobile Device or PC on LAN.");
+    switch (format.kind) {
+    case TransferKind::Contacts:
+        AddTransferToDataBase();
+        LoadTreeView1();
+        showStatus(done);
+        break;
+    case TransferKind::Appointments:
+        AddTransferToSchdDataBase();
+        showStatus(done);
+        LoadTreeView2();
+        break;
+    case TransferKind::Notes:
+        AddTransferToNoteDataBase();
+        LoadTreeView3();
+        showStatus(done);
+        break;
+    }
+    emit recordsReceived(format.kind);
+    m_w.Image5->clear();
+}
+
+// Merges the received transfer file of `kind` into `target` with the record hooks'
+// defaults and stamps silenced, writes the target and reopens it through the window's
+// opener. Returns the key texts of the last received record.
+QStringList SharePage::mergeTransfer(TransferKind kind, ClientDataSet *target,
+                                     const Merger &merger, const std::function<void()> &reopen)
+{
+    SkipFlag skip(m_state.SKIP_FLG);
+    target->commitEditors();
+    const KindParts parts = partsOf(kind);
+    (m_store.*parts.openTransfer)();
+    QStringList keys;
+    try {
+        keys = merger.merge(*parts.transfer, *target).lastKeys;
+        target->saveToFile(target->fileName());
+    } catch (...) {
+        target->cancel();
+        parts.transfer->close();
+        throw;
+    }
+    target->close();
+    reopen();
+    parts.transfer->close();
+    if (m_host.refreshBoundControls)
+        m_host.refreshBoundControls(target);
+    return keys;
+}
+
+void SharePage::AddTransferToDataBase()
+{
+    const TransferFormat &f = transferFormat(TransferKind::Contacts);
+    const QStringList keys = mergeTransfer(f.kind, m_store.ClientDataSet1,
+                                           Merger(f.keyNames).dropRefusedRecords(true),
+                                           m_host.OpenDataFile);
+    m_w.Label34->setText(keys.value(0) + QStringLiteral(", ") + keys.value(1)
+                         + QStringLiteral(" Added to Contacts"));
+}
+
+void SharePage::AddTransferToSchdDataBase()
+{
+    const TransferFormat &f = transferFormat(TransferKind::Appointments);
+    const QStringList keys =
+        mergeTransfer(f.kind, m_store.ClientDataSet2, Merger(f.keyNames), m_host.OpenDataFile2);
+    m_w.Label34->setText(keys.value(0) + QStringLiteral(", ") + keys.value(1)
+                         + QStringLiteral(" Added to Schedule"));
+}
+
+void SharePage::AddTransferToNoteDataBase()
+{
+    const TransferFormat &f = transferFormat(TransferKind::Notes);
+    const int lastUpdated = 8;
+    const QStringList keys = mergeTransfer(
+        f.kind, m_store.ClientDataSet3,
+        Merger(f.keyNames).stampColumn(lastUpdated, [] { return DateTimeText::stamp(); }),
+        m_host.OpenDataFile3);
+    m_w.Label34->setText(keys.value(0) + QStringLiteral(" Added to Notes"));
+}
+
+// The accounts table's before-post hook (the window's) keeps received passwords out of
+// the file.
+void SharePage::AddTransferToEMDataBase()
+{
+    const ReceivedAccount account =
+        parseAccountText(m_w.Memo5->toPlainText().split(QLatin1Char('\n')));
+    ClientDataSet *t = m_store.ClientDataSet4;
+    mergeAccount(*t, account);
+    t->saveToFile(t->fileName());
+    t->close();
+    m_host.OpenDataFile4();
+    m_w.Label34->setText(QStringLiteral("EMail Account - ") + account.name
+                         + QStringLiteral(" Added to Quillet"));
+}
+
+} // namespace quillet

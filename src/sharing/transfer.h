@@ -1,0 +1,65 @@
+#pragma once
+// What travels between peers: contacts, appointments and notes as transfer files (table
+// files in the data folder, sent whole under a stream name) and a mail account as text
+// lines. Building a transfer file from the chosen records and reading a received account
+// text. Widget-free; docs/sharing-protocol.md describes the streams.
+
+#include "clientdataset.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+namespace quillet {
+
+enum class TransferKind { Contacts, Appointments, Notes };
+
+struct TransferFormat {
+    TransferKind kind;
+    QString hint;     // the stream name: "Addr", "Schd", "Note"
+    QString bareName; // the transfer file: "TranAddr.cds", "TranSchd.cds", "TranNote.cds"
+    QList<FieldDef> layout;
+    QString keyNames; // how a received record finds its local record
+    QString findBy;   // how the sender finds the record of a chosen share-list entry
+};
+
+const TransferFormat &transferFormat(TransferKind kind);
+// The format sent under a stream name (compared whole and case-sensitively); nullptr for
+// any other name.
+const TransferFormat *transferFormatOf(const QString &hint);
+
+// The values the record of a share-list entry is searched by (TransferFormat::findBy):
+// contacts the last name, first name and phone read back from the entry text
+// ("   Last - First - Phone"), notes the name before the first " - ", each trimmed;
+// appointments the entry's ID.
+QVariantList entryKeys(TransferKind kind, const QString &entryText, int id);
+
+// Copies into `transfer` (open) every record of `source` found by `findBy` with one of
+// `keys`, in that order: one appended record each, holding the source's non-Null columns
+// from 1 to the transfer's last column (Null columns stay Null; the transfer numbers its
+// own IDs). Keys whose record is not found are skipped. Moves the source's cursor (it
+// ends on the last record found). Returns the number of records copied.
+int copyIntoTransfer(ClientDataSet &source, ClientDataSet &transfer, const QString &findBy,
+                     const QList<QVariantList> &keys);
+
+// Replaces the file at `path` by `data` (the old file is deleted first). Throws
+// DataSetError when it cannot.
+void writeReceivedFile(const QString &path, const QByteArray &data);
+
+// A mail account received as text lines: line 0 a marker (not read), lines 1 to 11 the
+// accounts table's columns 0 to 10, ports in decimal, blank lines for "keep".
+struct ReceivedAccount {
+    QString name; // line 1, trimmed
+    // The values of columns 0 (the name) to 10; an invalid value leaves its column as it is.
+    QList<QVariant> columns;
+};
+// Throws receivedDataRefused() for fewer than twelve lines or a port line that is not a
+// whole number a port column can hold.
+ReceivedAccount parseAccountText(const QStringList &lines);
+// Merges the account into `accounts` by AccountName (edit the found record, otherwise
+// append one) and posts it; an error cancels the record and is passed on.
+void mergeAccount(ClientDataSet &accounts, const ReceivedAccount &account);
+
+} // namespace quillet

@@ -1,0 +1,325 @@
+// The share page in the running program: receiving records and accounts from peers, merged
+// into the tables, with the status texts, lists and tabs the user sees.
+
+#include "pemmo1.h"
+#include "mailpage.h"
+#include "passwordstore.h"
+#include "quillettest.h"
+#include "tablefixtures.h"
+#include "tablelayouts.h"
+#include "ui_TPemmo1.h"
+
+#include "imagecontrol.h"
+
+#include <QTreeWidget>
+#include <QtTest>
+
+using quillet::ClientDataSet;
+using quillettest::pngBytes;
+using quillettest::tableFileBytes;
+
+namespace {
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+std::unique_ptr<ClientDataSet> openFile(const QString &path)
+{
+    auto t = std::make_unique<ClientDataSet>();
+    t->setFileName(path);
+    t->open();
+    return t;
+}
+
+int rowWhere(ClientDataSet &t, int col, const QString &value)
+{
+    for (int r = 0; r < t.recordCount(); ++r)
+        if (t.valueAt(r, col).toString() == value)
+            return r;
+    return -1;
+}
+
+QByteArray accountText(const QStringList &lines)
+{
+    QByteArray out("\xEF\xBB\xBF");
+    for (const QString &l : lines)
+        out += l.toUtf8() + '\n';
+    return out;
+}
+
+} // namespace
+
+class SharePageTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { quillet::setPasswordStore(std::make_unique<quillet::MemoryPasswordStore>()); }
+    void cleanup() { quillet::setPasswordStore(nullptr); }
+
+    void contactsMergeByNameAndPhone()
+    {
+        quillettest::RunningProgram p(quillettest::Start::Later);
+        quillettest::writeTable(p.path("Addresses.cds"), layouts::contacts(),
+                                {{{"LastName", "Smith"}, {"FirstName", "John"}, {"Phone1", "555"},
+                                  {"MiddleName", "Q"}, {"City", "Rome"}, {"SndBrthCrd", true},
+                                  {"Picture", pngBytes(Qt::red)}, {"LastUpdated", "local"}},
+                                 {{"LastName", "Doe"}, {"FirstName", "Jane"}}});
+        programblock::createWindows();
+        Pemmo1->show();
+        Ui::TPemmo1 *ui = Pemmo1->ui;
+        ui->TabControl1->setCurrentWidget(ui->TabNotes);
+
+        const QByteArray sent = tableFileBytes(
+            layouts::transferContacts(),
+            {{{"LastName", "Smith"}, {"FirstName", "John"}, {"Phone1", "555"}, {"City", "Paris"},
+              {"Picture", QByteArray("not a picture")}, {"LastUpdated", "sender"}},
+             // Null phone: searched as empty text, matches no Null phone, so appended.
+             {{"LastName", "Doe"}, {"FirstName", "Jane"}, {"Picture", pngBytes(Qt::blue)}}});
+        Pemmo1->sharePage()->TetheringAppProfile1ResourceReceived("Addr", sent);
+        QVERIFY2(p.errors.isEmpty(), qPrintable(p.errors.join('\n')));
+        QCOMPARE(fileBytes(p.path("TranAddr.cds")), sent);
+
+        auto t = openFile(p.path("Addresses.cds"));
+        QCOMPARE(t->recordCount(), 3);
+        const int s = rowWhere(*t, 1, "Smith");
+        QCOMPARE(t->valueAt(s, 7).toString(), QStringLiteral("Paris"));
+        QCOMPARE(t->valueAt(s, 3).toString(), QStringLiteral("Q"));   // Null keeps local
+        QCOMPARE(t->valueAt(s, 17).toBool(), true);                   // flags untouched
+        QCOMPARE(t->valueAt(s, 15).toByteArray(), pngBytes(Qt::red));      // unreadable: skipped
+        QCOMPARE(t->valueAt(s, 16).toString(), QStringLiteral("sender")); // hooks silenced
+        int withPicture = 0;
+        for (int r = 0; r < t->recordCount(); ++r)
+            withPicture += t->valueAt(r, 15).toByteArray() == pngBytes(Qt::blue);
+        QCOMPARE(withPicture, 1);
+
+        QVERIFY(!Pemmo1->state().SKIP_FLG);
+        QCOMPARE(ui->Label29->text(),
+                 QStringLiteral("Address Data Completely Received from Mobile Device or PC on LAN."));
+        QCOMPARE(ui->Label34->text(), ui->Label29->text());
+        QCOMPARE(ui->TabControl1->currentWidget(), ui->TabAddress);
+        QCOMPARE(ui->TreeView1->topLevelItemCount(), 3);
+        QCOMPARE(Pemmo1->store().ClientDataSet1->recordCount(), 3);
+        QVERIFY(!Pemmo1->store().ClientDataSet7->active());
+
+        // The same file again: the Null-phone contact is appended once more.
+        Pemmo1->sharePage()->TetheringAppProfile1ResourceReceived("Addr", sent);
+        QCOMPARE(openFile(p.path("Addresses.cds"))->recordCount(), 4);
+    }
+
+    void appointmentsWithTheSameKeyUpdateOneRecord()
+    {
+        quillettest::RunningProgram p;
+        const QByteArray sent = tableFileBytes(
+            layouts::appointments(),
+            {{{"Date", "02/02/2026"}, {"BTime", "9:00"}, {"ETime", "10:00"}, {"Event", "first"}},
+             {{"Date", "02/02/2026"}, {"BTime", "9:00"}, {"ETime", "10:00"}, {"Event", "later"}},
+             {{"Date", "03/02/2026"}, {"BTime", "9:00"}, {"ETime", "10:00"}}});
+        Pemmo1->sharePage()->TetheringAppProfile1ResourceReceived("Schd", sent);
+        QVERIFY2(p.errors.isEmpty(), qPrintable(p.errors.join('\n')));
+        auto t = openFile(p.path("Schedules.cds"));
+        QCOMPARE(t->recordCount(), 2);
+        QCOMPARE(t->valueAt(rowWhere(*t, 1, "02/02/2026"), 6).toString(), QStringLiteral("later"));
+        QCOMPARE(Pemmo1->ui->TabControl1->currentWidget(), Pemmo1->ui->TabSchedule);
+        QCOMPARE(Pemmo1->ui->TreeView2->topLevelItemCount(), 2);
+    }
+
+    void notesGetTheReceiveTime()
+    {
+        quillettest::RunningProgram p(quillettest::Start::Later);
+        quillettest::writeTable(p.path("Notes.cds"), layouts::notes(),
+                                {{{"NoteName", "Shop"}, {"Note", "old"}, {"URL1", "keep"},
+                                  {"LastUpdated", "long ago"}}});
+        programblock::createWindows();
+        const QByteArray sent = tableFileBytes(
+            layouts::notes(),
+            {{{"NoteName", "Shop"}, {"Note", "new"}, {"LastUpdated", "sender"}},
+             {{"NoteName", "Other"}}});
+        Pemmo1->sharePage()->TetheringAppProfile1ResourceReceived("Note", sent);
+        QVERIFY2(p.errors.isEmpty(), qPrintable(p.errors.join('\n')));
+        auto t = openFile(p.path("Notes.cds"));
+        QCOMPARE(t->recordCount(), 2);
+        const int s = rowWhere(*t, 1, "Shop");
+        QCOMPARE(t->valueAt(s, 3).toString(), QStringLiteral("new"));
+        QCOMPARE(t->valueAt(s, 4).toString(), QStringLiteral("keep"));
+        const QString stamp = t->valueAt(s, 8).toString();
+        QVERIFY(stamp != "long ago" && stamp != "sender" && !stamp.isEmpty());
+        QCOMPARE(Pemmo1->ui->Label29->text(),
+                 QStringLiteral("Notes Data Completely Received from Mobile Device or PC on LAN."));
+    }
+
+    void emptyTransferFileStillRewritesTheTable()
+    {
+        quillettest::RunningProgram p;
+        Pemmo1->sharePage()->TetheringAppProfile1ResourceReceived("Schd", tableFileBytes(layouts::appointments(), {}));
+        QVERIFY(p.errors.isEmpty());
+        QVERIFY(QFile::exists(p.path("Schedules.cds")));
+        QCOMPARE(Pemmo1->ui->Label29->text(),
+                 QStringLiteral("Schedule Data Completely Received from Mobile Device or PC on LAN."));
+    }
+
+    void damagedOrForeignFilesAreRefused_data()
+    {
+        QTest::addColumn<QString>("hint");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("garbage") << "Addr" << QByteArray("garbage bytes, not a table");
+        QTest::newRow("empty") << "Note" << QByteArray();
+        QTest::newRow("notes file as contacts")
+            << "Addr" << tableFileBytes(layouts::notes(), {{{"NoteName", "x"}}});
+        QTest::newRow("contacts file as appointments")
+            << "Schd" << tableFileBytes(layouts::transferContacts(), {{{"LastName", "x"}}});
+        auto loose = layouts::appointments(); // a sender that lets a record without date through
+        loose[1].required = false;
+        QTest::newRow("appointment without date")
+            << "Schd" << tableFileBytes(loose, {{{"Date", "04/04/2026"}}, {{"BTime", "9:00"}}});
+        QByteArray cut = tableFileBytes(layouts::transferContacts(), {{{"LastName", "Cut"}}});
+        cut.chop(cut.size() / 3);
+        QTest::newRow("truncated") << "Addr" << cut;
+    }
+    void damagedOrForeignFilesAreRefused()
+    {
+        QFETCH(QString, hint);
+        QFETCH(QByteArray, bytes);
+        quillettest::RunningProgram p(quillettest::Start::Later);
+        const QString data = hint == "Addr" ? "Addresses.cds" : hint == "Schd" ? "Schedules.cds" : "Notes.cds";
+        const QString tran = hint == "Addr" ? "TranAddr.cds" : hint == "Schd" ? "TranSchd.cds" : "TranNote.cds";
+        quillettest::writeTable(p.path("Addresses.cds"), layouts::contacts(), {{{"LastName", "A"}}});
+        quillettest::writeTable(p.path("Schedules.cds"), layouts::appointments(), {{{"Date", "1"}}});
+        quillettest::writeTable(p.path("Notes.cds"), layouts::notes(), {{{"NoteName", "N"}}});
+        quillettest::writeTable(p.path(tran), layouts::notes(), {{{"NoteName", "previous"}}});
+        const QByteArray before = fileBytes(p.path(data));
+        const QByteArray tranBefore = fileBytes(p.path(tran));
+        programblock::createWindows();
+        Pemmo1->show();
+
+        Pemmo1->sharePage()->TetheringAppProfile1ResourceReceived(hint, bytes);
+        QCOMPARE(p.errors.size(), 1);
+        QVERIFY(!Pemmo1->state().SKIP_FLG);
+        QCOMPARE(fileBytes(p.path(data)), before);
+        QCOMPARE(fileBytes(p.path(tran)), tranBefore);
+        QCOMPARE(Pemmo1->store().ClientDataSet1->recordCount(), 1);
+        QCOMPARE(Pemmo1->store().ClientDataSet2->recordCount(), 1);
+        QCOMPARE(Pemmo1->store().ClientDataSet3->recordCount(), 1);
+    }
+
+    void picturesAndUnknownHints()
+    {
+        quillettest::RunningProgram p;
+        auto *image = Pemmo1->ui->Image5;
+        Pemmo1->sharePage()->TetheringAppProfile1ResourceReceived("Picture", QByteArray("broken"));
+        QVERIFY(image->bitmap().isNull());
+        Pemmo1->sharePage()->TetheringAppProfile1ResourceReceived("Picture", pngBytes(Qt::green));
+        QCOMPARE(image->bitmap().size(), QSize(4, 4));
+        const QByteArray sent = tableFileBytes(layouts::transferContacts(), {{{"LastName", "X"}}});
+        Pemmo1->sharePage()->TetheringAppProfile1ResourceReceived("addr", sent); // hints are case-sensitive
+        QVERIFY(!QFile::exists(p.path("TranAddr.cds")));
+        QCOMPARE(Pemmo1->store().ClientDataSet1->recordCount(), 0);
+        QVERIFY(p.errors.isEmpty());
+    }
+
+    // A receive runs to its end without the event loop: a command waiting in the queue
+    // runs after it, and a stream that arrives meanwhile (here: from inside the merge)
+    // waits until the first merge is done.
+    void aReceiveRunsAloneAndLaterStreamsWait()
+    {
+        quillettest::RunningProgram p;
+        quillet::SharePage *page = Pemmo1->sharePage();
+        ClientDataSet *contacts = Pemmo1->store().ClientDataSet1;
+        ClientDataSet *notes = Pemmo1->store().ClientDataSet3;
+
+        bool commandRan = false;
+        int contactsSeenByCommand = -1;
+        QTimer::singleShot(0, [&] {
+            commandRan = true;
+            contactsSeenByCommand = contacts->recordCount();
+        });
+
+        const QByteArray noteSent = tableFileBytes(layouts::notes(), {{{"NoteName", "Later"}}});
+        int notesWhileContactsMerged = -1;
+        const ClientDataSet::Hook windowHook = contacts->afterPost;
+        bool sent = false;
+        contacts->afterPost = [&](ClientDataSet &ds) {
+            if (windowHook)
+                windowHook(ds);
+            if (std::exchange(sent, true))
+                return;
+            page->TetheringAppProfile1ResourceReceived("Note", noteSent);
+            notesWhileContactsMerged = notes->recordCount();
+        };
+        page->TetheringAppProfile1ResourceReceived(
+            "Addr", tableFileBytes(layouts::transferContacts(),
+                               {{{"LastName", "A"}, {"FirstName", "B"}, {"Phone1", "1"}}}));
+        contacts->afterPost = windowHook;
+        QVERIFY2(p.errors.isEmpty(), qPrintable(p.errors.join('\n')));
+
+        QVERIFY(sent);
+        QCOMPARE(notesWhileContactsMerged, 0); // the note waited for the contacts merge
+        QCOMPARE(notes->recordCount(), 1);     // and was merged after it
+        QCOMPARE(contacts->recordCount(), 1);
+        QCOMPARE(Pemmo1->ui->TabControl1->currentWidget(), Pemmo1->ui->TabNotes);
+        QVERIFY(!page->receiving());
+        QVERIFY(!commandRan);
+        QTRY_VERIFY(commandRan);
+        QCOMPARE(contactsSeenByCommand, 1);
+    }
+
+    void accountsMergeByName()
+    {
+        quillettest::RunningProgram p(quillettest::Start::Later);
+        quillettest::writeTable(p.path("EMailCfg.cds"), layouts::accounts(),
+                                {{{"AccountName", "Home"}, {"POPServer", "pop.local"},
+                                  {"POPPort", 110}, {"SMTPServer", "smtp.local"},
+                                  {"EMailAddress", "me@home"}}});
+        programblock::createWindows();
+        // Blank lines keep local values; ports are numbers; passwords arrive scrambled.
+        Pemmo1->sharePage()->TetheringAppProfile1ResourceReceived(
+            "EMail", accountText({"|##|", " Home ", "", "995", "user", Pemmo1->mailPage()->ConvertPassword("secret"),
+                                  "  ", "", "587", "", "", ""}));
+        Pemmo1->sharePage()->TetheringAppProfile1ResourceReceived(
+            "EMail", accountText({"|##|", "Work", "pop.work", "110", "w", "", "w@work",
+                                  "smtp.work", "25", "None", "w", ""}));
+        QVERIFY2(p.errors.isEmpty(), qPrintable(p.errors.join('\n')));
+        auto t = openFile(p.path("EMailCfg.cds"));
+        QCOMPARE(t->recordCount(), 2);
+        const int h = rowWhere(*t, 0, "Home");
+        QCOMPARE(t->valueAt(h, 1).toString(), QStringLiteral("pop.local"));
+        QCOMPARE(t->valueAt(h, 2).toInt(), 995);
+        QCOMPARE(t->valueAt(h, 3).toString(), QStringLiteral("user"));
+        QCOMPARE(t->valueAt(h, 5).toString(), QStringLiteral("me@home"));
+        QCOMPARE(t->valueAt(h, 7).toInt(), 587);
+        QCOMPARE(quillet::passwordStore().read(quillet::passwordKey("Home", quillet::PasswordKind::Pop)),
+                 QStringLiteral("secret"));
+        QVERIFY(t->valueAt(h, 4).toString().isEmpty()); // no password in the file
+        QCOMPARE(t->valueAt(rowWhere(*t, 0, "Work"), 8).toString(), QStringLiteral("None"));
+        QCOMPARE(Pemmo1->ui->Label34->text(), QStringLiteral("EMail Account - Work Added to Quillet"));
+        QCOMPARE(Pemmo1->ui->CMBEMAIL->count(), 2);
+    }
+
+    void badAccountTextsAreRefused_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("short") << accountText({"|##|", "Home", "pop"});
+        QTest::newRow("port not a number")
+            << accountText({"|##|", "Home", "", "pop3", "", "", "", "", "", "", "", ""});
+        QTest::newRow("port too large")
+            << accountText({"|##|", "Home", "", "", "", "", "", "", "99999", "", "", ""});
+    }
+    void badAccountTextsAreRefused()
+    {
+        QFETCH(QByteArray, bytes);
+        quillettest::RunningProgram p(quillettest::Start::Later);
+        quillettest::writeTable(p.path("EMailCfg.cds"), layouts::accounts(),
+                                {{{"AccountName", "Home"}, {"POPPort", 110}}});
+        const QByteArray before = fileBytes(p.path("EMailCfg.cds"));
+        programblock::createWindows();
+        Pemmo1->sharePage()->TetheringAppProfile1ResourceReceived("EMail", bytes);
+        QCOMPARE(p.errors.size(), 1);
+        QCOMPARE(fileBytes(p.path("EMailCfg.cds")), before);
+        QCOMPARE(Pemmo1->store().ClientDataSet4->recordCount(), 1);
+        QCOMPARE(Pemmo1->store().ClientDataSet4->value(2).toInt(), 110);
+    }
+};
+
+QTEST_MAIN(SharePageTest)
+#include "tst_sharepage.moc"
