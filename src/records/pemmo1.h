@@ -20,8 +20,10 @@ class TPemmo1;
 }
 namespace quillet {
 struct PlannerItem;
+class BackupPage;
 class DataBinder;
 class DataSetGridModel;
+class LettersPage;
 }
 class QLineEdit;
 class QTreeWidget;
@@ -205,18 +207,14 @@ public:
     void EMailReply();
     void EMailForward();
     // ---- printing : members added here --------------------------------------------------
-    // The letters' return address: the contact picked in CMBADDR fills the letter's
-    // return-address columns (in the edit buffer; Save stores them).
-    void CMBADDRChange();
+    // The letters' return-address pick and the letter and label controls the print jobs
+    // read (the page is owned by the window).
+    quillet::LettersPage &lettersPage() { return *m_lettersPage; }
+    Q_SLOT void CMBADDRChange();
     void connectPrinting();
     // ---- backup and restore : members added here ----------------------------------------
-    class QFileDialog *SaveDialog1 = nullptr; // the backup's folder choice
-    // When set, runs in place of the modal SaveDialog1 (tests): gets the prepared dialog
-    // and returns the chosen path, or an empty text for a cancelled dialog.
-    std::function<QString(QFileDialog &)> SaveDialog1Chooser;
+    quillet::BackupPage &backupPage() { return *m_backupPage; }
     Q_SLOT void OKBtn2Click();
-    void BackupDatabase();  // copies of the data files into WKFOLDER
-    void RestoreDatabase(); // the copies found in WKFOLDER over the live files
     void connectBackup();
     // ---- sharing: transfer files and merges : members added here ----------------------
     // Sending: each builds its transfer file from the ticked entries of its share list,
@@ -295,6 +293,8 @@ private:
     std::unique_ptr<quillet::DataBinder> m_contactsBinder;
     std::unique_ptr<quillet::DataBinder> m_notesBinder;
     std::unique_ptr<quillet::DataBinder> m_lettersBinder;
+    quillet::LettersPage *m_lettersPage = nullptr; // children of the window
+    quillet::BackupPage *m_backupPage = nullptr;
     QString m_profileText;
 };
 
