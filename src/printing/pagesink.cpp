@@ -1,15 +1,16 @@
 #include "pagesink.h"
 
 #include <QFontMetrics>
-#include <QPrinter>
+#include <QPageLayout>
+#include <QPagedPaintDevice>
 
 #include <stdexcept>
 
 namespace quillet {
 
-// ---- printer ----------------------------------------------------------------------------
+// ---- paged device -----------------------------------------------------------------------
 
-PainterPageSink::PainterPageSink(QPrinter &printer) : m_printer(printer) {}
+PainterPageSink::PainterPageSink(QPagedPaintDevice &device) : m_device(device) {}
 
 PainterPageSink::~PainterPageSink()
 {
@@ -17,17 +18,23 @@ PainterPageSink::~PainterPageSink()
         m_painter.end();
 }
 
+void PainterPageSink::prepareDevice(const QString &)
+{
+    QPageLayout layout = m_device.pageLayout();
+    layout.setMode(QPageLayout::FullPageMode);
+    m_device.setPageLayout(layout);
+}
+
 void PainterPageSink::beginDoc(const QString &title)
 {
-    m_printer.setDocName(title);
-    m_printer.setFullPage(true);
-    if (!m_painter.begin(&m_printer))
+    prepareDevice(title);
+    if (!m_painter.begin(&m_device))
         throw std::runtime_error("The printer could not be started.");
 }
 
 void PainterPageSink::newPage()
 {
-    if (!m_printer.newPage())
+    if (!m_device.newPage())
         throw std::runtime_error("The printer could not begin a new page.");
 }
 
@@ -39,7 +46,7 @@ void PainterPageSink::endDoc()
 
 QSize PainterPageSink::pageSize() const
 {
-    return QSize(m_printer.width(), m_printer.height());
+    return QSize(m_device.width(), m_device.height());
 }
 
 void PainterPageSink::setFontSize(int points)

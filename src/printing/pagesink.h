@@ -1,6 +1,7 @@
 #pragma once
-// Where printed pages go. The print jobs lay their pages out onto a PageSink: a printer
-// (PainterPageSink) in the program, an in-memory recorder (RecordingPageSink) in tests.
+// Where printed pages go. The print jobs lay their pages out onto a PageSink: a paged
+// paint device such as a printer or a PDF writer (PainterPageSink) in the program, an
+// in-memory recorder (RecordingPageSink) in tests.
 // Positions and sizes are in the sink's own units (printer units); the jobs convert
 // inches to them from the page size.
 
@@ -13,7 +14,7 @@
 #include <QString>
 #include <QStringList>
 
-class QPrinter;
+class QPagedPaintDevice;
 
 namespace quillet {
 
@@ -35,12 +36,12 @@ public:
     virtual void drawImage(const QRect &target, const QImage &image) = 0;
 };
 
-// Prints on a QPrinter the caller has set up (printer or PDF file). The page is the whole
-// sheet: position (0, 0) is its top-left edge. A job left unfinished (an error in the
-// middle) is ended when the sink goes away.
+// Paints on a paged device the caller has set up (a printer, a PDF writer). The page is
+// the whole sheet: position (0, 0) is its top-left edge. A job left unfinished (an error
+// in the middle) is ended when the sink goes away.
 class PainterPageSink : public PageSink {
 public:
-    explicit PainterPageSink(QPrinter &printer);
+    explicit PainterPageSink(QPagedPaintDevice &device);
     ~PainterPageSink() override;
 
     void beginDoc(const QString &title) override;
@@ -52,8 +53,13 @@ public:
     void drawText(const QPoint &topLeft, const QString &text) override;
     void drawImage(const QRect &target, const QImage &image) override;
 
+protected:
+    // Runs before painting starts: names the job after title and makes the whole sheet the
+    // page. A device with a job name of its own (a printer) sets it in an override.
+    virtual void prepareDevice(const QString &title);
+
 private:
-    QPrinter &m_printer;
+    QPagedPaintDevice &m_device;
     QPainter m_painter;
 };
 

@@ -1,15 +1,14 @@
 #include "prntprmpt.h"
 
-#include "ui_TPemmo1.h"
 #include "ui_TPrntPrmpt1.h"
 
+#include "appstate.h"
 #include "clientdataset.h"
 #include "errordisplay.h"
-#include "helpwin.h"
 #include "pagesink.h"
-#include "pemmo1.h"
 #include "printlayout.h"
 #include "secondcursor.h"
+#include "store.h"
 
 #include <QDateTime>
 #include <QGraphicsOpacityEffect>
@@ -22,9 +21,28 @@ namespace {
 
 constexpr double kIdleOpacity = 0.5;
 
+// A printer as a page sink: the job's title becomes the printer's document name.
+class PrinterPageSink : public quillet::PainterPageSink {
+public:
+    explicit PrinterPageSink(QPrinter &printer) : PainterPageSink(printer), m_printer(printer) {}
+
+protected:
+    void prepareDevice(const QString &title) override
+    {
+        m_printer.setDocName(title);
+        m_printer.setFullPage(true);
+    }
+
+private:
+    QPrinter &m_printer;
+};
+
 } // namespace
 
-TPrntPrmpt1::TPrntPrmpt1(QWidget *parent) : QDialog(parent), ui(new Ui::TPrntPrmpt1)
+TPrntPrmpt1::TPrntPrmpt1(quillet::Store &store, quillet::AppState &state,
+                         quillet::PrintWindowSources sources, QWidget *parent)
+    : QDialog(parent), ui(new Ui::TPrntPrmpt1), m_store(store), m_state(state),
+      m_sources(std::move(sources))
 {
     ui->setupUi(this);
 
@@ -95,15 +113,16 @@ static QStringList names(const QListWidget *list)
 void TPrntPrmpt1::FormCreate()
 {
     MULTPLYFONT = 1;
-    move(Pemmo1->pos());
+    if (m_sources.mainWindow)
+        move(m_sources.mainWindow->pos());
     for (QListWidget *list : {ui->ListBox1, ui->ListBox2, ui->ListBox3, ui->ListBox4,
                               ui->ListBox5, ui->ListBox6})
         list->clear();
     // Contacts: ID through SndBrthCrd (the last three flags are left out).
     // Appointments and notes: every column but the last.
-    fillColumnList(ui->ListBox1, Pemmo1->store().ClientDataSet1, 3);
-    fillColumnList(ui->ListBox3, Pemmo1->store().ClientDataSet2, 1);
-    fillColumnList(ui->ListBox5, Pemmo1->store().ClientDataSet3, 1);
+    fillColumnList(ui->ListBox1, m_store.ClientDataSet1, 3);
+    fillColumnList(ui->ListBox3, m_store.ClientDataSet2, 1);
+    fillColumnList(ui->ListBox5, m_store.ClientDataSet3, 1);
     ADDRHDR_ARR = quillet::reportCaptions(quillet::ReportKind::Addresses, names(ui->ListBox1));
     SCHDHDR_ARR = quillet::reportCaptions(quillet::ReportKind::Schedules, names(ui->ListBox3));
     NOTEHDR_ARR = quillet::reportCaptions(quillet::ReportKind::Notes, names(ui->ListBox5));
@@ -113,7 +132,7 @@ void TPrntPrmpt1::FormShow()
 {
     ui->ListBox7->clear();
     ui->ListBox8->clear();
-    quillet::ClientDataSet *contacts = Pemmo1->store().ClientDataSet1;
+    quillet::ClientDataSet *contacts = m_store.ClientDataSet1;
     if (contacts->active()) {
         contacts->first();
         const int count = contacts->recordCount();
@@ -133,7 +152,8 @@ void TPrntPrmpt1::FormShow()
             }
         }
     }
-    setStyleSheet(Pemmo1->styleSheet());
+    if (m_sources.mainWindow)
+        setStyleSheet(m_sources.mainWindow->styleSheet());
 }
 
 void TPrntPrmpt1::showEvent(QShowEvent *event)
@@ -255,18 +275,11 @@ void TPrntPrmpt1::CancelBtnClick()
 
 void TPrntPrmpt1::HelpBtnClick()
 {
-    // The help window clears the request when it is created, so create it first.
-    if (!Pemmo1->state().HELPWIN_FLG)
-        HelpWin1 = new THelpWin1();
-    Pemmo1->state().FRMPRNT_FLG = true;
-    if (!HelpWin1)
-        return;
-    const bool wasVisible = HelpWin1->isVisible();
-    HelpWin1->show();
-    if (wasVisible)
-        HelpWin1->ChooseHelp();
-    HelpWin1->raise();
-    HelpWin1->activateWindow();
+    // The help window clears the request when it is made, so it is made first.
+    if (!m_state.HELPWIN_FLG)
+        emit helpWindowNeeded();
+    m_state.FRMPRNT_FLG = true;
+    emit helpRequested();
 }
 
 // ---- print jobs -----------------------------------------------------------------------------
@@ -283,7 +296,7 @@ void TPrntPrmpt1::runJob(const std::function<void(quillet::PageSink &)> &layout)
             return;
     }
     quillet::BusyCursor busy;
-    quillet::PainterPageSink sink(printer);
+    PrinterPageSink sink(printer);
     layout(sink);
 }
 
@@ -302,7 +315,7 @@ void TPrntPrmpt1::PrintAddressReport()
     runJob([this](quillet::PageSink &sink) {
         quillet::PrintPage page(sink, MULTPLYFONT);
         const quillet::ReportResult result =
-            quillet::printReport(page, quillet::ReportKind::Addresses, *Pemmo1->store().ClientDataSet1, ADDR_ARR,
+            quillet::printReport(page, quillet::ReportKind::Addresses, *m_store.ClientDataSet1, ADDR_ARR,
                                  ADDRHDR_ARR, QDateTime::currentDateTime());
         keepJobState(page);
         PAGENO = result.PAGENO;
@@ -315,7 +328,7 @@ void TPrntPrmpt1::PrintScheduleReport()
     runJob([this](quillet::PageSink &sink) {
         quillet::PrintPage page(sink, MULTPLYFONT);
         const quillet::ReportResult result =
-            quillet::printReport(page, quillet::ReportKind::Schedules, *Pemmo1->store().ClientDataSet2, SCHD_ARR,
+            quillet::printReport(page, quillet::ReportKind::Schedules, *m_store.ClientDataSet2, SCHD_ARR,
                                  SCHDHDR_ARR, QDateTime::currentDateTime());
         keepJobState(page);
         PAGENO = result.PAGENO;
@@ -328,7 +341,7 @@ void TPrntPrmpt1::PrintNoteReport()
     runJob([this](quillet::PageSink &sink) {
         quillet::PrintPage page(sink, MULTPLYFONT);
         const quillet::ReportResult result =
-            quillet::printReport(page, quillet::ReportKind::Notes, *Pemmo1->store().ClientDataSet3, NOTE_ARR,
+            quillet::printReport(page, quillet::ReportKind::Notes, *m_store.ClientDataSet3, NOTE_ARR,
                                  NOTEHDR_ARR, QDateTime::currentDateTime());
         keepJobState(page);
         PAGENO = result.PAGENO;
@@ -336,13 +349,9 @@ void TPrntPrmpt1::PrintNoteReport()
     });
 }
 
-namespace {
-
-// The ticked contacts as last saved, in list order; contacts no longer in the file are left
-// out.
-QList<quillet::ContactFields> savedContacts(const QList<int> &ids)
+QList<quillet::ContactFields> TPrntPrmpt1::savedContacts(const QList<int> &ids) const
 {
-    quillet::SecondCursor cursor(Pemmo1->store().ClientDataSet1b, Pemmo1->store().ClientDataSet1->fileName());
+    quillet::SecondCursor cursor(m_store.ClientDataSet1b, m_store.ClientDataSet1->fileName());
     QList<quillet::ContactFields> contacts;
     for (int id : ids)
         if (cursor.find(id))
@@ -350,27 +359,10 @@ QList<quillet::ContactFields> savedContacts(const QList<int> &ids)
     return contacts;
 }
 
-} // namespace
-
 void TPrntPrmpt1::PrintLetter()
 {
-    const Ui::TPemmo1 *main = Pemmo1->ui;
-    runJob([this, main](quillet::PageSink &sink) {
-        quillet::LetterContent letter;
-        letter.topInches = main->SPNINCHTOP->value();
-        letter.date = main->DateEdit1->date();
-        letter.returnLastName = main->Edit43->text();
-        letter.returnFirstName = main->Edit44->text();
-        letter.returnCity = main->Edit47->text();
-        letter.returnState = main->Edit46->text();
-        letter.returnZip = main->Edit48->text();
-        // A stored greeting or punctuation that is none of the items prints nothing.
-        letter.greeting = main->CMBGRTCLN->currentIndex() >= 0 ? main->CMBGRTCLN->currentText() : QString();
-        letter.salutationFormat = main->CMBSALTNFMT->currentIndex();
-        letter.punctuation = main->CMBSALPNC->currentIndex() >= 0 ? main->CMBSALPNC->currentText() : QString();
-        letter.body = main->Memo2->toPlainText();
-        letter.closing = main->CMBCLOSE->currentText();
-        letter.signature = main->Edit50->text();
+    runJob([this](quillet::PageSink &sink) {
+        const quillet::LetterContent letter = m_sources.letter();
         const QList<quillet::ContactFields> contacts = savedContacts(tickedIds(ui->ListBox7));
         quillet::PrintPage page(sink, MULTPLYFONT);
         quillet::printLetters(page, letter, contacts);
@@ -380,18 +372,9 @@ void TPrntPrmpt1::PrintLetter()
 
 void TPrntPrmpt1::PrintLabels()
 {
-    const Ui::TPemmo1 *main = Pemmo1->ui;
-    runJob([this, main](quillet::PageSink &sink) {
-        quillet::LabelSettings settings;
-        settings.rows = main->SPNLBLROWS->value();
-        settings.columns = main->SPNLBLCOLS->value();
-        settings.labelTop = main->SPNLBLCTOP->value();
-        settings.lineTop = main->SPNLBLLTOP->value();
-        settings.labelLeft = main->SPNLBLCLFT->value();
-        settings.lineLeft = main->SPNLBLLLFT->value();
-        settings.rowSpace = main->SPNLBLROWSPC->value();
-        settings.columnSpace = main->SPNLBLCOLSPC->value();
-        settings.fontSize = main->SPNFNTSZE->value() * MULTPLYFONT;
+    runJob([this](quillet::PageSink &sink) {
+        quillet::LabelSettings settings = m_sources.labels();
+        settings.fontSize *= MULTPLYFONT;
         const QList<quillet::ContactFields> contacts = savedContacts(tickedIds(ui->ListBox8));
         quillet::PrintPage page(sink, 1);
         quillet::printLabels(page, settings, contacts);

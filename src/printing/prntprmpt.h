@@ -1,7 +1,10 @@
 #pragma once
 // The print window: which columns go into a field report, which contacts get a letter
 // or a label. One instance for the whole run, shown beside the main window and only
-// hidden when closed.
+// hidden when closed. It gets the tables, the shared fields and what it reads of the main
+// window by constructor, and asks for help through its signals.
+
+#include "printlayout.h"
 
 #include <QDialog>
 #include <QList>
@@ -14,15 +17,25 @@ class TPrntPrmpt1;
 class QListWidget;
 class QPrinter;
 namespace quillet {
+struct AppState;
 class ClientDataSet;
 class PageSink;
 class PrintPage;
-}
+class Store;
+
+// What the print window reads of the main window.
+struct PrintWindowSources {
+    QWidget *mainWindow = nullptr; // its place when the window is made, its style at every showing
+    std::function<LetterContent()> letter;  // the Letters tab as it stands
+    std::function<LabelSettings()> labels;  // the label settings (font size before MULTPLYFONT)
+};
+} // namespace quillet
 
 class TPrntPrmpt1 : public QDialog {
     Q_OBJECT
 public:
-    explicit TPrntPrmpt1(QWidget *parent = nullptr);
+    TPrntPrmpt1(quillet::Store &store, quillet::AppState &state,
+                quillet::PrintWindowSources sources, QWidget *parent = nullptr);
     ~TPrntPrmpt1() override;
 
     Ui::TPrntPrmpt1 *ui;
@@ -71,6 +84,12 @@ public:
     void PrintLetter();
     void PrintLabels();
 
+signals:
+    // Help: the help window is gone and must be made again (before the request below).
+    void helpWindowNeeded();
+    // Help: show the help window (FRMPRNT_FLG is set: it turns to the printing topic).
+    void helpRequested();
+
 protected:
     void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -91,6 +110,13 @@ private:
     void runJob(const std::function<void(quillet::PageSink &)> &layout);
     void setHover(QWidget *button, bool on);
     void keepJobState(const quillet::PrintPage &page);
+    // The ticked contacts as last saved, in list order; those no longer in the file are
+    // left out.
+    QList<quillet::ContactFields> savedContacts(const QList<int> &ids) const;
+
+    quillet::Store &m_store;
+    quillet::AppState &m_state;
+    quillet::PrintWindowSources m_sources;
 };
 
 extern TPrntPrmpt1 *PrntPrmpt1;

@@ -22,8 +22,10 @@ class TPemmo1;
 }
 namespace quillet {
 struct PlannerItem;
+class BackupPage;
 class DataBinder;
 class DataSetGridModel;
+class LettersPage;
 }
 class MailPage;
 class QLineEdit;
@@ -161,18 +163,14 @@ public:
     // Nothing else is opened, and nothing is reported when the desktop cannot open it.
     void RunBrowser(const QString &target);
     // ---- printing : members added here --------------------------------------------------
-    // The letters' return address: the contact picked in CMBADDR fills the letter's
-    // return-address columns (in the edit buffer; Save stores them).
-    void CMBADDRChange();
+    // The letters' return-address pick and the letter and label controls the print jobs
+    // read (the page is owned by the window).
+    quillet::LettersPage &lettersPage() { return *m_lettersPage; }
+    Q_SLOT void CMBADDRChange();
     void connectPrinting();
     // ---- backup and restore : members added here ----------------------------------------
-    class QFileDialog *SaveDialog1 = nullptr; // the backup's folder choice
-    // When set, runs in place of the modal SaveDialog1 (tests): gets the prepared dialog
-    // and returns the chosen path, or an empty text for a cancelled dialog.
-    std::function<QString(QFileDialog &)> SaveDialog1Chooser;
+    quillet::BackupPage &backupPage() { return *m_backupPage; }
     Q_SLOT void OKBtn2Click();
-    void BackupDatabase();  // copies of the data files into WKFOLDER
-    void RestoreDatabase(); // the copies found in WKFOLDER over the live files
     void connectBackup();
     // ---- help : members added here ---------------------------------------------------
 
@@ -228,6 +226,8 @@ private:
     std::unique_ptr<quillet::DataBinder> m_lettersBinder;
     std::unique_ptr<MailPage> m_mailPage;
     std::unique_ptr<quillet::SharePage> m_sharePage;
+    quillet::LettersPage *m_lettersPage = nullptr; // children of the window
+    quillet::BackupPage *m_backupPage = nullptr;
 };
 
 // The one main window; every other window reaches it through this global.

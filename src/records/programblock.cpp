@@ -5,6 +5,7 @@
 #include "emailsetup.h"
 #include "errordisplay.h"
 #include "helpwin.h"
+#include "letterspage.h"
 #include "mailpage.h"
 #include "mapoptn.h"
 #include "messagewin.h"
@@ -53,6 +54,25 @@ void removeFilesCreatedSince(const QStringList &before)
 std::unique_ptr<quillet::AppState> g_state;
 std::unique_ptr<quillet::Store> g_store;
 
+// The print window's Help: the help window, made again when it was closed for good,
+// comes to the front on the printing topic.
+void makeHelpWindow()
+{
+    HelpWin1 = new THelpWin1();
+}
+
+void showHelpForPrinting()
+{
+    if (!HelpWin1)
+        return;
+    const bool wasVisible = HelpWin1->isVisible();
+    HelpWin1->show();
+    if (wasVisible)
+        HelpWin1->ChooseHelp();
+    HelpWin1->raise();
+    HelpWin1->activateWindow();
+}
+
 void createAll()
 {
     g_state = std::make_unique<quillet::AppState>();
@@ -67,7 +87,9 @@ void createAll()
     EMailSet1 = new TEMailSet1(*g_store, *g_state, mail, Pemmo1);
     HelpWin1 = new THelpWin1();
     PhotoFm1 = new TPhotoFm1();
-    PrntPrmpt1 = new TPrntPrmpt1();
+    PrntPrmpt1 = new TPrntPrmpt1(*g_store, *g_state, Pemmo1->lettersPage().printWindowSources());
+    QObject::connect(PrntPrmpt1, &TPrntPrmpt1::helpWindowNeeded, &makeHelpWindow);
+    QObject::connect(PrntPrmpt1, &TPrntPrmpt1::helpRequested, &showHelpForPrinting);
     SelColor1 = new TSelColor1();
     SelFont1 = new TSelFont1();
     ShowMap1 = new TShowMap1();

@@ -1,20 +1,24 @@
-// Backup and restore on the Options tab's "Backup/Restore" page, driven through its OK
-// button with the folder supplied in place of the file dialogs and the replace questions
-// answered in the real warning box.
+// Backup and restore over the tables of a Store in a data folder of its own, without any
+// window: copies written into a backup folder and read back, the replace questions
+// answered by a callback. The page itself, with its dialogs and warning boxes, is driven
+// in tst_backuppage.
 
-#include "pemmo1.h"
-#include "quillettest.h"
+#include "appstate.h"
+#include "backupfiles.h"
+#include "backupcopies.h"
+#include "clientdataset.h"
+#include "store.h"
 #include "tablelayouts.h"
-#include "ui_TPemmo1.h"
 
 #include <QDir>
-#include <QFileDialog>
-#include <QMessageBox>
-#include <QPushButton>
 #include <QTemporaryDir>
-#include <QTreeWidget>
 #include <QtTest>
 
+#include <memory>
+
+using backuptest::bytes;
+using backuptest::columnInFile;
+using backuptest::question;
 using quillet::ClientDataSet;
 
 namespace {
@@ -23,32 +27,11 @@ const QStringList CopyNames{QStringLiteral("Addresses.CDS"), QStringLiteral("Sch
                             QStringLiteral("Notes.CDS"), QStringLiteral("Options.CDS"),
                             QStringLiteral("EMailCfg.CDS")};
 
-QByteArray bytes(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 void writeBytes(const QString &path, const QByteArray &data)
 {
     QFile f(path);
     QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
     f.write(data);
-}
-
-// The values of one column of a table file, sorted; empty when the file is missing.
-QStringList columnInFile(const QString &path, const QString &column)
-{
-    if (!QFile::exists(path))
-        return {};
-    ClientDataSet t;
-    t.setFileName(path);
-    t.open();
-    QStringList values;
-    for (int row = 0; row < t.recordCount(); ++row)
-        values << t.valueAt(row, t.fieldIndex(column)).toString();
-    values.sort();
-    return values;
 }
 
 int columnsInFile(const QString &path)
@@ -59,68 +42,31 @@ int columnsInFile(const QString &path)
     return t.fieldCount();
 }
 
-// Answers the warning boxes as they come, in the order given ("Yes", "No", "close",
-// "escape"); a box beyond the list is closed. Records every question asked.
+// Answers the replace questions in the order given ("Yes" lets the file be replaced; any
+// other answer, or none left, refuses) and records every question asked.
 class Answerer {
 public:
-    explicit Answerer(QStringList answers) : m_answers(std::move(answers))
+    explicit Answerer(QStringList answers = {}) : m_answers(std::move(answers)) {}
+    quillet::MayReplace callback()
     {
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-            if (!box || box->property("answered").toBool())
-                return;
-            box->setProperty("answered", true);
-            questions << box->text();
-            const QString how = m_answers.isEmpty() ? QStringLiteral("close") : m_answers.takeFirst();
-            if (how == QLatin1String("Yes"))
-                box->button(QMessageBox::Yes)->click();
-            else if (how == QLatin1String("No"))
-                box->button(QMessageBox::No)->click();
-            else if (how == QLatin1String("escape"))
-                QTest::keyClick(box, Qt::Key_Escape);
-            else
-                box->close();
-        });
-        m_timer.start(5);
+        return [this](const QString &path) {
+            questions << quillet::replaceQuestion(path);
+            return !m_answers.isEmpty() && m_answers.takeFirst() == QLatin1String("Yes");
+        };
     }
     QStringList questions;
 
 private:
     QStringList m_answers;
-    QTimer m_timer;
 };
-
-QString question(const QString &path)
-{
-    return QStringLiteral("File: ") + path + QStringLiteral(" AlreadyExists. Do you want to Replace the File ?");
-}
 
 } // namespace
 
 class BackupTest : public QObject {
     Q_OBJECT
 private slots:
-    void init()
-    {
-        m_program = std::make_unique<quillettest::RunningProgram>();
-        m_backup = std::make_unique<QTemporaryDir>();
-        ui = Pemmo1->ui;
-        Pemmo1->SaveDialog1Chooser = [this](QFileDialog &d) {
-            m_dialogFile = QFileInfo(d.selectedFiles().value(0)).fileName();
-            return m_chosen;
-        };
-        Pemmo1->OpenDialog1Chooser = [this](QFileDialog &d) {
-            m_dialogFile = QFileInfo(d.selectedFiles().value(0)).fileName();
-            m_dialogFilters = d.nameFilters();
-            return m_chosen;
-        };
-        m_chosen = backup(QStringLiteral("Backup.d"));
-    }
-    void cleanup()
-    {
-        m_program.reset();
-        m_backup.reset();
-    }
+    void init();
+    void cleanup();
 
     void backupWritesCopiesAndReopensTables();
     void secondBackupAsksPerExistingCopy_data();
@@ -131,51 +77,60 @@ private slots:
     void restoreSkipsMissingCopiesAndLiveFiles();
     void damagedCopyIsRefused_data();
     void damagedCopyIsRefused();
-    void cancelledDialogChangesNothing_data();
-    void cancelledDialogChangesNothing();
+    void folderOfChosenPath_data();
+    void folderOfChosenPath();
 
 private:
-    QString live(const QString &name) const { return m_program->path(name); }
+    QString live(const QString &name) const { return m_data->filePath(name); }
     QString backup(const QString &name) const { return m_backup->filePath(name); }
+    ClientDataSet *table(ClientDataSet *quillet::Store::*t) const { return (*m_store).*t; }
 
-    void addContact(const QString &last, bool write)
+    void backUp(Answerer &answerer)
     {
-        ClientDataSet *t = Pemmo1->store().ClientDataSet1;
+        quillet::BackupHooks hooks;
+        hooks.mayReplace = answerer.callback();
+        hooks.reopen = [this](ClientDataSet *t) {
+            m_reopened << t;
+            if (t == m_store->ClientDataSet1)
+                m_store->OpenDataFile();
+            else if (t == m_store->ClientDataSet2)
+                m_store->OpenDataFile2();
+            else if (t == m_store->ClientDataSet3)
+                m_store->OpenDataFile3();
+        };
+        hooks.reopened = [this] { m_reopenedAt << m_reopened.size(); };
+        quillet::backupTables(*m_store, m_state, m_backup->path(), hooks);
+    }
+    void restore(Answerer &answerer)
+    {
+        quillet::restoreTables(*m_store, m_state, m_backup->path(), answerer.callback());
+    }
+
+    void add(ClientDataSet *t, const QVariantMap &values, bool write = true)
+    {
         t->append();
-        t->setValue(QStringLiteral("LastName"), last);
+        for (auto it = values.begin(); it != values.end(); ++it)
+            t->setValue(it.key(), it.value());
         t->post();
         if (write)
             t->saveToFile();
     }
+    void addContact(const QString &last, bool write) { add(m_store->ClientDataSet1, {{"LastName", last}}, write); }
     void addAppointment(const QString &title)
     {
-        ClientDataSet *t = Pemmo1->store().ClientDataSet2;
-        t->append();
-        t->setValue(QStringLiteral("Date"), QStringLiteral("01/02/2026"));
-        t->setValue(QStringLiteral("EventDescription"), title);
-        t->post();
-        t->saveToFile();
+        add(m_store->ClientDataSet2, {{"Date", "01/02/2026"}, {"EventDescription", title}});
     }
-    void addNote(const QString &name)
-    {
-        ClientDataSet *t = Pemmo1->store().ClientDataSet3;
-        t->append();
-        t->setValue(QStringLiteral("NoteName"), name);
-        t->post();
-        t->saveToFile();
-    }
-    void addAccount(const QString &name)
-    {
-        ClientDataSet *t = Pemmo1->store().ClientDataSet4;
-        t->append();
-        t->setValue(QStringLiteral("AccountName"), name);
-        t->post();
-        t->saveToFile();
-    }
+    void addNote(const QString &name) { add(m_store->ClientDataSet3, {{"NoteName", name}}); }
+    void addAccount(const QString &name) { add(m_store->ClientDataSet4, {{"AccountName", name}}); }
+    // The settings record's sender address, written to Options.cds.
     void setFromAddress(const QString &address)
     {
-        ui->Edit32->setText(address);
-        Pemmo1->UpDateOptionsFile();
+        ClientDataSet *t = m_store->ClientDataSet5;
+        t->first();
+        t->edit();
+        t->setValue(QStringLiteral("FromEMail"), address);
+        t->post();
+        t->saveToFile();
     }
     // One record of each kind, written; then a backup into the empty folder.
     void fillAndBackUp()
@@ -185,24 +140,46 @@ private:
         addNote(QStringLiteral("Shopping"));
         addAccount(QStringLiteral("Home"));
         setFromAddress(QStringLiteral("first@example.org"));
-        Answerer none({});
-        ui->OKBtn2->click();
+        Answerer none;
+        backUp(none);
         QVERIFY(none.questions.isEmpty());
-        QVERIFY(m_program->errors.isEmpty());
-    }
-    void chooseRestore(const QString &copy)
-    {
-        ui->RDRESTORE->setChecked(true);
-        m_chosen = backup(copy);
     }
 
-    std::unique_ptr<quillettest::RunningProgram> m_program;
-    std::unique_ptr<QTemporaryDir> m_backup;
-    Ui::TPemmo1 *ui = nullptr;
-    QString m_chosen;
-    QString m_dialogFile;
-    QStringList m_dialogFilters;
+    std::unique_ptr<QTemporaryDir> m_data, m_backup;
+    quillet::AppState m_state;
+    std::unique_ptr<quillet::Store> m_store;
+    QList<ClientDataSet *> m_reopened; // tables the backup opened again, in order
+    QList<int> m_reopenedAt;           // m_reopened's size each time the backup said so
 };
+
+// A data folder as the program leaves it after start-up: the record tables open (their
+// files not written yet), the settings file with its one record, the accounts file empty.
+void BackupTest::init()
+{
+    m_data = std::make_unique<QTemporaryDir>();
+    m_backup = std::make_unique<QTemporaryDir>();
+    m_state = {};
+    m_state.ROOTPATH = m_data->path();
+    m_state.FILE_DELIM = QStringLiteral("/");
+    m_state.FILE_DELIM2 = QLatin1Char('/');
+    m_store = std::make_unique<quillet::Store>(m_state);
+    m_store->OpenDataFile();
+    m_store->OpenDataFile2();
+    m_store->OpenDataFile3();
+    m_store->OpenDataFile4();
+    m_store->ClientDataSet4->saveToFile();
+    m_store->openOrCreate(m_store->ClientDataSet5, QStringLiteral("Options.cds"));
+    add(m_store->ClientDataSet5, {{"FromEMail", ""}});
+    m_reopened.clear();
+    m_reopenedAt.clear();
+}
+
+void BackupTest::cleanup()
+{
+    m_store.reset();
+    m_data.reset();
+    m_backup.reset();
+}
 
 void BackupTest::backupWritesCopiesAndReopensTables()
 {
@@ -211,19 +188,12 @@ void BackupTest::backupWritesCopiesAndReopensTables()
     addAppointment(QStringLiteral("Dentist"));
     addNote(QStringLiteral("Shopping"));
     addAccount(QStringLiteral("Home"));
-    QCOMPARE(ui->TreeView1->topLevelItemCount(), 0);
-    QVERIFY(ui->Panel7->isHidden());
 
-    Answerer answers({});
-    ui->OKBtn2->click();
-    QVERIFY2(m_program->errors.isEmpty(), qPrintable(m_program->errors.join('\n')));
+    Answerer answers;
+    backUp(answers);
     QVERIFY(answers.questions.isEmpty());
-    QCOMPARE(m_dialogFile, QStringLiteral("Backup.d"));
-    QCOMPARE(Pemmo1->state().WKFOLDER, m_backup->path());
-    QVERIFY(!ui->Panel7->isHidden());
-    QCOMPARE(ui->Label32->text(), QStringLiteral(" Files Copied."));
 
-    // The five copies and nothing else (no "Backup.d", no letters).
+    // The five copies and nothing else (no letters).
     QStringList written = QDir(m_backup->path()).entryList(QDir::Files);
     written.sort();
     QStringList expected = CopyNames;
@@ -239,21 +209,22 @@ void BackupTest::backupWritesCopiesAndReopensTables()
              QStringList{QStringLiteral("Home")});
     QCOMPARE(columnsInFile(backup(QStringLiteral("Options.CDS"))), 29);
 
-    // Closing wrote the posted contact to the live file; the tables are open on their
-    // own files again and the share lists were rebuilt.
+    // Closing wrote the posted contact to the live file; the three tables were opened
+    // again through the opener, in order, and said so once, and all are open on their own
+    // files.
+    QCOMPARE(m_reopened, (QList<ClientDataSet *>{m_store->ClientDataSet1, m_store->ClientDataSet2,
+                                                 m_store->ClientDataSet3}));
+    QCOMPARE(m_reopenedAt, QList<int>{3});
     QCOMPARE(columnInFile(live(QStringLiteral("Addresses.cds")), QStringLiteral("LastName")),
              (QStringList{QStringLiteral("Jones"), QStringLiteral("Smith")}));
-    for (auto [table, name] : {std::pair{Pemmo1->store().ClientDataSet1, "Addresses.cds"},
-                               std::pair{Pemmo1->store().ClientDataSet2, "Schedules.cds"},
-                               std::pair{Pemmo1->store().ClientDataSet3, "Notes.cds"},
-                               std::pair{Pemmo1->store().ClientDataSet5, "Options.cds"}}) {
-        QVERIFY(table->active());
-        QCOMPARE(QFileInfo(table->fileName()), QFileInfo(live(QString::fromLatin1(name))));
+    for (auto [t, name] : {std::pair{&quillet::Store::ClientDataSet1, "Addresses.cds"},
+                           std::pair{&quillet::Store::ClientDataSet2, "Schedules.cds"},
+                           std::pair{&quillet::Store::ClientDataSet3, "Notes.cds"},
+                           std::pair{&quillet::Store::ClientDataSet5, "Options.cds"}}) {
+        QVERIFY(table(t)->active());
+        QCOMPARE(QFileInfo(table(t)->fileName()), QFileInfo(live(QString::fromLatin1(name))));
     }
-    QCOMPARE(Pemmo1->store().ClientDataSet1->recordCount(), 2);
-    QCOMPARE(ui->TreeView1->topLevelItemCount(), 2);
-    QCOMPARE(ui->TreeView2->topLevelItemCount(), 1);
-    QCOMPARE(ui->TreeView3->topLevelItemCount(), 1);
+    QCOMPARE(m_store->ClientDataSet1->recordCount(), 2);
 
     // Later writes go to the data folder, never into the copies.
     const QByteArray optionsCopy = bytes(backup(QStringLiteral("Options.CDS")));
@@ -274,10 +245,10 @@ void BackupTest::secondBackupAsksPerExistingCopy_data()
     QTest::addColumn<int>("kept"); // index of the copy that must stay unchanged, -1 none
     QTest::newRow("all Yes") << QStringList{"Yes", "Yes", "Yes", "Yes", "Yes"} << -1;
     QTest::newRow("No for contacts") << QStringList{"No", "Yes", "Yes", "Yes", "Yes"} << 0;
-    QTest::newRow("closed for appointments") << QStringList{"Yes", "close", "Yes", "Yes", "Yes"} << 1;
+    QTest::newRow("No for appointments") << QStringList{"Yes", "No", "Yes", "Yes", "Yes"} << 1;
     QTest::newRow("No for notes") << QStringList{"Yes", "Yes", "No", "Yes", "Yes"} << 2;
     QTest::newRow("No for settings") << QStringList{"Yes", "Yes", "Yes", "No", "Yes"} << 3;
-    QTest::newRow("Escape for accounts") << QStringList{"Yes", "Yes", "Yes", "Yes", "escape"} << 4;
+    QTest::newRow("No for accounts") << QStringList{"Yes", "Yes", "Yes", "Yes", "No"} << 4;
 }
 
 void BackupTest::secondBackupAsksPerExistingCopy()
@@ -296,8 +267,7 @@ void BackupTest::secondBackupAsksPerExistingCopy()
     setFromAddress(QStringLiteral("second@example.org"));
 
     Answerer answerer(answers);
-    ui->OKBtn2->click();
-    QVERIFY(m_program->errors.isEmpty());
+    backUp(answerer);
     QStringList expected;
     for (const QString &name : CopyNames)
         expected << question(m_backup->path() + QStringLiteral("/") + name);
@@ -309,10 +279,12 @@ void BackupTest::secondBackupAsksPerExistingCopy()
         else
             QVERIFY2(now != before[i], qPrintable(CopyNames[i] + " was not replaced"));
     }
-    QCOMPARE(ui->Label32->text(), QStringLiteral(" Files Copied."));
+    // A refused copy leaves its table open; the tables are opened again all the same.
+    for (ClientDataSet *t : {m_store->ClientDataSet1, m_store->ClientDataSet2, m_store->ClientDataSet3})
+        QVERIFY2(t->active(), qPrintable(t->objectName()));
 }
 
-// A copy that cannot be written reports the error; the tables closed before it are open
+// A copy that cannot be written passes the error on; the tables closed before it are open
 // again on their live files, and nothing posted is lost.
 void BackupTest::failedBackupLeavesTablesOpen()
 {
@@ -321,18 +293,21 @@ void BackupTest::failedBackupLeavesTablesOpen()
     QVERIFY(QDir(m_backup->path()).mkdir(QStringLiteral("Schedules.CDS"))); // not writable as a file
 
     Answerer answers({"Yes"});
-    ui->OKBtn2->click();
-    QCOMPARE(m_program->errors.size(), 1);
+    QVERIFY_THROWS_EXCEPTION(std::exception, backUp(answers));
     QCOMPARE(answers.questions.size(), 1);
-    QVERIFY(ui->Label32->text() != QStringLiteral(" Files Copied."));
-    for (ClientDataSet *t : {Pemmo1->store().ClientDataSet1, Pemmo1->store().ClientDataSet2, Pemmo1->store().ClientDataSet3})
+    // Only the contacts had been closed; they alone were opened again, and the backup
+    // did not go on to say the tables are back.
+    QCOMPARE(m_reopened, QList<ClientDataSet *>{m_store->ClientDataSet1});
+    QVERIFY(m_reopenedAt.isEmpty());
+    for (ClientDataSet *t : {m_store->ClientDataSet1, m_store->ClientDataSet2, m_store->ClientDataSet3})
         QVERIFY2(t->active(), qPrintable(t->objectName()));
-    QCOMPARE(Pemmo1->store().ClientDataSet1->recordCount(), 2);
-    QCOMPARE(QFileInfo(Pemmo1->store().ClientDataSet1->fileName()), QFileInfo(live(QStringLiteral("Addresses.cds"))));
+    QCOMPARE(m_store->ClientDataSet1->recordCount(), 2);
+    QCOMPARE(QFileInfo(m_store->ClientDataSet1->fileName()), QFileInfo(live(QStringLiteral("Addresses.cds"))));
     QCOMPARE(columnInFile(live(QStringLiteral("Addresses.cds")), QStringLiteral("LastName")),
              (QStringList{QStringLiteral("Jones"), QStringLiteral("Smith")}));
     QCOMPARE(columnInFile(backup(QStringLiteral("Addresses.CDS")), QStringLiteral("LastName")),
              (QStringList{QStringLiteral("Jones"), QStringLiteral("Smith")}));
+    QVERIFY(!QFile::exists(backup(QStringLiteral("Options.CDS"))));
 }
 
 void BackupTest::restoreReplacesLiveFiles_data()
@@ -341,8 +316,9 @@ void BackupTest::restoreReplacesLiveFiles_data()
     QTest::addColumn<int>("kept"); // index of the live file that must stay as it was, -1 none
     QTest::newRow("all Yes") << QStringList{"Yes", "Yes", "Yes", "Yes", "Yes"} << -1;
     QTest::newRow("No for contacts") << QStringList{"No", "Yes", "Yes", "Yes", "Yes"} << 0;
-    QTest::newRow("closed for appointments") << QStringList{"Yes", "close", "Yes", "Yes", "Yes"} << 1;
-    QTest::newRow("Escape for notes") << QStringList{"Yes", "Yes", "escape", "Yes", "Yes"} << 2;
+    QTest::newRow("No for appointments") << QStringList{"Yes", "No", "Yes", "Yes", "Yes"} << 1;
+    QTest::newRow("No for notes") << QStringList{"Yes", "Yes", "No", "Yes", "Yes"} << 2;
+    QTest::newRow("No for settings") << QStringList{"Yes", "Yes", "Yes", "No", "Yes"} << 3;
     QTest::newRow("No for accounts") << QStringList{"Yes", "Yes", "Yes", "Yes", "No"} << 4;
 }
 
@@ -352,25 +328,16 @@ void BackupTest::restoreReplacesLiveFiles()
     QFETCH(int, kept);
     fillAndBackUp();
     addContact(QStringLiteral("Jones"), true);
-    Pemmo1->LoadTreeView1(); // as the toolbar's Save does
     addAppointment(QStringLiteral("Meeting"));
     addNote(QStringLiteral("Garden"));
     addAccount(QStringLiteral("Work"));
     setFromAddress(QStringLiteral("second@example.org"));
-    const int contactsListed = ui->TreeView1->topLevelItemCount();
-    QCOMPARE(contactsListed, 2);
 
-    chooseRestore(QStringLiteral("Notes.CDS"));
     Answerer answerer(answers);
-    ui->OKBtn2->click();
-    QVERIFY2(m_program->errors.isEmpty(), qPrintable(m_program->errors.join('\n')));
-    QCOMPARE(m_dialogFile, QStringLiteral("Restore.d"));
-    QCOMPARE(m_dialogFilters, QStringList{QStringLiteral("CDS Files (*.CDS)")});
-    QCOMPARE(Pemmo1->state().WKFOLDER, m_backup->path());
-    QCOMPARE(ui->Label32->text(), QStringLiteral(" Files Restored."));
+    restore(answerer);
     QStringList expected;
     for (const QString &name : CopyNames)
-        expected << question(Pemmo1->state().ROOTPATH + QStringLiteral("/") + name);
+        expected << question(m_state.ROOTPATH + QStringLiteral("/") + name);
     QCOMPARE(answerer.questions, expected);
 
     const struct {
@@ -389,17 +356,15 @@ void BackupTest::restoreReplacesLiveFiles()
                  i == kept ? files[i].later : files[i].restored);
     }
 
-    // The tables are open on the restored files; the share list is not rebuilt.
-    for (ClientDataSet *t : {Pemmo1->store().ClientDataSet1, Pemmo1->store().ClientDataSet2, Pemmo1->store().ClientDataSet3,
-                             Pemmo1->store().ClientDataSet4, Pemmo1->store().ClientDataSet5})
+    // The tables are open on the restored files.
+    for (ClientDataSet *t : {m_store->ClientDataSet1, m_store->ClientDataSet2, m_store->ClientDataSet3,
+                             m_store->ClientDataSet4, m_store->ClientDataSet5})
         QVERIFY2(t->active(), qPrintable(t->objectName()));
-    QCOMPARE(Pemmo1->store().ClientDataSet1->recordCount(), kept == 0 ? 2 : 1);
-    QCOMPARE(Pemmo1->store().ClientDataSet2->recordCount(), kept == 1 ? 2 : 1);
-    QCOMPARE(Pemmo1->store().ClientDataSet3->recordCount(), kept == 2 ? 2 : 1);
-    QCOMPARE(QFileInfo(Pemmo1->store().ClientDataSet1->fileName()), QFileInfo(live(QStringLiteral("Addresses.cds"))));
-    QCOMPARE(ui->TreeView1->topLevelItemCount(), contactsListed);
-    // The running settings are not taken from the restored file.
-    QCOMPARE(ui->Edit32->text(), QStringLiteral("second@example.org"));
+    QCOMPARE(m_store->ClientDataSet1->recordCount(), kept == 0 ? 2 : 1);
+    QCOMPARE(m_store->ClientDataSet2->recordCount(), kept == 1 ? 2 : 1);
+    QCOMPARE(m_store->ClientDataSet3->recordCount(), kept == 2 ? 2 : 1);
+    QCOMPARE(m_store->ClientDataSet4->recordCount(), kept == 4 ? 2 : 1);
+    QCOMPARE(QFileInfo(m_store->ClientDataSet1->fileName()), QFileInfo(live(QStringLiteral("Addresses.cds"))));
 }
 
 void BackupTest::restoreSkipsMissingCopiesAndLiveFiles()
@@ -407,24 +372,21 @@ void BackupTest::restoreSkipsMissingCopiesAndLiveFiles()
     // The backup closes the three record tables, which writes their live files; then
     // the live accounts file goes, as if it had never been written.
     {
-        Answerer none({});
-        ui->OKBtn2->click();
+        Answerer none;
+        backUp(none);
         QVERIFY(none.questions.isEmpty());
     }
     QFile::remove(live(QStringLiteral("EMailCfg.cds")));
     QVERIFY(QFile::exists(backup(QStringLiteral("EMailCfg.CDS"))));
     QVERIFY(QFile::remove(backup(QStringLiteral("Notes.CDS"))));
 
-    chooseRestore(QStringLiteral("Addresses.CDS"));
     Answerer answerer({"Yes", "Yes", "Yes"});
-    ui->OKBtn2->click();
-    QVERIFY(m_program->errors.isEmpty());
+    restore(answerer);
     QCOMPARE(answerer.questions,
-             (QStringList{question(Pemmo1->state().ROOTPATH + QStringLiteral("/Addresses.CDS")),
-                          question(Pemmo1->state().ROOTPATH + QStringLiteral("/Schedules.CDS")),
-                          question(Pemmo1->state().ROOTPATH + QStringLiteral("/Options.CDS"))}));
+             (QStringList{question(m_state.ROOTPATH + QStringLiteral("/Addresses.CDS")),
+                          question(m_state.ROOTPATH + QStringLiteral("/Schedules.CDS")),
+                          question(m_state.ROOTPATH + QStringLiteral("/Options.CDS"))}));
     QVERIFY(!QFile::exists(live(QStringLiteral("EMailCfg.cds"))));
-    QCOMPARE(ui->Label32->text(), QStringLiteral(" Files Restored."));
 }
 
 void BackupTest::damagedCopyIsRefused_data()
@@ -448,44 +410,34 @@ void BackupTest::damagedCopyIsRefused()
     else if (damage == QLatin1String("empty"))
         writeBytes(copy, {});
     else
-        quillettest::writeTable(copy, layouts::notes(), {{{"NoteName", "Stray"}}});
+        layouts::writeRecords(copy, layouts::notes(), {{{"NoteName", "Stray"}}});
     addContact(QStringLiteral("Jones"), true);
     const QByteArray liveBefore = bytes(live(QStringLiteral("Addresses.cds")));
 
-    chooseRestore(QStringLiteral("Addresses.CDS"));
     Answerer answerer({"Yes", "Yes", "Yes", "Yes", "Yes"});
-    ui->OKBtn2->click();
-    QCOMPARE(m_program->errors.size(), 1);
+    QVERIFY_THROWS_EXCEPTION(std::exception, restore(answerer));
     QCOMPARE(answerer.questions.size(), 1); // the restore stops at the damaged copy
     QCOMPARE(bytes(live(QStringLiteral("Addresses.cds"))), liveBefore);
-    QVERIFY(Pemmo1->store().ClientDataSet1->active());
-    QCOMPARE(Pemmo1->store().ClientDataSet1->recordCount(), 2);
+    QVERIFY(m_store->ClientDataSet1->active());
+    QCOMPARE(m_store->ClientDataSet1->recordCount(), 2);
     QCOMPARE(columnInFile(live(QStringLiteral("Schedules.cds")), QStringLiteral("EventDescription")),
              QStringList{QStringLiteral("Dentist")});
-    QVERIFY(ui->Label32->text() != QStringLiteral(" Files Restored."));
 }
 
-void BackupTest::cancelledDialogChangesNothing_data()
+void BackupTest::folderOfChosenPath_data()
 {
-    QTest::addColumn<bool>("restore");
-    QTest::newRow("backup") << false;
-    QTest::newRow("restore") << true;
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("folder");
+    QTest::newRow("file in a folder") << "/home/a/backups/Backup.d" << "/home/a/backups";
+    QTest::newRow("file at the root") << "/Backup.d" << "";
+    QTest::newRow("no separator") << "Backup.d" << "Backup.d";
 }
 
-void BackupTest::cancelledDialogChangesNothing()
+void BackupTest::folderOfChosenPath()
 {
-    QFETCH(bool, restore);
-    addContact(QStringLiteral("Smith"), true);
-    ui->RDRESTORE->setChecked(restore);
-    m_chosen.clear();
-    Answerer answerer({});
-    ui->OKBtn2->click();
-    QVERIFY(m_program->errors.isEmpty());
-    QVERIFY(answerer.questions.isEmpty());
-    QVERIFY(Pemmo1->state().WKFOLDER.isEmpty());
-    QVERIFY(ui->Panel7->isHidden());
-    QVERIFY(QDir(m_backup->path()).isEmpty());
-    QCOMPARE(ui->TreeView1->topLevelItemCount(), 0); // nothing reopened
+    QFETCH(QString, path);
+    QFETCH(QString, folder);
+    QCOMPARE(quillet::folderOfChosenPath(path, QLatin1Char('/')), folder);
 }
 
 QTEST_MAIN(BackupTest)

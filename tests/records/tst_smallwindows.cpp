@@ -13,6 +13,7 @@
 #include "emailsetup.h"
 #include "mailpage.h"
 #include "helpwin.h"
+#include "letterspage.h"
 #include "mapoptn.h"
 #include "messagewin.h"
 #include "photofm.h"
@@ -313,7 +314,9 @@ void SmallWindowsTest::windowsTakeTheMainWindowsStyleOnEveryShow()
     std::unique_ptr<QDialog> w;
     if (window == QLatin1String("TPhotoFm1")) w = std::make_unique<TPhotoFm1>();
     else if (window == QLatin1String("THelpWin1")) w = std::make_unique<THelpWin1>();
-    else if (window == QLatin1String("TPrntPrmpt1")) w = std::make_unique<TPrntPrmpt1>();
+    else if (window == QLatin1String("TPrntPrmpt1"))
+        w = std::make_unique<TPrntPrmpt1>(Pemmo1->store(), Pemmo1->state(),
+                                          Pemmo1->lettersPage().printWindowSources());
     else if (window == QLatin1String("TEMailLoct1")) w = std::make_unique<TEMailLoct1>(m_appState, Pemmo1->mailPage(), Pemmo1);
     else if (window == QLatin1String("TEMailSet1")) w = std::make_unique<TEMailSet1>(*m_tables, m_appState, Pemmo1->mailPage(), Pemmo1);
     else if (window == QLatin1String("TCpyGCont1")) w = std::make_unique<TCpyGCont1>();
@@ -384,7 +387,8 @@ void SmallWindowsTest::setUpWindowFlagFollowsItsLife()
 void SmallWindowsTest::printWindowColumnLists()
 {
     Pemmo1->move(64, 48);
-    auto print = std::make_unique<TPrntPrmpt1>();
+    auto print = std::make_unique<TPrntPrmpt1>(Pemmo1->store(), Pemmo1->state(),
+                                               Pemmo1->lettersPage().printWindowSources());
     QCOMPARE(print->pos(), QPoint(64, 48));
 
     auto names = [&print](const char *list) {

@@ -1,0 +1,59 @@
+#pragma once
+// Backup and restore of the data files, without any window.
+//
+// A backup writes each table whole into a folder under a fixed name; a restore writes such
+// copies back over the live files. Only the five fixed names inside the folder are ever
+// read or written there. Every file is written through the table engine's QSaveFile path,
+// so a failed write leaves the old file whole; a copy is read and checked against the
+// table's columns before anything live is touched. The questions ("may this file be
+// replaced?") go through a callback, so the caller decides how they are put.
+
+#include <QString>
+
+#include <functional>
+
+namespace quillet {
+
+struct AppState;
+class ClientDataSet;
+class Store;
+
+// Asked before a file is replaced, with the path the question names; true lets it be
+// replaced, false skips that one file.
+using MayReplace = std::function<bool(const QString &path)>;
+
+// The replace question for the file at path (one text for both directions).
+QString replaceQuestion(const QString &path);
+
+// The folder of a path chosen in a file dialog: the text before its last separator, or
+// the whole path when it holds none.
+QString folderOfChosenPath(const QString &path, QChar separator);
+
+struct BackupHooks {
+    MayReplace mayReplace; // asked for each copy that already exists
+    // Opens the contacts, appointments or notes table again on its live file after the
+    // backup closed it; the main window passes its openers, which also rebuild what shows
+    // the table. Without one, the Store's own opener.
+    std::function<void(ClientDataSet *table)> reopen;
+    // Runs once the three tables are open again, before the settings and the accounts
+    // are copied.
+    std::function<void()> reopened;
+};
+
+// Writes the copies of the contacts, appointments, notes, settings and accounts tables
+// into folder. The three record tables are closed after their copy is written (which
+// writes their live files when they hold unwritten changes) and opened again; should a
+// write fail, those closed so far are opened again before the error is passed on.
+// Writing a copy never changes the file a live table is saved to.
+void backupTables(Store &store, const AppState &state, const QString &folder,
+                  const BackupHooks &hooks);
+
+// Writes the copies found in folder over the live files, in the same order. A copy or a
+// live file that does not exist is skipped without a question. A copy that cannot be
+// read, or whose columns are not the live table's, stops the restore with an error before
+// its live file is touched; the tables restored before it keep their new state. Each live
+// table is open again afterwards, also when writing its file failed.
+void restoreTables(Store &store, const AppState &state, const QString &folder,
+                   const MayReplace &mayReplace);
+
+} // namespace quillet

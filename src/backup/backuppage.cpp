@@ -1,0 +1,96 @@
+#include "backuppage.h"
+
+#include "appstate.h"
+#include "backupcopies.h"
+#include "errordisplay.h"
+#include "questions.h"
+#include "store.h"
+
+#include <QFileDialog>
+#include <QLabel>
+#include <QRadioButton>
+
+namespace quillet {
+
+namespace {
+
+QString choose(QFileDialog &dialog, const BackupPage::FileChooser *chooser)
+{
+    if (chooser && *chooser)
+        return (*chooser)(dialog);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().constFirst();
+}
+
+} // namespace
+
+BackupPage::BackupPage(Store &store, AppState &state, const Widgets &widgets,
+                       TableOpener reopenTable, QObject *parent)
+    : QObject(parent), m_store(store), m_state(state), m_ui(widgets),
+      m_reopenTable(std::move(reopenTable))
+{
+    SaveDialog1 = new QFileDialog(m_ui.window);
+    SaveDialog1->setObjectName(QStringLiteral("SaveDialog1"));
+    SaveDialog1->setAcceptMode(QFileDialog::AcceptSave);
+    SaveDialog1->setFileMode(QFileDialog::AnyFile);
+}
+
+bool BackupPage::mayReplace(const QString &path) const
+{
+    return askYesNoWarning(m_ui.window, replaceQuestion(path));
+}
+
+void BackupPage::showResult(const QString &text)
+{
+    m_ui.Label32->setText(text);
+    m_ui.Label32->show();
+}
+
+void BackupPage::OKBtn2Click()
+{
+    guarded(m_ui.window, [this] {
+        if (m_ui.RDBACKUP->isChecked()) {
+            SaveDialog1->setNameFilters({});
+            SaveDialog1->selectFile(QStringLiteral("Backup.d"));
+            const QString path = choose(*SaveDialog1, &SaveDialog1Chooser);
+            if (!path.isEmpty()) {
+                m_state.WKFOLDER = folderOfChosenPath(path, m_state.FILE_DELIM2);
+                m_ui.Panel7->show();
+                m_ui.Panel7->repaint();
+                BackupDatabase();
+                showResult(QStringLiteral(" Files Copied."));
+                return;
+            }
+        }
+        if (m_ui.RDRESTORE->isChecked()) {
+            m_ui.OpenDialog1->setNameFilter(QStringLiteral("CDS Files (*.CDS)"));
+            m_ui.OpenDialog1->selectFile(QStringLiteral("Restore.d"));
+            const QString path = choose(*m_ui.OpenDialog1, m_ui.OpenDialog1Chooser);
+            if (!path.isEmpty()) {
+                m_state.WKFOLDER = folderOfChosenPath(path, m_state.FILE_DELIM2);
+                m_ui.Panel7->show();
+                m_ui.Panel7->repaint();
+                RestoreDatabase();
+                showResult(QStringLiteral(" Files Restored."));
+            }
+        }
+    });
+}
+
+void BackupPage::BackupDatabase()
+{
+    BackupHooks hooks;
+    hooks.mayReplace = [this](const QString &path) { return mayReplace(path); };
+    hooks.reopen = m_reopenTable;
+    hooks.reopened = [this] { emit tablesReopened(); };
+    backupTables(m_store, m_state, m_state.WKFOLDER, hooks);
+}
+
+void BackupPage::RestoreDatabase()
+{
+    restoreTables(m_store, m_state, m_state.WKFOLDER,
+                  [this](const QString &path) { return mayReplace(path); });
+}
+
+} // namespace quillet

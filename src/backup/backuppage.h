@@ -1,0 +1,70 @@
+#pragma once
+// The Options tab's "Backup/Restore" page: its OK button runs a backup into a folder the
+// user picks, or a restore from one, asking before any file is replaced and showing the
+// result under the button. The tables the backup closes are opened again through the
+// opener the main window gives; when they are open again the page says so.
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+
+class QFileDialog;
+class QLabel;
+class QRadioButton;
+class QWidget;
+
+namespace quillet {
+
+struct AppState;
+class ClientDataSet;
+class Store;
+
+class BackupPage : public QObject {
+    Q_OBJECT
+public:
+    using FileChooser = std::function<QString(QFileDialog &)>;
+
+    // The page's controls and what it borrows of the main window; the window owns them.
+    struct Widgets {
+        QWidget *window = nullptr; // parent of the dialogs, the questions and the errors
+        QRadioButton *RDBACKUP = nullptr;
+        QRadioButton *RDRESTORE = nullptr;
+        QWidget *Panel7 = nullptr; // the result panel
+        QLabel *Label32 = nullptr; // the result text
+        // The window's open-file dialog (shared with other commands, each setting its own
+        // filter) and its test hook, read at each use.
+        QFileDialog *OpenDialog1 = nullptr;
+        const FileChooser *OpenDialog1Chooser = nullptr;
+    };
+    // Opens the contacts, appointments or notes table again after the backup closed it.
+    using TableOpener = std::function<void(ClientDataSet *table)>;
+
+    BackupPage(Store &store, AppState &state, const Widgets &widgets, TableOpener reopenTable,
+               QObject *parent = nullptr);
+
+    QFileDialog *SaveDialog1 = nullptr; // the backup's folder choice
+    // When set, runs in place of the modal SaveDialog1 (tests): gets the prepared dialog
+    // and returns the chosen path, or an empty text for a cancelled dialog.
+    FileChooser SaveDialog1Chooser;
+
+    void OKBtn2Click();     // the page's "OK"
+    void BackupDatabase();  // copies of the data files into WKFOLDER
+    void RestoreDatabase(); // the copies found in WKFOLDER over the live files
+
+signals:
+    // A backup has opened the contacts, appointments and notes tables again.
+    void tablesReopened();
+
+private:
+    // Asks the replace question in the warning box; true on Yes only.
+    bool mayReplace(const QString &path) const;
+    void showResult(const QString &text);
+
+    Store &m_store;
+    AppState &m_state;
+    Widgets m_ui;
+    TableOpener m_reopenTable;
+};
+
+} // namespace quillet

@@ -1,0 +1,84 @@
+// The window's letters page (return-address pick, letter and label values for the print
+// window) and its backup page: made here, owned by the window, and wired to the form.
+
+#include "pemmo1.h"
+
+#include "ui_TPemmo1.h"
+
+#include "backuppage.h"
+#include "errordisplay.h"
+#include "letterspage.h"
+
+#include <QComboBox>
+#include <QPushButton>
+
+void TPemmo1::connectPrinting()
+{
+    quillet::LettersPage::Widgets w;
+    w.window = this;
+    w.CMBADDR = ui->CMBADDR;
+    w.DateEdit1 = ui->DateEdit1;
+    w.SPNINCHTOP = ui->SPNINCHTOP;
+    w.Edit43 = ui->Edit43;
+    w.Edit44 = ui->Edit44;
+    w.Edit47 = ui->Edit47;
+    w.Edit46 = ui->Edit46;
+    w.Edit48 = ui->Edit48;
+    w.CMBGRTCLN = ui->CMBGRTCLN;
+    w.CMBSALTNFMT = ui->CMBSALTNFMT;
+    w.CMBSALPNC = ui->CMBSALPNC;
+    w.Memo2 = ui->Memo2;
+    w.CMBCLOSE = ui->CMBCLOSE;
+    w.Edit50 = ui->Edit50;
+    w.SPNLBLROWS = ui->SPNLBLROWS;
+    w.SPNLBLCOLS = ui->SPNLBLCOLS;
+    w.SPNLBLCTOP = ui->SPNLBLCTOP;
+    w.SPNLBLLTOP = ui->SPNLBLLTOP;
+    w.SPNLBLCLFT = ui->SPNLBLCLFT;
+    w.SPNLBLLLFT = ui->SPNLBLLLFT;
+    w.SPNLBLROWSPC = ui->SPNLBLROWSPC;
+    w.SPNLBLCOLSPC = ui->SPNLBLCOLSPC;
+    w.SPNFNTSZE = ui->SPNFNTSZE;
+    m_lettersPage = new quillet::LettersPage(m_store, m_state, w, this);
+    // Only a pick by the user counts: rebuilding the list must not rewrite the letter.
+    connect(ui->CMBADDR, &QComboBox::activated, this, &TPemmo1::CMBADDRChange);
+}
+
+void TPemmo1::CMBADDRChange()
+{
+    quillet::guarded(this, [this] { m_lettersPage->CMBADDRChange(); });
+}
+
+void TPemmo1::connectBackup()
+{
+    quillet::BackupPage::Widgets w;
+    w.window = this;
+    w.RDBACKUP = ui->RDBACKUP;
+    w.RDRESTORE = ui->RDRESTORE;
+    w.Panel7 = ui->Panel7;
+    w.Label32 = ui->Label32;
+    w.OpenDialog1 = OpenDialog1;
+    w.OpenDialog1Chooser = &OpenDialog1Chooser;
+    // The backup closes the three record tables; they are opened again through the
+    // window's openers, which rebuild the share lists and the planner.
+    auto reopen = [this](quillet::ClientDataSet *table) {
+        if (table == m_store.ClientDataSet1)
+            OpenDataFile();
+        else if (table == m_store.ClientDataSet2)
+            OpenDataFile2();
+        else if (table == m_store.ClientDataSet3)
+            OpenDataFile3();
+    };
+    m_backupPage = new quillet::BackupPage(m_store, m_state, w, reopen, this);
+    // In Google mode the planner goes back to the Google calendar's events.
+    connect(m_backupPage, &quillet::BackupPage::tablesReopened, this, [this] {
+        if (m_state.USEGOGSCHD_FLG)
+            LoadPlanner2();
+    });
+    connect(ui->OKBtn2, &QPushButton::clicked, this, &TPemmo1::OKBtn2Click);
+}
+
+void TPemmo1::OKBtn2Click()
+{
+    m_backupPage->OKBtn2Click();
+}
