@@ -1,32 +1,16 @@
 // Writes a few sound datagrams and frame sequences into the folder given as argument: the
 // frame fuzzer's seeds.
+#include "seedfolder.h"
 #include "tetheringwire.h"
 
-#include <QDir>
-#include <QFile>
-
-#include <cstdio>
-
 using namespace quillet::tethering;
-
-namespace {
-
-bool save(const QString &dir, const char *name, const QByteArray &bytes)
-{
-    QFile f(QDir(dir).filePath(QString::fromLatin1(name)));
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
-}
-
-} // namespace
+using seeds::save;
 
 int main(int argc, char **argv)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s <folder>\n", argv[0]);
+    const QString dir = seeds::folder(argc, argv);
+    if (dir.isEmpty())
         return 2;
-    }
-    const QString dir = QString::fromLocal8Bit(argv[1]);
-    QDir().mkpath(dir);
     const QByteArray id(wire::kInstanceIdSize, '\x11');
     const QByteArray handshake = wire::encodeFrame(wire::MessageType::Hello,
                                                    wire::encodeHello({id, QByteArray(32, 'n'), "Quillet1"}))

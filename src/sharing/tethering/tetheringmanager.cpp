@@ -264,9 +264,9 @@ void TetheringManager::onDatagrams(QUdpSocket *socket)
 
 // ---- sessions ----
 
-TetheringSession *TetheringManager::newSession(int role)
+TetheringSession *TetheringManager::newSession(TetheringSession::Role role)
 {
-    auto *s = new TetheringSession(TetheringSession::Role(role),
+    auto *s = new TetheringSession(role,
                                    {m_instanceId, m_text, m_settings.maxFrameBytes},
                                    [this](const QString &id) { return passwordFor(id); }, this);
     connect(s, &TetheringSession::authenticated, this, [this, s] { onAuthenticated(s); });
@@ -288,7 +288,7 @@ QString TetheringManager::passwordFor(const QString &remoteIdentifier)
 
 void TetheringManager::onIncoming(qintptr descriptor)
 {
-    TetheringSession *s = newSession(int(TetheringSession::Role::Responder));
+    TetheringSession *s = newSession(TetheringSession::Role::Responder);
     if (!s->acceptDescriptor(descriptor))
         m_sessions.removeAll(s); // it deletes itself
 }
@@ -323,7 +323,7 @@ void TetheringManager::PairManager(const TetheringManagerInfo &manager)
     for (auto it = m_pairing.cbegin(); it != m_pairing.cend(); ++it)
         if (!expectedId.isEmpty() && it.value().ManagerIdentifier == manager.ManagerIdentifier)
             return; // on its way
-    TetheringSession *s = newSession(int(TetheringSession::Role::Initiator));
+    TetheringSession *s = newSession(TetheringSession::Role::Initiator);
     m_pairing.insert(s, manager);
     s->connectToPeer(plainIPv4(manager.Address), manager.Port, expectedId);
 }

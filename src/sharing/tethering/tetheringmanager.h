@@ -8,6 +8,7 @@
 // Everything runs on the thread that owns the manager (the user-interface thread) on Qt's
 // event loop; every signal arrives there. Nothing here uses widgets.
 
+#include "tetheringsession.h"
 #include "tetheringsettings.h"
 #include "tetheringwire.h"
 
@@ -29,7 +30,6 @@ class QUdpSocket;
 namespace quillet::tethering {
 
 class TetheringAppProfile;
-class TetheringSession;
 
 // A manager found by discovery or paired with.
 struct TetheringManagerInfo {
@@ -137,7 +137,7 @@ private:
     void sendQueries();
     void onDatagrams(QUdpSocket *socket);
     void onIncoming(qintptr descriptor);
-    TetheringSession *newSession(int role);
+    TetheringSession *newSession(TetheringSession::Role role);
     QString passwordFor(const QString &remoteIdentifier);
     void onAuthenticated(TetheringSession *session);
     void onMessage(TetheringSession *session, wire::MessageType type, const QByteArray &payload);
