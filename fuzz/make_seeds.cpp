@@ -1,11 +1,8 @@
 // Writes a few sound table files into the folder given as argument: the fuzzer's seeds.
+#include "seedfolder.h"
 #include "tablefile.h"
 
 #include <QDateTime>
-#include <QDir>
-#include <QFile>
-
-#include <cstdio>
 
 using namespace quillet;
 using namespace quillet::tablefile;
@@ -14,20 +11,16 @@ namespace {
 
 bool save(const QString &dir, const char *name, const Table &t)
 {
-    QFile f(QDir(dir).filePath(QString::fromLatin1(name)));
-    return f.open(QIODevice::WriteOnly) && f.write(toBytes(t)) >= 0;
+    return seeds::save(dir, name, toBytes(t));
 }
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s <folder>\n", argv[0]);
+    const QString dir = seeds::folder(argc, argv);
+    if (dir.isEmpty())
         return 2;
-    }
-    const QString dir = QString::fromLocal8Bit(argv[1]);
-    QDir().mkpath(dir);
 
     Table all;
     all.fields = {{"ID", FieldType::AutoInc, 0, false, true}, {"Name", FieldType::String, 20, true},

@@ -1,0 +1,188 @@
+#pragma once
+// The LAN tethering manager: finds other copies of the program on the local network (UDP
+// discovery), pairs with them over TCP sessions secured by the pairing password (CPace,
+// then TLS 1.2 with the derived key), keeps the list of the paired managers' profiles and
+// carries the streams of its application profiles (tetheringappprofile.h). Protocol:
+// docs/sharing-protocol.md, "The network link".
+//
+// Everything runs on the thread that owns the manager (the user-interface thread) on Qt's
+// event loop; every signal arrives there. Nothing here uses widgets.
+
+#include "tetheringsession.h"
+#include "tetheringsettings.h"
+#include "tetheringwire.h"
+
+#include <QHash>
+#include <QHostAddress>
+#include <QList>
+#include <QMetaType>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QTimer>
+
+#include <memory>
+#include <optional>
+
+class QTcpServer;
+class QUdpSocket;
+
+namespace quillet::tethering {
+
+class TetheringAppProfile;
+
+// A manager found by discovery or paired with.
+struct TetheringManagerInfo {
+    QString ManagerIdentifier; // the remote copy's instance, a GUID-like text
+    QString ManagerText;       // "Quillet1" for this program
+    QHostAddress Address;      // where its sessions are accepted (empty when it paired with us)
+    quint16 Port = 0;
+};
+
+// A profile published by a paired manager.
+struct TetheringProfileInfo {
+    QString ManagerIdentifier;
+    QString ProfileIdentifier;
+    QString ProfileGroup;
+    QString ProfileText;
+};
+
+class TetheringManager : public QObject {
+    Q_OBJECT
+public:
+    static inline const QString kManagerText = QStringLiteral("Quillet1");
+    static inline const QString kNetworkAdapter = QStringLiteral("Network");
+
+    // Settings from Quillet.ini.
+    explicit TetheringManager(QObject *parent = nullptr);
+    explicit TetheringManager(const TetheringSettings &settings, QObject *parent = nullptr);
+    // Tells every paired manager that this one shuts down.
+    ~TetheringManager() override;
+
+    QString Identifier() const;
+    QString Text() const { return m_text; }
+    void setText(const QString &text) { m_text = text; }
+    QString AllowedAdapters() const { return m_adapters; }
+    void setAllowedAdapters(const QString &adapters) { m_adapters = adapters; }
+    bool Enabled() const { return m_enabled; }
+    // Enabling binds the discovery and session ports; false (and errorString()) when that
+    // fails. Disabling announces a shutdown to the paired managers and drops every session.
+    bool setEnabled(bool enabled);
+    QString errorString() const { return m_error; }
+
+    const TetheringSettings &settings() const { return m_settings; }
+    // The ports bound while enabled.
+    quint16 discoveryPort() const;
+    quint16 sessionPort() const;
+
+    // Where discovery queries go: the broadcast addresses and the settings' extra targets,
+    // unless replaced. With loopbackOnly, targets outside 127.0.0.0/8 are dropped.
+    QList<DiscoveryTarget> discoveryTargets() const;
+    void setDiscoveryTargets(const QList<DiscoveryTarget> &targets);
+    // 255.255.255.255 and the broadcast address of every IPv4 interface that is up and can
+    // broadcast, on `port`.
+    static QList<DiscoveryTarget> broadcastTargets(quint16 port);
+
+    bool isDiscovering() const { return m_discoveryTimer.isActive(); }
+    // Managers with an authenticated session, in the order they paired.
+    QList<TetheringManagerInfo> PairedManagers() const;
+    // The profiles those managers published, in the same order.
+    QList<TetheringProfileInfo> RemoteProfiles() const;
+
+    // The manager text of this program ("Quillet1", whole and case-sensitive).
+    static bool IsQuilletManager(const TetheringManagerInfo &manager);
+
+public slots:
+    // Queries the targets and, after the time-out, reports every manager that answered
+    // (EndManagersDiscovery). A new call while one runs starts over.
+    void DiscoverManagers();
+    // Opens a session and pairs; PairedToRemote, then EndProfilesDiscovery when its profiles
+    // arrive; PairingFailed when it does not pair.
+    void PairManager(const quillet::tethering::TetheringManagerInfo &manager);
+    // Tells the manager and drops every session with it; no signal here.
+    void UnPairManager(const quillet::tethering::TetheringManagerInfo &manager);
+
+signals:
+    void EndManagersDiscovery(const QList<quillet::tethering::TetheringManagerInfo> &managers);
+    void EndProfilesDiscovery(const QList<quillet::tethering::TetheringProfileInfo> &profiles);
+    // Asked on both sides of every pairing; `password` comes filled with the setting
+    // sharing/pairingPassword and may be changed. Connect directly (it is an out-parameter).
+    void RequestManagerPassword(const QString &remoteIdentifier, QString &password);
+    // A paired manager shut down or its session was lost; its profiles are gone.
+    void RemoteManagerShutdown(const QString &managerIdentifier);
+    // A paired manager unpaired this one; its profiles are gone.
+    void RemoteManagerUnpaired(const QString &managerIdentifier);
+    void PairedToRemote(const quillet::tethering::TetheringManagerInfo &manager);
+    void PairedFromRemote(const quillet::tethering::TetheringManagerInfo &manager);
+    // A pairing (either side) that did not end authenticated: wrong password, refused,
+    // timed out, or a peer that broke the protocol.
+    void PairingFailed(const quillet::tethering::TetheringManagerInfo &manager, const QString &reason);
+
+private:
+    friend class TetheringAppProfile;
+
+    struct Peer {
+        TetheringManagerInfo info;
+        QList<TetheringProfileInfo> profiles;
+        quint32 maxFrame = 0;
+        QList<QPointer<TetheringSession>> sessions; // authenticated ones
+    };
+    struct PendingStream {
+        QPointer<TetheringAppProfile> from;
+        QPointer<TetheringSession> session;
+    };
+
+    void init();
+    void stopAll(bool announce, const QString &streamError);
+    void sendQueries();
+    void onDatagrams(QUdpSocket *socket);
+    void onIncoming(qintptr descriptor);
+    TetheringSession *newSession(TetheringSession::Role role);
+    QString passwordFor(const QString &remoteIdentifier);
+    void onAuthenticated(TetheringSession *session);
+    void onMessage(TetheringSession *session, wire::MessageType type, const QByteArray &payload);
+    void onStream(TetheringSession *session, Peer &peer, const wire::Stream &stream);
+    void onSessionClosed(TetheringSession *session, const QString &reason, bool wasAuthenticated);
+    void sendProfiles(TetheringSession *session);
+    qsizetype peerIndex(const QString &identifier) const;
+    // Drops a peer, ends its sessions (after a last message when given) and fails its streams.
+    void dropPeer(qsizetype index, std::optional<wire::MessageType> farewell, const QString &streamError);
+    void finishStreams(TetheringSession *session, const QString &error);
+    bool allowedAddress(const QHostAddress &address) const;
+
+    // For the application profiles.
+    void registerProfile(TetheringAppProfile *profile);
+    void unregisterProfile(TetheringAppProfile *profile);
+    bool knowsRemoteProfile(const TetheringProfileInfo &profile) const;
+    quint64 sendStream(TetheringAppProfile *from, const TetheringProfileInfo &to,
+                       const QString &description, const QByteArray &data, QString &error);
+
+    TetheringSettings m_settings;
+    QByteArray m_instanceId;
+    QString m_text = kManagerText;
+    QString m_adapters = kNetworkAdapter;
+    bool m_enabled = false;
+    QString m_error;
+
+    std::unique_ptr<QUdpSocket> m_listener; // queries arrive on the discovery port
+    std::unique_ptr<QUdpSocket> m_querier;  // answers arrive on its own port
+    std::unique_ptr<QTcpServer> m_server;
+    bool m_targetsSet = false;
+    QList<DiscoveryTarget> m_targets;
+    QTimer m_discoveryTimer;
+    QTimer m_retryTimer;
+    quint32 m_round = 0;
+    QList<TetheringManagerInfo> m_found;
+
+    QList<QPointer<TetheringSession>> m_sessions;            // every live session
+    QHash<TetheringSession *, TetheringManagerInfo> m_pairing; // our pairings not yet done
+    QList<Peer> m_peers;
+    QList<QPointer<TetheringAppProfile>> m_profiles;
+    QHash<quint64, PendingStream> m_streams;
+    quint64 m_nextStreamId = 0;
+};
+
+} // namespace quillet::tethering
+
+Q_DECLARE_METATYPE(quillet::tethering::TetheringManagerInfo)
+Q_DECLARE_METATYPE(quillet::tethering::TetheringProfileInfo)

@@ -1,0 +1,66 @@
+#include "tetheringsettings.h"
+
+#include "appsettings.h"
+
+namespace quillet::tethering {
+
+namespace {
+
+quint16 portSetting(const QString &key, quint16 def)
+{
+    bool ok = false;
+    const int v = AppSettings::value(key, def).toInt(&ok);
+    return ok && v >= 0 && v <= 65535 ? quint16(v) : def;
+}
+
+} // namespace
+
+QList<DiscoveryTarget> TetheringSettings::parseTargets(const QStringList &items, quint16 defaultPort)
+{
+    QList<DiscoveryTarget> out;
+    for (const QString &item : items) {
+        for (const QString &part : item.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+            const QString t = part.trimmed();
+            QString host = t;
+            quint16 port = defaultPort;
+            const qsizetype colon = t.indexOf(QLatin1Char(':'));
+            if (colon >= 0) {
+                bool ok = false;
+                const uint p = t.mid(colon + 1).toUInt(&ok);
+                if (!ok || p == 0 || p > 65535)
+                    continue;
+                host = t.left(colon);
+                port = quint16(p);
+            }
+            QHostAddress address;
+            if (port == 0 || !address.setAddress(host)
+                || address.protocol() != QAbstractSocket::IPv4Protocol)
+                continue;
+            out.append({address, port});
+        }
+    }
+    return out;
+}
+
+TetheringSettings TetheringSettings::fromAppSettings()
+{
+    TetheringSettings s;
+    s.discoveryPort = portSetting(QStringLiteral("sharing/discoveryPort"), kDefaultDiscoveryPort);
+    s.sessionPort = portSetting(QStringLiteral("sharing/sessionPort"), kDefaultSessionPort);
+    bool ok = false;
+    const int timeout = AppSettings::value(QStringLiteral("sharing/discoveryTimeoutMs"),
+                                           kDefaultDiscoveryTimeoutMs).toInt(&ok);
+    s.discoveryTimeoutMs = ok && timeout >= 100 && timeout <= 60000 ? timeout : kDefaultDiscoveryTimeoutMs;
+    s.extraTargets = parseTargets(AppSettings::value(QStringLiteral("sharing/extraTargets")).toStringList(),
+                                  s.discoveryPort);
+    s.pairingPassword = AppSettings::value(QStringLiteral("sharing/pairingPassword"),
+                                           defaultPairingPassword()).toString();
+    const qulonglong cap = AppSettings::value(QStringLiteral("sharing/maxFrameBytes"),
+                                              kDefaultMaxFrameBytes).toULongLong(&ok);
+    s.maxFrameBytes = ok ? quint32(qBound(qulonglong(kMinFrameBytes), cap, qulonglong(kMaxFrameBytes)))
+                         : kDefaultMaxFrameBytes;
+    s.loopbackOnly = AppSettings::value(QStringLiteral("sharing/loopbackOnly"), false).toBool();
+    return s;
+}
+
+} // namespace quillet::tethering

@@ -1,0 +1,801 @@
+// The LAN tethering link, run as several managers in this process talking over loopback.
+// Every manager binds ports the system picks and is told to query 127.0.0.0/8 only.
+#include "appsettings.h"
+#include "cpace.h"
+#include "tetheringappprofile.h"
+#include "tetheringmanager.h"
+#include "tetheringsession.h"
+#include "tetheringwire.h"
+
+#include <QPointer>
+#include <QRandomGenerator>
+#include <QSslSocket>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QtTest>
+
+#include <memory>
+
+using namespace quillet::tethering;
+namespace wire = quillet::tethering::wire;
+
+namespace {
+
+const QHostAddress kLoopback(QHostAddress::LocalHost);
+
+TetheringSettings loopbackSettings(const QString &password = TetheringSettings::defaultPairingPassword())
+{
+    TetheringSettings s;
+    s.discoveryPort = 0;
+    s.sessionPort = 0;
+    s.discoveryTimeoutMs = 300;
+    s.pairingPassword = password;
+    s.maxFrameBytes = 1024 * 1024;
+    s.loopbackOnly = true;
+    return s;
+}
+
+// One copy of the program: a manager and its application profile, enabled.
+struct Node {
+    explicit Node(const TetheringSettings &settings, const QString &profileText = QStringLiteral("Quillet2:37"),
+                  const QString &managerText = TetheringManager::kManagerText)
+        : manager(std::make_unique<TetheringManager>(settings))
+    {
+        manager->setText(managerText);
+        manager->setDiscoveryTargets({});
+        profile = std::make_unique<TetheringAppProfile>(manager.get());
+        profile->setText(profileText);
+        profile->setEnabled(true);
+        ok = manager->setEnabled(true);
+    }
+    // How another manager reaches this one.
+    TetheringManagerInfo info() const
+    {
+        return {manager->Identifier(), manager->Text(), kLoopback, manager->sessionPort()};
+    }
+    TetheringProfileInfo profileInfo() const
+    {
+        return {manager->Identifier(), profile->Identifier(), profile->Group(), profile->Text()};
+    }
+
+    std::unique_ptr<TetheringManager> manager;
+    std::unique_ptr<TetheringAppProfile> profile; // goes before its manager
+    bool ok = false;
+};
+
+bool containsProfile(const QList<TetheringProfileInfo> &list, const QString &profileId)
+{
+    return std::any_of(list.cbegin(), list.cend(), [&](const auto &p) { return p.ProfileIdentifier == profileId; });
+}
+
+QByteArray randomId()
+{
+    QByteArray id(wire::kInstanceIdSize, '\0');
+    for (char &c : id)
+        c = char(QRandomGenerator::global()->bounded(256));
+    return id;
+}
+
+// Relays one TCP connection to `target` and keeps every byte that passes, both ways.
+class RecordingProxy : public QTcpServer {
+public:
+    explicit RecordingProxy(quint16 target) : m_target(target) { listen(kLoopback, 0); }
+    QByteArray seen;
+
+protected:
+    void incomingConnection(qintptr descriptor) override
+    {
+        auto *in = new QTcpSocket(this);
+        in->setSocketDescriptor(descriptor);
+        auto *out = new QTcpSocket(this);
+        out->connectToHost(kLoopback, m_target);
+        connect(in, &QTcpSocket::readyRead, this, [this, in, out] {
+            const QByteArray b = in->readAll();
+            seen += b;
+            out->write(b);
+        });
+        connect(out, &QTcpSocket::readyRead, this, [this, in, out] {
+            const QByteArray b = out->readAll();
+            seen += b;
+            in->write(b);
+        });
+        connect(in, &QTcpSocket::disconnected, out, &QTcpSocket::disconnectFromHost);
+        connect(out, &QTcpSocket::disconnected, in, &QTcpSocket::disconnectFromHost);
+    }
+
+private:
+    quint16 m_target;
+};
+
+} // namespace
+
+class TestTethering : public QObject {
+    Q_OBJECT
+private slots:
+    void framesAndMessagesAreStrict_data();
+    void framesAndMessagesAreStrict();
+    void keyExchange();
+    void settingsFromQuilletIni();
+    void profileText_data();
+    void profileText();
+
+    void discoveryFindsOthersOnly();
+    void pairing_data();
+    void pairing();
+    void passwordAndStreamsNeverInClear();
+    void profileFilter();
+    void streamsAreAcknowledged_data();
+    void streamsAreAcknowledged();
+    void refusedAndUnconnectedStreams();
+    void remoteShutdown_data();
+    void remoteShutdown();
+    void unpairing();
+    void unpairedSenderDropped_data();
+    void unpairedSenderDropped();
+    void streamsFromUnknownProfilesRefused();
+    void badFramesDropped_data();
+    void badFramesDropped();
+
+private:
+    // Pairs `from` with `to` and waits until `from` lists the profiles of `to`.
+    void pair(Node &from, Node &to);
+    // A session made by the test itself with the default password, authenticated with
+    // `to` and publishing one profile "Quillet2:rogue"; its socket is the test's to abuse.
+    QPointer<TetheringSession> rogueSession(Node &to, const QString &profileId = QStringLiteral("rogue-profile"));
+
+    QObject m_sessions; // parent of the test's own sessions
+};
+
+// ---- the bytes ----
+
+void TestTethering::framesAndMessagesAreStrict_data()
+{
+    QTest::addColumn<QByteArray>("frames");
+    QTest::addColumn<QString>("verdict"); // "ok", "need-more" or "invalid"
+
+    const QByteArray stream = wire::encodeStream({7, "from", "to", "Addr", "data"});
+    QTest::newRow("whole stream frame") << wire::encodeFrame(wire::MessageType::Stream, stream) << "ok";
+    QTest::newRow("frame cut short") << wire::encodeFrame(wire::MessageType::Stream, stream).chopped(1) << "need-more";
+    QByteArray magic = wire::encodeFrame(wire::MessageType::Ack, wire::encodeAck({1, wire::AckStatus::Delivered}));
+    magic[0] = 'X';
+    QTest::newRow("wrong magic") << magic << "invalid";
+    QByteArray version = wire::encodeFrame(wire::MessageType::Ack, wire::encodeAck({1, wire::AckStatus::Delivered}));
+    version[4] = 2;
+    QTest::newRow("other version") << version << "invalid";
+    QByteArray type = wire::encodeFrame(wire::MessageType::Ack, wire::encodeAck({1, wire::AckStatus::Delivered}));
+    type[5] = char(0x7f);
+    QTest::newRow("unknown type") << type << "invalid";
+    // Refused as soon as the header is in, before any of the payload.
+    QTest::newRow("over the cap") << wire::encodeFrame(wire::MessageType::Stream, QByteArray(2000, 'x')).left(10)
+                                  << "invalid";
+}
+
+void TestTethering::framesAndMessagesAreStrict()
+{
+    QFETCH(QByteArray, frames);
+    QFETCH(QString, verdict);
+    wire::FrameReader reader;
+    reader.setMaxPayload(1024);
+    wire::Frame frame;
+    // Fed a byte at a time: the result must not depend on how the bytes arrive.
+    wire::FrameReader::Status status = wire::FrameReader::Status::NeedMore;
+    for (char c : frames) {
+        reader.append(QByteArrayView(&c, 1));
+        status = reader.next(frame);
+        if (status != wire::FrameReader::Status::NeedMore)
+            break;
+    }
+    const QString got = status == wire::FrameReader::Status::Ready ? "ok"
+        : status == wire::FrameReader::Status::NeedMore            ? "need-more"
+                                                                   : "invalid";
+    QCOMPARE(got, verdict);
+    if (verdict == "ok") {
+        const auto s = wire::parseStream(frame.payload);
+        QVERIFY(s);
+        QCOMPARE(s->data, QByteArray("data"));
+    }
+
+    // The payload parsers refuse every cut, every extra byte and broken texts.
+    const QByteArray good = wire::encodeStream({7, "from", "to", "Addr", "data"});
+    for (qsizetype n = 0; n < good.size(); ++n)
+        QVERIFY2(!wire::parseStream(good.left(n)), qPrintable(QString::number(n)));
+    QVERIFY(!wire::parseStream(good + 'x'));
+    QByteArray badUtf8 = good;
+    badUtf8[8 + 2] = char(0xff); // first byte of the sender's profile id
+    QVERIFY(!wire::parseStream(badUtf8));
+    QVERIFY(!wire::parseStream(wire::encodeStream({0, "from", "to", "Addr", "data"}))); // id 0
+    QVERIFY(!wire::parseAck(wire::encodeAck({1, wire::AckStatus::Delivered}) + 'x'));
+    QVERIFY(!wire::parseHello(wire::encodeHello({randomId(), QByteArray(32, 'n'), "Quillet1"}).chopped(1)));
+    QVERIFY(!wire::parseEmpty("x"));
+    QVERIFY(!wire::parseFixed(QByteArray(31, 'y'), wire::kShareSize));
+    QVERIFY(!wire::parseDatagram(wire::encodeDatagram({wire::DatagramType::Query, randomId(), 5, 0, {}}) + 'x'));
+    QVERIFY(!wire::parseDatagram(QByteArray(600, 'Q')));
+}
+
+void TestTethering::keyExchange()
+{
+    const QByteArray idI = randomId(), idR = randomId();
+    const QByteArray nI(32, 'a'), nR(32, 'b');
+    auto run = [&](const QByteArray &pwI, const QByteArray &pwR, QByteArray *keyI, QByteArray *keyR) {
+        CPace i(CPace::Role::Initiator, pwI, idI, idR, nI, nR);
+        CPace r(CPace::Role::Responder, pwR, idI, idR, nI, nR);
+        if (!i.receiveShare(r.share()) || !r.receiveShare(i.share()))
+            return false;
+        *keyI = i.tlsKey();
+        *keyR = r.tlsKey();
+        return r.checkPeerConfirmation(i.confirmation()) && i.checkPeerConfirmation(r.confirmation());
+    };
+    QByteArray kI, kR;
+    QVERIFY(run("7391", "7391", &kI, &kR));
+    QCOMPARE(kI.size(), 32);
+    QCOMPARE(kI, kR);
+    QVERIFY(!run("7391", "7392", &kI, &kR));
+    QVERIFY(kI != kR);
+
+    // Each run draws fresh secrets: the shares and the key differ every time.
+    QByteArray again, againR;
+    QVERIFY(run("7391", "7391", &again, &againR));
+    QVERIFY(again != kR);
+
+    // A tag of one side does not pass as the other side's (no reflection).
+    CPace i(CPace::Role::Initiator, "7391", idI, idR, nI, nR);
+    CPace r(CPace::Role::Responder, "7391", idI, idR, nI, nR);
+    QVERIFY(i.receiveShare(r.share()));
+    QVERIFY(r.receiveShare(i.share()));
+    QVERIFY(!i.checkPeerConfirmation(i.confirmation()));
+
+    // The identity, a non-canonical encoding and a short share are refused.
+    CPace c(CPace::Role::Initiator, "7391", idI, idR, nI, nR);
+    QVERIFY(!c.receiveShare(QByteArray(32, '\0')));
+    CPace d(CPace::Role::Initiator, "7391", idI, idR, nI, nR);
+    QVERIFY(!d.receiveShare(QByteArray(32, char(0xff))));
+    CPace e(CPace::Role::Initiator, "7391", idI, idR, nI, nR);
+    QVERIFY(!e.receiveShare(r.share().left(31)));
+    QVERIFY(e.tlsKey().isEmpty());
+}
+
+void TestTethering::settingsFromQuilletIni()
+{
+    QTemporaryDir dir;
+    quillet::AppSettings::setDataFolder(dir.path());
+    auto restore = qScopeGuard([] { quillet::AppSettings::setDataFolder(QString()); });
+
+    TetheringSettings s = TetheringSettings::fromAppSettings();
+    QCOMPARE(s.discoveryPort, TetheringSettings::kDefaultDiscoveryPort);
+    QCOMPARE(s.sessionPort, TetheringSettings::kDefaultSessionPort);
+    QCOMPARE(s.discoveryTimeoutMs, TetheringSettings::kDefaultDiscoveryTimeoutMs);
+    QCOMPARE(s.pairingPassword, QString("7391"));
+    QCOMPARE(s.maxFrameBytes, TetheringSettings::kDefaultMaxFrameBytes);
+    QVERIFY(s.extraTargets.isEmpty());
+    QVERIFY(!s.loopbackOnly);
+
+    quillet::AppSettings::setValue("sharing/discoveryPort", 40001);
+    quillet::AppSettings::setValue("sharing/sessionPort", "not a port");
+    quillet::AppSettings::setValue("sharing/discoveryTimeoutMs", 750);
+    quillet::AppSettings::setValue("sharing/pairingPassword", "0042");
+    quillet::AppSettings::setValue("sharing/maxFrameBytes", 10); // raised to the minimum
+    quillet::AppSettings::setValue("sharing/extraTargets",
+                                   "127.0.0.9, 127.0.0.10:4000, printer.local, 127.0.0.11:0, ::1");
+    s = TetheringSettings::fromAppSettings();
+    QCOMPARE(s.discoveryPort, quint16(40001));
+    QCOMPARE(s.sessionPort, TetheringSettings::kDefaultSessionPort);
+    QCOMPARE(s.discoveryTimeoutMs, 750);
+    QCOMPARE(s.pairingPassword, QString("0042"));
+    QCOMPARE(s.maxFrameBytes, TetheringSettings::kMinFrameBytes);
+    const QList<DiscoveryTarget> expected{{QHostAddress("127.0.0.9"), 40001}, {QHostAddress("127.0.0.10"), 4000}};
+    QCOMPARE(s.extraTargets, expected);
+
+    // The manager queries the broadcast addresses and the extra targets on its port.
+    TetheringManager m(s);
+    const auto targets = m.discoveryTargets();
+    QVERIFY(targets.contains(DiscoveryTarget{QHostAddress(QHostAddress::Broadcast), 40001}));
+    QVERIFY(targets.contains(expected[1]));
+    // With loopbackOnly nothing outside 127.0.0.0/8 is left.
+    s.loopbackOnly = true;
+    TetheringManager local(s);
+    QCOMPARE(local.discoveryTargets(), expected);
+}
+
+void TestTethering::profileText_data()
+{
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<int>("number");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("no name") << "" << 37 << "Quillet2:37";
+    QTest::newRow("name") << "Office" << 37 << "Quillet2:Office 37";
+    QTest::newRow("blanks only") << "   " << 0 << "Quillet2:0";
+    QTest::newRow("name kept as stored") << " Bob " << 149 << "Quillet2: Bob  149";
+}
+
+void TestTethering::profileText()
+{
+    QFETCH(QString, user);
+    QFETCH(int, number);
+    QFETCH(QString, text);
+    QCOMPARE(TetheringAppProfile::BuildProfileText(user, number), text);
+    for (int i = 0; i < 300; ++i) {
+        const QString drawn = TetheringAppProfile::BuildProfileText(user);
+        const qsizetype blank = drawn.lastIndexOf(QLatin1Char(' '));
+        const QString tail = drawn.mid(blank >= 0 ? blank + 1 : QString("Quillet2:").size());
+        bool ok = false;
+        const int n = tail.toInt(&ok);
+        QVERIFY2(ok && n >= 0 && n <= 149, qPrintable(drawn));
+    }
+}
+
+// ---- managers on loopback ----
+
+void TestTethering::pair(Node &from, Node &to)
+{
+    QSignalSpy paired(from.manager.get(), &TetheringManager::PairedToRemote);
+    from.manager->PairManager(to.info());
+    QTRY_VERIFY(containsProfile(from.manager->RemoteProfiles(), to.profile->Identifier()));
+    QCOMPARE(paired.size(), 1);
+    QTRY_VERIFY(containsProfile(to.manager->RemoteProfiles(), from.profile->Identifier()));
+}
+
+QPointer<TetheringSession> TestTethering::rogueSession(Node &to, const QString &profileId)
+{
+    auto *s = new TetheringSession(TetheringSession::Role::Initiator,
+                                   {randomId(), TetheringManager::kManagerText, 1024 * 1024},
+                                   [](const QString &) { return TetheringSettings::defaultPairingPassword(); },
+                                   &m_sessions);
+    QSignalSpy up(s, &TetheringSession::authenticated);
+    QSignalSpy listed(to.manager.get(), &TetheringManager::EndProfilesDiscovery);
+    s->connectToPeer(kLoopback, to.manager->sessionPort());
+    if (!up.wait(5000))
+        return {};
+    wire::Profiles profiles{1024 * 1024, {{profileId, "a", "Quillet2:rogue"}}};
+    s->send(wire::MessageType::Profiles, wire::encodeProfiles(profiles));
+    if (!QTest::qWaitFor([&] { return !listed.isEmpty(); }, 5000))
+        return {};
+    return s;
+}
+
+void TestTethering::discoveryFindsOthersOnly()
+{
+    Node a(loopbackSettings()), b(loopbackSettings());
+    // C shares B's discovery port (both bound with ShareAddress): one broadcast reaches both.
+    TetheringSettings cs = loopbackSettings();
+    cs.discoveryPort = b.manager->discoveryPort();
+    Node c(cs, "Other:1", "Other1");
+    QVERIFY(a.ok && b.ok && c.ok);
+    QVERIFY(b.manager->discoveryPort() != a.manager->discoveryPort());
+    QCOMPARE(c.manager->discoveryPort(), b.manager->discoveryPort());
+    // A also queries itself (its own echo must be dropped) and B twice over.
+    a.manager->setDiscoveryTargets({{QHostAddress("127.255.255.255"), b.manager->discoveryPort()},
+                                    {kLoopback, b.manager->discoveryPort()},
+                                    {kLoopback, a.manager->discoveryPort()}});
+    // Targets outside loopback never leave a loopback-only manager.
+    a.manager->setDiscoveryTargets(a.manager->discoveryTargets() + QList<DiscoveryTarget>{{QHostAddress("10.0.0.1"), 9}});
+    QCOMPARE(a.manager->discoveryTargets().size(), 3);
+
+    QSignalSpy ended(a.manager.get(), &TetheringManager::EndManagersDiscovery);
+    a.manager->DiscoverManagers();
+    a.manager->DiscoverManagers(); // a second call starts over; one result
+    QTRY_COMPARE(ended.size(), 1);
+    QTest::qWait(400);
+    QCOMPARE(ended.size(), 1);
+    const auto found = ended.at(0).at(0).value<QList<TetheringManagerInfo>>();
+    QCOMPARE(found.size(), 2);
+    QStringList quillet;
+    for (const TetheringManagerInfo &m : found) {
+        QVERIFY(m.ManagerIdentifier != a.manager->Identifier());
+        QCOMPARE(m.Address, kLoopback);
+        const Node &n = m.ManagerIdentifier == b.manager->Identifier() ? b : c;
+        QCOMPARE(m.ManagerIdentifier, n.manager->Identifier());
+        QCOMPARE(m.ManagerText, n.manager->Text());
+        QCOMPARE(m.Port, n.manager->sessionPort());
+        if (TetheringManager::IsQuilletManager(m))
+            quillet << m.ManagerIdentifier;
+    }
+    QCOMPARE(quillet, QStringList{b.manager->Identifier()});
+
+    // A disabled manager answers nothing and finds nothing.
+    QVERIFY(b.manager->setEnabled(false));
+    QVERIFY(c.manager->setEnabled(false));
+    a.manager->DiscoverManagers();
+    QTRY_COMPARE(ended.size(), 2);
+    QVERIFY(ended.at(1).at(0).value<QList<TetheringManagerInfo>>().isEmpty());
+    QSignalSpy endedB(b.manager.get(), &TetheringManager::EndManagersDiscovery);
+    b.manager->DiscoverManagers();
+    QVERIFY(endedB.wait(2000));
+    QVERIFY(endedB.at(0).at(0).value<QList<TetheringManagerInfo>>().isEmpty());
+}
+
+void TestTethering::pairing_data()
+{
+    QTest::addColumn<QString>("passwordA");
+    QTest::addColumn<QString>("passwordB");
+    QTest::addColumn<QString>("answeredByB"); // what B's password handler gives; empty: leaves it
+    QTest::addColumn<bool>("pairs");
+    QTest::newRow("same password") << "7391" << "7391" << "" << true;
+    QTest::newRow("wrong password") << "7391" << "1234" << "" << false;
+    QTest::newRow("handler gives the right one") << "5555" << "1234" << "5555" << true;
+    QTest::newRow("handler gives a wrong one") << "7391" << "7391" << "7390" << false;
+}
+
+void TestTethering::pairing()
+{
+    QFETCH(QString, passwordA);
+    QFETCH(QString, passwordB);
+    QFETCH(QString, answeredByB);
+    QFETCH(bool, pairs);
+    Node a(loopbackSettings(passwordA)), b(loopbackSettings(passwordB));
+    QVERIFY(a.ok && b.ok);
+    QStringList askedA, askedB;
+    connect(a.manager.get(), &TetheringManager::RequestManagerPassword,
+            [&](const QString &id, QString &) { askedA << id; });
+    connect(b.manager.get(), &TetheringManager::RequestManagerPassword, [&](const QString &id, QString &pw) {
+        askedB << id;
+        if (!answeredByB.isEmpty())
+            pw = answeredByB;
+    });
+    QSignalSpy failedA(a.manager.get(), &TetheringManager::PairingFailed);
+    QSignalSpy failedB(b.manager.get(), &TetheringManager::PairingFailed);
+    QSignalSpy toRemote(a.manager.get(), &TetheringManager::PairedToRemote);
+    QSignalSpy fromRemote(b.manager.get(), &TetheringManager::PairedFromRemote);
+    QSignalSpy profilesA(a.manager.get(), &TetheringManager::EndProfilesDiscovery);
+    QSignalSpy receivedB(b.profile.get(), &TetheringAppProfile::ResourceReceived);
+
+    a.manager->PairManager(b.info());
+    if (pairs) {
+        QTRY_COMPARE(profilesA.size(), 1);
+        QCOMPARE(toRemote.size(), 1);
+        QTRY_COMPARE(fromRemote.size(), 1);
+        QCOMPARE(fromRemote.at(0).at(0).value<TetheringManagerInfo>().ManagerIdentifier, a.manager->Identifier());
+        const auto listed = profilesA.at(0).at(0).value<QList<TetheringProfileInfo>>();
+        QCOMPARE(listed.size(), 1);
+        QCOMPARE(listed[0].ProfileText, QString("Quillet2:37"));
+        QCOMPARE(listed[0].ProfileGroup, QString("a"));
+        QCOMPARE(listed[0].ManagerIdentifier, b.manager->Identifier());
+        QCOMPARE(a.manager->PairedManagers().size(), 1);
+        QTRY_COMPARE(b.manager->PairedManagers().size(), 1);
+        QVERIFY(a.profile->Connect(listed[0]));
+        QVERIFY(failedA.isEmpty() && failedB.isEmpty());
+    } else {
+        QTRY_COMPARE(failedA.size(), 1);
+        QTRY_COMPARE(failedB.size(), 1);
+        QCOMPARE(failedB.at(0).at(0).value<TetheringManagerInfo>().ManagerIdentifier, a.manager->Identifier());
+        // Refused on the key confirmation, before any secure channel is attempted.
+        QVERIFY2(failedB.at(0).at(1).toString().contains("password"), qPrintable(failedB.at(0).at(1).toString()));
+        QTest::qWait(100);
+        QVERIFY(toRemote.isEmpty() && fromRemote.isEmpty() && profilesA.isEmpty());
+        QVERIFY(a.manager->PairedManagers().isEmpty() && b.manager->PairedManagers().isEmpty());
+        QVERIFY(a.manager->RemoteProfiles().isEmpty() && b.manager->RemoteProfiles().isEmpty());
+        QVERIFY(!a.profile->Connect(b.profileInfo()));
+        QCOMPARE(a.profile->SendStream(b.profileInfo(), "Addr", QByteArray("x")), quint64(0));
+        QVERIFY(receivedB.isEmpty());
+    }
+    // Both sides asked once, each naming the other.
+    QCOMPARE(askedA, QStringList{b.manager->Identifier()});
+    QCOMPARE(askedB, QStringList{a.manager->Identifier()});
+}
+
+void TestTethering::passwordAndStreamsNeverInClear()
+{
+    const QString password = QStringLiteral("correct horse 7391");
+    Node a(loopbackSettings(password)), b(loopbackSettings(password));
+    QVERIFY(a.ok && b.ok);
+    RecordingProxy proxy(b.manager->sessionPort());
+    TetheringManagerInfo viaProxy = b.info();
+    viaProxy.Port = proxy.serverPort();
+    a.manager->PairManager(viaProxy);
+    QTRY_VERIFY(containsProfile(a.manager->RemoteProfiles(), b.profile->Identifier()));
+    QVERIFY(a.profile->Connect(b.profileInfo()));
+    QSignalSpy done(a.profile.get(), &TetheringAppProfile::SendStreamFinished);
+    const QByteArray secret = "a contact nobody on the wire may read";
+    QVERIFY(a.profile->SendStream(b.profileInfo(), "Addr", secret) != 0);
+    QTRY_COMPARE(done.size(), 1);
+    QVERIFY(done.at(0).at(1).toBool());
+
+    QVERIFY(proxy.seen.size() > 200);
+    QVERIFY(!proxy.seen.contains(password.toUtf8()));
+    QVERIFY(!proxy.seen.contains(secret));
+    QVERIFY(!proxy.seen.contains("Quillet2:37")); // profile texts travel inside TLS too
+}
+
+void TestTethering::profileFilter()
+{
+    Node a(loopbackSettings()), b(loopbackSettings(), "Quillet2:Office 37");
+    QVERIFY(a.ok && b.ok);
+    // B publishes more profiles; a disabled one is not published at all.
+    TetheringAppProfile lower(b.manager.get()), exact(b.manager.get()), other(b.manager.get()),
+        hidden(b.manager.get());
+    lower.setText("quillet2:x");
+    exact.setText("Quillet2");
+    other.setText("Other");
+    hidden.setText("Quillet2:hidden");
+    for (TetheringAppProfile *p : {&lower, &exact, &other})
+        p->setEnabled(true);
+    pair(a, b);
+
+    const auto all = a.manager->RemoteProfiles();
+    QStringList texts, listed;
+    for (const TetheringProfileInfo &p : all) {
+        texts << p.ProfileText;
+        if (TetheringAppProfile::IsQuilletProfile(p))
+            listed << p.ProfileText;
+    }
+    QCOMPARE(texts, (QStringList{"Quillet2:Office 37", "quillet2:x", "Quillet2", "Other"}));
+    QCOMPARE(listed, (QStringList{"Quillet2:Office 37", "Quillet2"}));
+}
+
+void TestTethering::streamsAreAcknowledged_data()
+{
+    QTest::addColumn<QString>("hint");
+    QTest::addColumn<QByteArray>("data");
+    QTest::newRow("Addr") << "Addr" << QByteArray("table file of contacts");
+    QTest::newRow("Schd") << "Schd" << QByteArray(300 * 1024, 's'); // several TLS records
+    QTest::newRow("Note") << "Note" << QByteArray();
+    QTest::newRow("EMail") << "EMail" << QByteArray("\xEF\xBB\xBF|##|\nOffice\n");
+    QTest::newRow("Picture") << "Picture" << QByteArray("\x89PNG\r\n\x1a\n", 8);
+}
+
+void TestTethering::streamsAreAcknowledged()
+{
+    QFETCH(QString, hint);
+    QFETCH(QByteArray, data);
+    Node a(loopbackSettings(), "Quillet2:Sender 1"), b(loopbackSettings());
+    QVERIFY(a.ok && b.ok);
+    pair(a, b);
+    QVERIFY(a.profile->Connect(b.profileInfo()));
+    QVERIFY(a.profile->IsConnected(b.profileInfo()));
+
+    QSignalSpy received(b.profile.get(), &TetheringAppProfile::ResourceReceived);
+    QSignalSpy finished(a.profile.get(), &TetheringAppProfile::SendStreamFinished);
+    QBuffer buffer(&data);
+    QVERIFY(buffer.open(QIODevice::ReadOnly));
+    const quint64 id = a.profile->SendStream(b.profileInfo(), hint, &buffer);
+    QVERIFY2(id != 0, qPrintable(a.profile->errorString()));
+    QTRY_COMPARE(finished.size(), 1);
+    QCOMPARE(finished.at(0).at(0).toULongLong(), id);
+    QCOMPARE(finished.at(0).at(1).toBool(), true);
+    QCOMPARE(received.size(), 1);
+    const auto sender = received.at(0).at(0).value<TetheringProfileInfo>();
+    QCOMPARE(sender.ProfileText, QString("Quillet2:Sender 1"));
+    QCOMPARE(sender.ManagerIdentifier, a.manager->Identifier());
+    QCOMPARE(received.at(0).at(1).toString(), hint);
+    QCOMPARE(received.at(0).at(2).toByteArray(), data);
+
+    // The way back works on the same pairing.
+    QVERIFY(b.profile->Connect(a.profileInfo()));
+    QSignalSpy back(a.profile.get(), &TetheringAppProfile::ResourceReceived);
+    QVERIFY(b.profile->SendStream(a.profileInfo(), hint, QByteArray("reply")) != 0);
+    QTRY_COMPARE(back.size(), 1);
+}
+
+void TestTethering::refusedAndUnconnectedStreams()
+{
+    TetheringSettings small = loopbackSettings();
+    small.maxFrameBytes = 64 * 1024;
+    Node a(loopbackSettings()), b(small);
+    QVERIFY(a.ok && b.ok);
+    QVERIFY(!a.profile->Connect(b.profileInfo())); // not paired yet
+    pair(a, b);
+    QCOMPARE(a.profile->SendStream(b.profileInfo(), "Addr", QByteArray("x")), quint64(0)); // not connected
+    QVERIFY(a.profile->Connect(b.profileInfo()));
+    QCOMPARE(a.profile->SendStream(b.profileInfo(), "", QByteArray("x")), quint64(0));
+    QCOMPARE(a.profile->SendStream(b.profileInfo(), QString(256, 'n'), QByteArray("x")), quint64(0));
+    // Larger than B accepts: refused here, before anything is sent.
+    QCOMPARE(a.profile->SendStream(b.profileInfo(), "Addr", QByteArray(64 * 1024, 'x')), quint64(0));
+    QVERIFY(a.profile->errorString().contains("larger"));
+
+    QSignalSpy received(b.profile.get(), &TetheringAppProfile::ResourceReceived);
+    QSignalSpy finished(a.profile.get(), &TetheringAppProfile::SendStreamFinished);
+    // A profile that stopped taking streams refuses them; the sender hears so.
+    b.profile->setEnabled(false);
+    const quint64 id = a.profile->SendStream(b.profileInfo(), "Addr", QByteArray("x"));
+    QVERIFY(id != 0);
+    QTRY_COMPARE(finished.size(), 1);
+    QCOMPARE(finished.at(0).at(1).toBool(), false);
+    QVERIFY(received.isEmpty());
+    // The session stays: once enabled again the next stream arrives.
+    b.profile->setEnabled(true);
+    QVERIFY(a.profile->SendStream(b.profileInfo(), "Addr", QByteArray("y")) != 0);
+    QTRY_COMPARE(finished.size(), 2);
+    QVERIFY(finished.at(1).at(1).toBool());
+    QCOMPARE(received.size(), 1);
+}
+
+void TestTethering::remoteShutdown_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("destroyed") << "destroyed";
+    QTest::newRow("disabled") << "disabled";
+    QTest::newRow("connection lost") << "lost";
+}
+
+void TestTethering::remoteShutdown()
+{
+    QFETCH(QString, how);
+    Node a(loopbackSettings()), c(loopbackSettings(), "Quillet2:stays");
+    QVERIFY(a.ok && c.ok);
+    pair(a, c);
+    QSignalSpy shutdown(a.manager.get(), &TetheringManager::RemoteManagerShutdown);
+    QSignalSpy finished(a.profile.get(), &TetheringAppProfile::SendStreamFinished);
+    QString goneId;
+    TetheringProfileInfo goneProfile;
+    std::unique_ptr<Node> b;
+    QPointer<TetheringSession> rogue;
+    if (how == "lost") {
+        // A peer that never acknowledges and then drops the connection without a word.
+        rogue = rogueSession(a);
+        QVERIFY(rogue);
+        goneProfile = a.manager->RemoteProfiles().last();
+        QCOMPARE(goneProfile.ProfileText, QString("Quillet2:rogue"));
+        goneId = goneProfile.ManagerIdentifier;
+    } else {
+        b = std::make_unique<Node>(loopbackSettings());
+        QVERIFY(b->ok);
+        pair(a, *b);
+        goneId = b->manager->Identifier();
+        goneProfile = b->profileInfo();
+    }
+    QCOMPARE(a.manager->RemoteProfiles().size(), 2);
+    QVERIFY(a.profile->Connect(goneProfile));
+    quint64 pending = 0;
+    if (how == "lost") {
+        pending = a.profile->SendStream(goneProfile, "Addr", QByteArray("never acknowledged"));
+        QVERIFY(pending != 0);
+        QTest::qWait(100);
+        QVERIFY(finished.isEmpty()); // not counted as sent without an acknowledgement
+        rogue->socket()->abort();
+    } else if (how == "destroyed") {
+        b.reset();
+    } else {
+        QVERIFY(b->manager->setEnabled(false));
+    }
+    QTRY_COMPARE(shutdown.size(), 1);
+    QCOMPARE(shutdown.at(0).at(0).toString(), goneId);
+    const auto left = a.manager->RemoteProfiles();
+    QCOMPARE(left.size(), 1);
+    QCOMPARE(left[0].ProfileText, QString("Quillet2:stays"));
+    QCOMPARE(a.manager->PairedManagers().size(), 1);
+    QVERIFY(!a.profile->IsConnected(goneProfile));
+    QCOMPARE(a.profile->SendStream(goneProfile, "Addr", QByteArray("x")), quint64(0));
+    if (pending) {
+        QTRY_COMPARE(finished.size(), 1);
+        QCOMPARE(finished.at(0).at(0).toULongLong(), pending);
+        QCOMPARE(finished.at(0).at(1).toBool(), false);
+    }
+}
+
+void TestTethering::unpairing()
+{
+    Node a(loopbackSettings()), b(loopbackSettings());
+    QVERIFY(a.ok && b.ok);
+    pair(a, b);
+    QSignalSpy unpairedB(b.manager.get(), &TetheringManager::RemoteManagerUnpaired);
+    QSignalSpy shutdownA(a.manager.get(), &TetheringManager::RemoteManagerShutdown);
+    QSignalSpy shutdownB(b.manager.get(), &TetheringManager::RemoteManagerShutdown);
+    // As the share page does before each discovery: unpair every paired manager.
+    const auto paired = a.manager->PairedManagers();
+    for (qsizetype i = paired.size() - 1; i >= 0; --i)
+        a.manager->UnPairManager(paired[i]);
+    QVERIFY(a.manager->PairedManagers().isEmpty());
+    QVERIFY(a.manager->RemoteProfiles().isEmpty());
+    QTRY_COMPARE(unpairedB.size(), 1);
+    QCOMPARE(unpairedB.at(0).at(0).toString(), a.manager->Identifier());
+    QVERIFY(b.manager->RemoteProfiles().isEmpty());
+    QVERIFY(!b.profile->Connect(a.profileInfo()));
+    QTest::qWait(100);
+    QVERIFY(shutdownA.isEmpty() && shutdownB.isEmpty());
+    // And they pair again.
+    pair(a, b);
+}
+
+void TestTethering::unpairedSenderDropped_data()
+{
+    QTest::addColumn<bool>("helloFirst");
+    QTest::newRow("stream at once") << false;
+    QTest::newRow("hello, then a stream") << true;
+}
+
+void TestTethering::unpairedSenderDropped()
+{
+    QFETCH(bool, helloFirst);
+    Node b(loopbackSettings());
+    QVERIFY(b.ok);
+    QSignalSpy received(b.profile.get(), &TetheringAppProfile::ResourceReceived);
+    QSignalSpy failed(b.manager.get(), &TetheringManager::PairingFailed);
+    QTcpSocket raw;
+    raw.connectToHost(kLoopback, b.manager->sessionPort());
+    QVERIFY(raw.waitForConnected(5000));
+    QByteArray bytes;
+    if (helloFirst)
+        bytes += wire::encodeFrame(wire::MessageType::Hello, wire::encodeHello({randomId(), QByteArray(32, 'n'), "Quillet1"}));
+    bytes += wire::encodeFrame(wire::MessageType::Stream,
+                               wire::encodeStream({1, "someone", b.profile->Identifier(), "Addr", "data"}));
+    raw.write(bytes);
+    QTRY_COMPARE(raw.state(), QAbstractSocket::UnconnectedState);
+    QCOMPARE(failed.size(), 1);
+    QVERIFY(received.isEmpty());
+    QVERIFY(b.manager->PairedManagers().isEmpty());
+}
+
+void TestTethering::streamsFromUnknownProfilesRefused()
+{
+    Node b(loopbackSettings());
+    QVERIFY(b.ok);
+    QPointer<TetheringSession> rogue = rogueSession(b);
+    QVERIFY(rogue);
+    QList<wire::Ack> acks;
+    connect(rogue, &TetheringSession::messageReceived, [&](wire::MessageType type, const QByteArray &payload) {
+        if (const auto ack = type == wire::MessageType::Ack ? wire::parseAck(payload) : std::nullopt)
+            acks << *ack;
+    });
+    QSignalSpy received(b.profile.get(), &TetheringAppProfile::ResourceReceived);
+    const QString target = b.profile->Identifier();
+    rogue->send(wire::MessageType::Stream, wire::encodeStream({1, "not-published", target, "Addr", "x"}));
+    rogue->send(wire::MessageType::Stream, wire::encodeStream({2, "rogue-profile", "no-such-profile", "Addr", "x"}));
+    rogue->send(wire::MessageType::Stream, wire::encodeStream({3, "rogue-profile", target, "Addr", "x"}));
+    QTRY_COMPARE(acks.size(), 3);
+    QCOMPARE(acks[0].status, wire::AckStatus::Refused);
+    QCOMPARE(acks[1].status, wire::AckStatus::Refused);
+    QCOMPARE(acks[2].status, wire::AckStatus::Delivered);
+    QCOMPARE(acks[2].id, quint64(3));
+    QCOMPARE(received.size(), 1);
+}
+
+void TestTethering::badFramesDropped_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("over the receiver's cap") << "oversized";
+    QTest::newRow("stream length wrong") << "short";
+    QTest::newRow("stream with a byte too many") << "long";
+    QTest::newRow("wrong magic") << "magic";
+    QTest::newRow("unknown version") << "version";
+    QTest::newRow("handshake message after the handshake") << "hello";
+    QTest::newRow("acknowledgement of nothing") << "ack";
+    QTest::newRow("malformed profile list") << "profiles";
+}
+
+void TestTethering::badFramesDropped()
+{
+    QFETCH(QString, kind);
+    Node b(loopbackSettings());
+    QVERIFY(b.ok);
+    QPointer<TetheringSession> rogue = rogueSession(b);
+    QVERIFY(rogue);
+    // Every stream below is otherwise deliverable: from the rogue's published profile to B's.
+    const QByteArray good = wire::encodeStream({1, "rogue-profile", b.profile->Identifier(), "Addr", "payload"});
+    QByteArray bytes;
+    if (kind == "oversized") {
+        bytes = wire::encodeFrame(wire::MessageType::Stream, good);
+        qToBigEndian(quint32(1024 * 1024 + 1), bytes.data() + 6);
+    } else if (kind == "short") {
+        bytes = wire::encodeFrame(wire::MessageType::Stream, good.chopped(1));
+    } else if (kind == "long") {
+        bytes = wire::encodeFrame(wire::MessageType::Stream, good + 'x');
+    } else if (kind == "magic") {
+        bytes = wire::encodeFrame(wire::MessageType::Stream, good);
+        bytes[1] = 'X';
+    } else if (kind == "version") {
+        bytes = wire::encodeFrame(wire::MessageType::Stream, good);
+        bytes[4] = 9;
+    } else if (kind == "hello") {
+        bytes = wire::encodeFrame(wire::MessageType::Hello, wire::encodeHello({randomId(), QByteArray(32, 'n'), "x"}));
+    } else if (kind == "ack") {
+        bytes = wire::encodeFrame(wire::MessageType::Ack, wire::encodeAck({77, wire::AckStatus::Delivered}));
+    } else {
+        bytes = wire::encodeFrame(wire::MessageType::Profiles, QByteArray("\0\0", 2));
+    }
+    QSignalSpy received(b.profile.get(), &TetheringAppProfile::ResourceReceived);
+    QSignalSpy shutdown(b.manager.get(), &TetheringManager::RemoteManagerShutdown);
+    QSignalSpy closed(rogue, &TetheringSession::closed);
+    rogue->socket()->write(bytes);
+    QTRY_COMPARE(shutdown.size(), 1); // B ends the session and drops the peer
+    QTRY_COMPARE(closed.size(), 1);
+    QVERIFY(received.isEmpty());
+    QVERIFY(b.manager->RemoteProfiles().isEmpty());
+
+    // The same stream, well formed, would have been delivered.
+    QPointer<TetheringSession> honest = rogueSession(b);
+    QVERIFY(honest);
+    honest->send(wire::MessageType::Stream, good);
+    QTRY_COMPARE(received.size(), 1);
+}
+
+QTEST_GUILESS_MAIN(TestTethering)
+#include "tst_tethering.moc"
