@@ -59,7 +59,7 @@ void createAll()
     (new TPemmo1(*g_store, *g_state))->FormCreate(); // Pemmo1 is set before its creation handler runs
     MapOptn1 = new TMapOptn1();
     MessageWin1 = new TMessageWin1();
-    CpyGCont1 = new TCpyGCont1();
+    CpyGCont1 = new TCpyGCont1(*g_state, Pemmo1);
     EMailLoct1 = new TEMailLoct1();
     EMailSet1 = new TEMailSet1();
     HelpWin1 = new THelpWin1();
