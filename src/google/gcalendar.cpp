@@ -102,37 +102,21 @@ const GEvent *GCalendar::item(const QString &eventId) const
 
 GoogleRequest *GCalendar::GetCalendars()
 {
-    GoogleRequest *request = newRequest();
-    loadCalendars(request, QString(), std::make_shared<QList<GCalendarInfo>>());
-    return request;
-}
-
-void GCalendar::loadCalendars(GoogleRequest *request, const QString &pageToken,
-                              std::shared_ptr<QList<GCalendarInfo>> found)
-{
-    Query query;
-    if (!pageToken.isEmpty())
-        query.append({QStringLiteral("pageToken"), pageToken});
-    send("GET", apiUrl({QStringLiteral("users"), QStringLiteral("me"), QStringLiteral("calendarList")}, query), {},
-         QStringLiteral("loading the calendars"),
-         [this, request, found, pageToken](const QJsonDocument &reply) {
-             const QJsonObject page = reply.object();
-             for (const QJsonValue &v : page.value(QLatin1String("items")).toArray()) {
-                 const QJsonObject c = v.toObject();
-                 const QString own = text(c, "summaryOverride");
-                 found->append({text(c, "id"), own.isEmpty() ? text(c, "summary") : own,
-                                c.value(QLatin1String("primary")).toBool()});
-             }
-             const QString next = page.value(QLatin1String("nextPageToken")).toString();
-             if (!next.isEmpty() && next != pageToken) {
-                 loadCalendars(request, next, found);
-                 return;
-             }
-             m_calendars = *found;
-             emit calendarsLoaded();
-             request->finish(true);
-         },
-         [this, request](const QString &message) { fail(request, message); });
+    auto found = std::make_shared<QList<GCalendarInfo>>();
+    return runPages({QStringLiteral("users"), QStringLiteral("me"), QStringLiteral("calendarList")}, {},
+                    QStringLiteral("items"), QStringLiteral("loading the calendars"),
+                    [found](const QJsonArray &calendars) {
+                        for (const QJsonValue &v : calendars) {
+                            const QJsonObject c = v.toObject();
+                            const QString own = text(c, "summaryOverride");
+                            found->append({text(c, "id"), own.isEmpty() ? text(c, "summary") : own,
+                                           c.value(QLatin1String("primary")).toBool()});
+                        }
+                    },
+                    [this, found] {
+                        m_calendars = *found;
+                        emit calendarsLoaded();
+                    });
 }
 
 QStringList GCalendar::eventPath(const QString &calendarId) const
@@ -143,11 +127,9 @@ QStringList GCalendar::eventPath(const QString &calendarId) const
 GoogleRequest *GCalendar::GetCalendar(const QString &calendarId, int maxResults, const QDateTime &from,
                                       const QDateTime &to)
 {
+    if (calendarId.isEmpty())
+        return refuse(QStringLiteral("Google Calendar: no calendar is chosen."));
     GoogleRequest *request = newRequest();
-    if (calendarId.isEmpty()) {
-        failLater(request, QStringLiteral("Google Calendar: no calendar is chosen."));
-        return request;
-    }
     const int load = ++m_load;
     const Query query{{QStringLiteral("singleEvents"), QStringLiteral("true")},
                       {QStringLiteral("orderBy"), QStringLiteral("startTime")},
@@ -167,65 +149,44 @@ GoogleRequest *GCalendar::GetCalendar(const QString &calendarId, int maxResults,
              emit eventsLoaded(calendarId);
              request->finish(true);
          },
-         [this, request](const QString &message) { fail(request, message); });
+         failureOf(request));
     return request;
 }
 
 GoogleRequest *GCalendar::Add(const GEvent &event)
 {
-    GoogleRequest *request = newRequest();
-    if (event.calendarId.isEmpty()) {
-        failLater(request, QStringLiteral("Google Calendar: no calendar is chosen for the new event."));
-        return request;
-    }
     const QString calendarId = event.calendarId;
-    send("POST", apiUrl(eventPath(calendarId)), QJsonDocument(event.toJson()), QStringLiteral("adding the event"),
-         [this, request, calendarId](const QJsonDocument &reply) {
-             const GEvent created = GEvent::fromJson(reply.object(), calendarId);
-             m_items.append(created);
-             emit eventAdded(created);
-             request->finish(true);
-         },
-         [this, request](const QString &message) { fail(request, message); });
-    return request;
+    if (calendarId.isEmpty())
+        return refuse(QStringLiteral("Google Calendar: no calendar is chosen for the new event."));
+    return run("POST", apiUrl(eventPath(calendarId)), QJsonDocument(event.toJson()), QStringLiteral("adding the event"),
+               [this, calendarId](const QJsonDocument &reply) {
+                   const GEvent created = GEvent::fromJson(reply.object(), calendarId);
+                   m_items.append(created);
+                   emit eventAdded(created);
+               });
 }
 
 GoogleRequest *GCalendar::Update(const GEvent &event)
 {
-    GoogleRequest *request = newRequest();
-    if (event.calendarId.isEmpty() || event.id.isEmpty()) {
-        failLater(request, QStringLiteral("Google Calendar: the event to change has no ID."));
-        return request;
-    }
     const QString calendarId = event.calendarId;
-    send("PATCH", apiUrl(eventPath(calendarId) << event.id), QJsonDocument(event.changeJson()),
-         QStringLiteral("changing the event"),
-         [this, request, calendarId](const QJsonDocument &reply) {
-             const GEvent changed = GEvent::fromJson(reply.object(), calendarId);
-             for (GEvent &e : m_items)
-                 if (e.id == changed.id && e.calendarId == calendarId)
-                     e = changed;
-             emit eventUpdated(changed);
-             request->finish(true);
-         },
-         [this, request](const QString &message) { fail(request, message); });
-    return request;
+    if (calendarId.isEmpty() || event.id.isEmpty())
+        return refuse(QStringLiteral("Google Calendar: the event to change has no ID."));
+    return run("PATCH", apiUrl(eventPath(calendarId) << event.id), QJsonDocument(event.changeJson()),
+               QStringLiteral("changing the event"), [this, calendarId](const QJsonDocument &reply) {
+                   const GEvent changed = GEvent::fromJson(reply.object(), calendarId);
+                   for (GEvent &e : m_items)
+                       if (e.id == changed.id && e.calendarId == calendarId)
+                           e = changed;
+                   emit eventUpdated(changed);
+               });
 }
 
 GoogleRequest *GCalendar::Delete(const QString &calendarId, const QString &eventId)
 {
-    GoogleRequest *request = newRequest();
-    if (calendarId.isEmpty() || eventId.isEmpty()) {
-        failLater(request, QStringLiteral("Google Calendar: the event to delete has no ID."));
-        return request;
-    }
-    send("DELETE", apiUrl(eventPath(calendarId) << eventId), {}, QStringLiteral("deleting the event"),
-         [this, request, calendarId, eventId](const QJsonDocument &) {
-             emit eventDeleted(calendarId, eventId);
-             request->finish(true);
-         },
-         [this, request](const QString &message) { fail(request, message); });
-    return request;
+    if (calendarId.isEmpty() || eventId.isEmpty())
+        return refuse(QStringLiteral("Google Calendar: the event to delete has no ID."));
+    return run("DELETE", apiUrl(eventPath(calendarId) << eventId), {}, QStringLiteral("deleting the event"),
+               [this, calendarId, eventId](const QJsonDocument &) { emit eventDeleted(calendarId, eventId); });
 }
 
 } // namespace quillet::google

@@ -85,8 +85,6 @@ signals:
     void eventDeleted(const QString &calendarId, const QString &eventId);
 
 private:
-    void loadCalendars(GoogleRequest *request, const QString &pageToken,
-                       std::shared_ptr<QList<GCalendarInfo>> found);
     QStringList eventPath(const QString &calendarId) const;
 
     QList<GCalendarInfo> m_calendars;

@@ -111,66 +111,41 @@ GContacts::GContacts(const GoogleSettings &settings, QObject *parent)
 
 GoogleRequest *GContacts::GetContacts()
 {
-    GoogleRequest *request = newRequest();
-    loadPage(request, QString(), std::make_shared<QList<GContact>>());
-    return request;
-}
-
-void GContacts::loadPage(GoogleRequest *request, const QString &pageToken, std::shared_ptr<QList<GContact>> found)
-{
-    Query query{{QStringLiteral("personFields"), personFields()}, {QStringLiteral("pageSize"), QStringLiteral("1000")}};
-    if (!pageToken.isEmpty())
-        query.append({QStringLiteral("pageToken"), pageToken});
-    send("GET", apiUrl({QStringLiteral("people"), QStringLiteral("me"), QStringLiteral("connections")}, query), {},
-         QStringLiteral("loading the contacts"),
-         [this, request, found, pageToken](const QJsonDocument &reply) {
-             const QJsonObject page = reply.object();
-             for (const QJsonValue &v : page.value(QLatin1String("connections")).toArray())
-                 found->append(GContact::fromJson(v.toObject()));
-             const QString next = page.value(QLatin1String("nextPageToken")).toString();
-             if (!next.isEmpty() && next != pageToken) {
-                 loadPage(request, next, found);
-                 return;
-             }
-             m_contacts = *found;
-             emit contactsLoaded();
-             request->finish(true);
-         },
-         [this, request](const QString &message) { fail(request, message); });
+    auto found = std::make_shared<QList<GContact>>();
+    return runPages({QStringLiteral("people"), QStringLiteral("me"), QStringLiteral("connections")},
+                    {{QStringLiteral("personFields"), personFields()}, {QStringLiteral("pageSize"), QStringLiteral("1000")}},
+                    QStringLiteral("connections"), QStringLiteral("loading the contacts"),
+                    [found](const QJsonArray &people) {
+                        for (const QJsonValue &v : people)
+                            found->append(GContact::fromJson(v.toObject()));
+                    },
+                    [this, found] {
+                        m_contacts = *found;
+                        emit contactsLoaded();
+                    });
 }
 
 GoogleRequest *GContacts::Add(const GContact &contact)
 {
-    GoogleRequest *request = newRequest();
-    send("POST", apiUrl({QStringLiteral("people")}, {{QStringLiteral("personFields"), personFields()}}, QStringLiteral(":createContact")),
-         QJsonDocument(contact.toJson()), QStringLiteral("creating the contact"),
-         [this, request](const QJsonDocument &reply) {
-             const GContact created = GContact::fromJson(reply.object());
-             m_contacts.append(created);
-             emit contactAdded(created);
-             request->finish(true);
-         },
-         [this, request](const QString &message) { fail(request, message); });
-    return request;
+    const QUrl url = apiUrl({QStringLiteral("people")}, {{QStringLiteral("personFields"), personFields()}},
+                            QStringLiteral(":createContact"));
+    return run("POST", url, QJsonDocument(contact.toJson()), QStringLiteral("creating the contact"),
+               [this](const QJsonDocument &reply) {
+                   const GContact created = GContact::fromJson(reply.object());
+                   m_contacts.append(created);
+                   emit contactAdded(created);
+               });
 }
 
 GoogleRequest *GContacts::Delete(const QString &resourceName)
 {
-    GoogleRequest *request = newRequest();
     const QString prefix = QStringLiteral("people/");
     const QString id = resourceName.startsWith(prefix) ? resourceName.mid(prefix.size()) : QString();
-    if (id.isEmpty()) {
-        failLater(request, QStringLiteral("Google Contacts: \"%1\" is not the name of a contact.").arg(resourceName));
-        return request;
-    }
-    send("DELETE", apiUrl({QStringLiteral("people"), id}, {}, QStringLiteral(":deleteContact")), {},
-         QStringLiteral("deleting the contact"),
-         [this, request, resourceName](const QJsonDocument &) {
-             emit contactDeleted(resourceName);
-             request->finish(true);
-         },
-         [this, request](const QString &message) { fail(request, message); });
-    return request;
+    if (id.isEmpty())
+        return refuse(QStringLiteral("Google Contacts: \"%1\" is not the name of a contact.").arg(resourceName));
+    return run("DELETE", apiUrl({QStringLiteral("people"), id}, {}, QStringLiteral(":deleteContact")), {},
+               QStringLiteral("deleting the contact"),
+               [this, resourceName](const QJsonDocument &) { emit contactDeleted(resourceName); });
 }
 
 } // namespace quillet::google

@@ -65,8 +65,6 @@ signals:
     void contactDeleted(const QString &resourceName);
 
 private:
-    void loadPage(GoogleRequest *request, const QString &pageToken, std::shared_ptr<QList<GContact>> found);
-
     QList<GContact> m_contacts;
 };
 

@@ -167,15 +167,72 @@ void GoogleService::transmit(const std::shared_ptr<Call> &call)
     });
 }
 
-void GoogleService::fail(GoogleRequest *request, const QString &message)
+GoogleService::Failure GoogleService::failureOf(GoogleRequest *request)
 {
-    emit requestFailed(message);
-    request->finish(false, message);
+    return [this, request](const QString &message) {
+        emit requestFailed(message);
+        request->finish(false, message);
+    };
 }
 
-void GoogleService::failLater(GoogleRequest *request, const QString &message)
+GoogleRequest *GoogleService::run(const QByteArray &verb, const QUrl &url, const QJsonDocument &body,
+                                  const QString &what, Success done)
 {
-    later([this, request, message] { fail(request, message); });
+    GoogleRequest *request = newRequest();
+    send(verb, url, body, what,
+         [request, done](const QJsonDocument &reply) {
+             done(reply);
+             request->finish(true);
+         },
+         failureOf(request));
+    return request;
+}
+
+struct GoogleService::Pages {
+    GoogleRequest *request;
+    QStringList segments;
+    Query query;
+    QString listKey;
+    QString what;
+    std::function<void(const QJsonArray &)> take;
+    std::function<void()> done;
+};
+
+GoogleRequest *GoogleService::runPages(const QStringList &segments, const Query &query, const QString &listKey,
+                                       const QString &what, std::function<void(const QJsonArray &)> take,
+                                       std::function<void()> done)
+{
+    auto pages = std::make_shared<Pages>(
+        Pages{newRequest(), segments, query, listKey, what, std::move(take), std::move(done)});
+    loadPage(pages, QString());
+    return pages->request;
+}
+
+void GoogleService::loadPage(const std::shared_ptr<Pages> &pages, const QString &pageToken)
+{
+    Query query = pages->query;
+    if (!pageToken.isEmpty())
+        query.append({QStringLiteral("pageToken"), pageToken});
+    send("GET", apiUrl(pages->segments, query), {}, pages->what,
+         [this, pages, pageToken](const QJsonDocument &reply) {
+             const QJsonObject page = reply.object();
+             pages->take(page.value(pages->listKey).toArray());
+             const QString next = page.value(QLatin1String("nextPageToken")).toString();
+             if (!next.isEmpty() && next != pageToken) {
+                 loadPage(pages, next);
+                 return;
+             }
+             pages->done();
+             pages->request->finish(true);
+         },
+         failureOf(pages->request));
+}
+
+GoogleRequest *GoogleService::refuse(const QString &message)
+{
+    GoogleRequest *request = newRequest();
+    later([failure = failureOf(request), message] { failure(message); });
+    return request;
 }
 
 void GoogleService::TestTokens()

@@ -7,6 +7,7 @@
 
 #include "googleauth.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QObject>
 #include <QStringList>
@@ -82,14 +83,26 @@ protected:
     // two functions runs, always after send() has returned.
     void send(const QByteArray &verb, const QUrl &url, const QJsonDocument &body, const QString &what,
               Success success, Failure failure);
-    // A new operation handle; fail() reports through requestFailed and finishes it.
+    // An operation of one request: `done` takes the answer, then the operation finishes
+    // well; a failure is reported and finishes it.
+    GoogleRequest *run(const QByteArray &verb, const QUrl &url, const QJsonDocument &body, const QString &what,
+                       Success done);
+    // An operation that loads a list of every page (GET segments?query&pageToken=...):
+    // `take` gets each page's array `listKey`, `done` runs after the last page.
+    GoogleRequest *runPages(const QStringList &segments, const Query &query, const QString &listKey,
+                            const QString &what, std::function<void(const QJsonArray &)> take,
+                            std::function<void()> done);
+    // An operation refused before any request: it fails with the message.
+    GoogleRequest *refuse(const QString &message);
+    // A new operation handle, and the failure that reports through requestFailed and
+    // finishes it (for operations of several requests).
     GoogleRequest *newRequest() { return new GoogleRequest(this); }
-    void fail(GoogleRequest *request, const QString &message);
-    // The same, after the caller has returned (for a call refused before any request).
-    void failLater(GoogleRequest *request, const QString &message);
+    Failure failureOf(GoogleRequest *request);
 
 private:
     struct Call;
+    struct Pages;
+    void loadPage(const std::shared_ptr<Pages> &pages, const QString &pageToken);
     void perform(const std::shared_ptr<Call> &call);
     void transmit(const std::shared_ptr<Call> &call);
     void renewThen(const std::shared_ptr<Call> &call);

@@ -65,11 +65,22 @@ struct Request {
 };
 
 struct Response {
-    int status = 200;
+    int status;
     QByteArray body;
-    QByteArray contentType = "application/json; charset=utf-8";
+    QByteArray contentType;
     QByteArray location;
     bool hang = false; // never answer
+    Response(int status = 200, const QByteArray &body = {},
+             const QByteArray &contentType = "application/json; charset=utf-8")
+        : status(status), body(body), contentType(contentType)
+    {
+    }
+    static Response never()
+    {
+        Response r;
+        r.hang = true;
+        return r;
+    }
 };
 
 inline Response json(const QJsonObject &o, int status = 200)
@@ -140,7 +151,7 @@ private:
             r.body = buffer.mid(end + 4, length);
             buffer.remove(0, end + 4 + length);
             requests.append(r);
-            const Response a = handler ? handler(r) : Response{404};
+            const Response a = handler ? handler(r) : Response(404);
             if (a.hang)
                 continue;
             QByteArray out = "HTTP/1.1 " + QByteArray::number(a.status) + ' ' + reason(a.status) + "\r\n";
@@ -279,16 +290,15 @@ private:
         answer.addQueryItem("state", consent == Consent::ForgedState ? QStringLiteral("forged") : q.value("state"));
         answer.addQueryItem("scope", QString::fromLatin1(QUrl::toPercentEncoding(lastScope)));
         back.setQuery(answer);
-        Response a{302};
+        Response a(302, {}, "text/html");
         a.location = back.toEncoded();
-        a.contentType = "text/html";
         return a;
     }
 
     Response token(const Request &r)
     {
         if (tokenMode == Tokens::Hang)
-            return Response{.hang = true};
+            return Response::never();
         if (tokenMode == Tokens::Refuse)
             return json({{"error", "invalid_grant"}, {"error_description", "Bad Request"}}, 400);
         if (tokenMode == Tokens::NoToken)
@@ -391,7 +401,7 @@ private:
             }
             if (r.method == "DELETE") {
                 list.removeAt(i);
-                return Response{204, {}, "text/plain"};
+                return Response(204, {}, "text/plain");
             }
         }
         return apiError(404, QStringLiteral("Not Found"));

@@ -2,6 +2,7 @@
 // PKCE, the tokens in the secret store and not in google.ini, refresh, expiry, a 401
 // that renews the token once, and every way a sign-in can fail.
 
+#include "appsettings.h"
 #include "fakegoogle.h"
 #include "gcalendar.h"
 #include "gcontacts.h"
@@ -9,6 +10,8 @@
 #include "tokenstore.h"
 
 #include <QFile>
+#include <QLoggingCategory>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -17,6 +20,17 @@
 
 using namespace quillet::google;
 using fakegoogle::FakeGoogle;
+
+namespace {
+// Everything written to the log while a test runs, the network-auth debug output included.
+QStringList g_log;
+QtMessageHandler g_testHandler = nullptr;
+void keepLog(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    g_log << message;
+    g_testHandler(type, context, message);
+}
+} // namespace
 
 class GoogleAuthTest : public QObject {
     Q_OBJECT
@@ -61,8 +75,44 @@ private slots:
         QFile::remove(iniPath());
     }
 
+    void settingsComeFromQuilletIni()
+    {
+        QTemporaryDir dir;
+        quillet::AppSettings::setDataFolder(dir.path());
+        GoogleSettings s = GoogleSettings::fromAppSettings();
+        QCOMPARE(s.contactsPort, quint16(8888));
+        QCOMPARE(s.calendarPort, quint16(8880));
+        QCOMPARE(s.apiBase(Service::Contacts), QUrl("https://people.googleapis.com/v1/"));
+        QVERIFY2(s.problems().contains("set ClientId and ClientSecret in the [Google] section of "
+                                       + quillet::AppSettings::fileName()),
+                 qPrintable(s.problems()));
+
+        quillet::AppSettings::setValue("Google/ClientId", "id");
+        quillet::AppSettings::setValue("Google/ClientSecret", "secret");
+        quillet::AppSettings::setValue("Google/CalendarUrl", "http://127.0.0.1:9/calendar/v3");
+        quillet::AppSettings::setValue("Google/PeopleUrl", "http://people.example.com/v1/");
+        quillet::AppSettings::setValue("Google/ContactsCallbackPort", 9999);
+        quillet::AppSettings::setValue("Google/TokenTimeoutSeconds", 2);
+        s = GoogleSettings::fromAppSettings();
+        QCOMPARE(s.clientId, QStringLiteral("id"));
+        QCOMPARE(s.contactsPort, quint16(9999));
+        QCOMPARE(s.tokenTimeoutMs, 2000);
+        QCOMPARE(s.apiBase(Service::Calendar), QUrl("http://127.0.0.1:9/calendar/v3/"));
+        QCOMPARE(s.problems(), QStringLiteral("These Google addresses in %1 are refused (https only; plain http "
+                                              "only to this machine): PeopleUrl.")
+                                   .arg(quillet::AppSettings::fileName()));
+        quillet::AppSettings::setDataFolder(QString());
+    }
+
     void signInWithPkceKeepsTheTokensOutOfTheFile()
     {
+        QLoggingCategory::setFilterRules(QStringLiteral("qt.networkauth*=true"));
+        g_log.clear();
+        g_testHandler = qInstallMessageHandler(keepLog);
+        auto restore = qScopeGuard([] {
+            qInstallMessageHandler(g_testHandler);
+            QLoggingCategory::setFilterRules(QString());
+        });
         FakeGoogle fake;
         const GoogleSettings settings = fake.settings();
         Contacts c(fake, iniPath(), settings);
@@ -111,6 +161,16 @@ private slots:
         QVERIFY2(c.received.wait(5000), qPrintable(c.failure()));
         QCOMPARE(c.client.auth().accessToken(), QStringLiteral("access-2"));
         QVERIFY(QUrlQuery(fake.opened.at(1)).queryItemValue("state") != q.queryItemValue("state"));
+        c.client.RefreshAccess();
+        QVERIFY(c.refreshed.wait(5000));
+
+        // No token and no secret reached the log.
+        QVERIFY(!g_log.isEmpty());
+        for (const QString &line : std::as_const(g_log))
+            for (const QString &secret : {QStringLiteral("access-"), fake.refreshToken,
+                                          QString::fromLatin1(QUrl::toPercentEncoding(fake.refreshToken)),
+                                          fake.clientSecret, fake.code})
+                QVERIFY2(!line.contains(secret), qPrintable(line));
     }
 
     void storedTokensSurviveAndClearEmptiesBoth()
@@ -334,7 +394,8 @@ private slots:
 
         // Not signed in at all: refused without a request.
         c.client.ClearTokens();
-        QVERIFY(!finished(c.client.GetContacts()) || c.requestFailed.size() == 2);
+        QVERIFY(finished(c.client.GetContacts()));
+        QCOMPARE(c.requestFailed.size(), 2);
         QVERIFY(c.requestFailed.last().at(0).toString().contains("not signed in"));
         QCOMPARE(fake.server.to("/v1/").size(), 1);
     }
