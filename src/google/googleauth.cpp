@@ -92,10 +92,9 @@ void GoogleAuth::setSettings(const GoogleSettings &settings)
 
 // Token answers reach the flow through its reply handler; the same answers are looked at
 // here, because the flow ignores an answer without a token.
-void GoogleAuth::watch(QObject *handler)
+void GoogleAuth::watch(QAbstractOAuthReplyHandler *handler)
 {
-    connect(static_cast<QAbstractOAuthReplyHandler *>(handler), &QAbstractOAuthReplyHandler::tokensReceived,
-            this, &GoogleAuth::onTokens);
+    connect(handler, &QAbstractOAuthReplyHandler::tokensReceived, this, &GoogleAuth::onTokens);
 }
 
 // ---- tokens ---------------------------------------------------------------------------

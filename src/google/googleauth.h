@@ -26,6 +26,7 @@
 #include <QTimer>
 #include <functional>
 
+class QAbstractOAuthReplyHandler;
 class QNetworkAccessManager;
 class QNetworkReply;
 class QOAuthHttpServerReplyHandler;
@@ -93,7 +94,7 @@ private:
     void fail(const QString &message);
     void startTimer();
     void stop();
-    void watch(QObject *handler);
+    void watch(QAbstractOAuthReplyHandler *handler);
     void modifyParameters(int stage, QMultiMap<QString, QVariant> *parameters);
     Tokens tokens() const;
 
