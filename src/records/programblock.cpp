@@ -80,7 +80,7 @@ void createAll()
     (new TPemmo1(*g_store, *g_state))->FormCreate(); // Pemmo1 is set before its creation handler runs
     MapOptn1 = new TMapOptn1();
     MessageWin1 = new TMessageWin1();
-    CpyGCont1 = new TCpyGCont1();
+    CpyGCont1 = new TCpyGCont1(*g_state, Pemmo1);
     MailPage *mail = Pemmo1->mailPage();
     EMailLoct1 = new TEMailLoct1(*g_state, mail, Pemmo1);
     QObject::connect(mail, &MailPage::addressPickerWanted, EMailLoct1, &QWidget::show);

@@ -319,7 +319,7 @@ void SmallWindowsTest::windowsTakeTheMainWindowsStyleOnEveryShow()
                                           Pemmo1->lettersPage().printWindowSources());
     else if (window == QLatin1String("TEMailLoct1")) w = std::make_unique<TEMailLoct1>(m_appState, Pemmo1->mailPage(), Pemmo1);
     else if (window == QLatin1String("TEMailSet1")) w = std::make_unique<TEMailSet1>(*m_tables, m_appState, Pemmo1->mailPage(), Pemmo1);
-    else if (window == QLatin1String("TCpyGCont1")) w = std::make_unique<TCpyGCont1>();
+    else if (window == QLatin1String("TCpyGCont1")) w = std::make_unique<TCpyGCont1>(Pemmo1->state(), Pemmo1);
     else if (window == QLatin1String("TShowMap1")) w = std::make_unique<TShowMap1>();
     else if (window == QLatin1String("TMapOptn1")) w = std::make_unique<TMapOptn1>();
     else w = std::make_unique<TSelFont1>();
