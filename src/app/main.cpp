@@ -7,6 +7,8 @@
 
 int main(int argc, char *argv[])
 {
+    // The map window's web view shares the application's OpenGL context.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quillet"));
     QApplication::setOrganizationName(QStringLiteral("Quillet"));

@@ -238,6 +238,9 @@ public:
     void AddTransferToSchdDataBase();
     void AddTransferToNoteDataBase();
     void AddTransferToEMDataBase();
+    // ---- maps : members added here -----------------------------------------------------
+    // The postal code Edit7 drives the map window (textChanged, double click).
+    void connectMap(class TShowMap1 &map);
     // ---- help : members added here ---------------------------------------------------
 
     // Text of the application profile shown to peers ("Quillet2:" ...), drawn at each show.

@@ -13,6 +13,7 @@
 #include "selcolor.h"
 #include "selfont.h"
 #include "showmap.h"
+#include "ui_TPemmo1.h"
 
 #include <QApplication>
 #include <QDir>
@@ -57,7 +58,7 @@ void createAll()
     g_state = std::make_unique<quillet::AppState>();
     g_store = std::make_unique<quillet::Store>(*g_state);
     (new TPemmo1(*g_store, *g_state))->FormCreate(); // Pemmo1 is set before its creation handler runs
-    MapOptn1 = new TMapOptn1();
+    MapOptn1 = new TMapOptn1(Pemmo1);
     MessageWin1 = new TMessageWin1();
     CpyGCont1 = new TCpyGCont1();
     EMailLoct1 = new TEMailLoct1();
@@ -67,7 +68,8 @@ void createAll()
     PrntPrmpt1 = new TPrntPrmpt1();
     SelColor1 = new TSelColor1();
     SelFont1 = new TSelFont1();
-    ShowMap1 = new TShowMap1();
+    ShowMap1 = new TShowMap1(*g_state, *MapOptn1, {Pemmo1->ui->Edit7, Pemmo1->ui->CHKNEWMAPNO}, Pemmo1);
+    Pemmo1->connectMap(*ShowMap1);
 }
 
 } // namespace

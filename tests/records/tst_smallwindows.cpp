@@ -312,6 +312,7 @@ void SmallWindowsTest::windowsTakeTheMainWindowsStyleOnEveryShow_data()
 void SmallWindowsTest::windowsTakeTheMainWindowsStyleOnEveryShow()
 {
     QFETCH(QString, window);
+    TMapOptn1 routeWindow(Pemmo1); // the map window lists its routes there
     std::unique_ptr<QDialog> w;
     if (window == QLatin1String("TPhotoFm1")) w = std::make_unique<TPhotoFm1>();
     else if (window == QLatin1String("THelpWin1")) w = std::make_unique<THelpWin1>();
@@ -319,8 +320,9 @@ void SmallWindowsTest::windowsTakeTheMainWindowsStyleOnEveryShow()
     else if (window == QLatin1String("TEMailLoct1")) w = std::make_unique<TEMailLoct1>();
     else if (window == QLatin1String("TEMailSet1")) w = std::make_unique<TEMailSet1>();
     else if (window == QLatin1String("TCpyGCont1")) w = std::make_unique<TCpyGCont1>();
-    else if (window == QLatin1String("TShowMap1")) w = std::make_unique<TShowMap1>();
-    else if (window == QLatin1String("TMapOptn1")) w = std::make_unique<TMapOptn1>();
+    else if (window == QLatin1String("TShowMap1"))
+        w = std::make_unique<TShowMap1>(Pemmo1->state(), routeWindow, TShowMap1::ContactsTab{}, Pemmo1);
+    else if (window == QLatin1String("TMapOptn1")) w = std::make_unique<TMapOptn1>(Pemmo1);
     else w = std::make_unique<TSelFont1>();
     w->setAttribute(Qt::WA_DeleteOnClose, false); // the test owns it
 

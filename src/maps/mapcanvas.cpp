@@ -1,0 +1,120 @@
+#include "mapcanvas.h"
+
+#include <QJsonArray>
+
+namespace maps {
+
+namespace {
+
+QJsonObject command(const char *op)
+{
+    return QJsonObject{{QStringLiteral("op"), QLatin1String(op)}};
+}
+
+void putBounds(QJsonObject &o, const LatLngBounds &b)
+{
+    o[QStringLiteral("north")] = b.NorthEast.lat;
+    o[QStringLiteral("east")] = b.NorthEast.lng;
+    o[QStringLiteral("south")] = b.SouthWest.lat;
+    o[QStringLiteral("west")] = b.SouthWest.lng;
+}
+
+void putPoint(QJsonObject &o, const LatLng &p)
+{
+    o[QStringLiteral("lat")] = p.lat;
+    o[QStringLiteral("lng")] = p.lng;
+}
+
+} // namespace
+
+QString cssColor(quint32 argb)
+{
+    return QStringLiteral("rgba(%1,%2,%3,%4)")
+        .arg((argb >> 16) & 0xFF)
+        .arg((argb >> 8) & 0xFF)
+        .arg(argb & 0xFF)
+        .arg(QString::number(((argb >> 24) & 0xFF) / 255.0, 'g', 3));
+}
+
+namespace cmd {
+
+QJsonObject marker(const MarkerSpec &spec)
+{
+    QJsonObject o = command("marker");
+    putPoint(o, spec.at);
+    o[QStringLiteral("title")] = spec.title;
+    o[QStringLiteral("draggable")] = spec.draggable;
+    o[QStringLiteral("drop")] = spec.drop;
+    if (spec.label)
+        o[QStringLiteral("label")] = QJsonObject{{QStringLiteral("bold"), spec.label->bold},
+                                                 {QStringLiteral("text"), spec.label->text}};
+    if (spec.labelStyle) {
+        QJsonObject style;
+        const auto colour = [&style](const char *key, quint32 argb) {
+            if (argb)
+                style[QLatin1String(key)] = cssColor(argb);
+        };
+        colour("background", spec.labelStyle->background);
+        colour("border", spec.labelStyle->border);
+        colour("color", spec.labelStyle->color);
+        if (spec.labelStyle->fontSize > 0)
+            style[QStringLiteral("fontSize")] = spec.labelStyle->fontSize;
+        o[QStringLiteral("labelStyle")] = style;
+    }
+    return o;
+}
+
+QJsonObject pan(const LatLng &at)
+{
+    QJsonObject o = command("pan");
+    putPoint(o, at);
+    return o;
+}
+
+QJsonObject fitBounds(const LatLngBounds &bounds)
+{
+    QJsonObject o = command("fitBounds");
+    putBounds(o, bounds);
+    return o;
+}
+
+QJsonObject route(const QList<LatLng> &points)
+{
+    QJsonArray line;
+    for (const LatLng &p : points)
+        line.append(QJsonArray{p.lat, p.lng});
+    QJsonObject o = command("route");
+    o[QStringLiteral("points")] = line;
+    return o;
+}
+
+QJsonObject circle(const LatLng &centre, double radius, double fillOpacity, int weight)
+{
+    QJsonObject o = command("circle");
+    putPoint(o, centre);
+    o[QStringLiteral("radius")] = radius;
+    o[QStringLiteral("fillOpacity")] = fillOpacity;
+    o[QStringLiteral("weight")] = weight;
+    return o;
+}
+
+QJsonObject rectangle(const LatLngBounds &bounds, double fillOpacity, int weight, double opacity)
+{
+    QJsonObject o = command("rectangle");
+    putBounds(o, bounds);
+    o[QStringLiteral("fillOpacity")] = fillOpacity;
+    o[QStringLiteral("weight")] = weight;
+    o[QStringLiteral("opacity")] = opacity;
+    return o;
+}
+
+QJsonObject clear(const QStringList &layers)
+{
+    QJsonObject o = command("clear");
+    o[QStringLiteral("layers")] = QJsonArray::fromStringList(layers);
+    return o;
+}
+
+} // namespace cmd
+
+} // namespace maps
