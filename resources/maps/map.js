@@ -64,7 +64,7 @@
             if (c.drop && m.getElement())
                 m.getElement().classList.add('quillet-drop');
             if (c.label) {
-                m.bindTooltip(labelElement(c.label), {permanent: true, direction: 'right', className: 'quillet-label'});
+                m.bindTooltip(labelElement(c.label), {permanent: true, direction: 'auto', className: 'quillet-label'});
                 styleLabel(m.getTooltip(), c.labelStyle);
             }
         },

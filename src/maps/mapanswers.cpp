@@ -11,12 +11,15 @@ namespace {
 
 const QString Unreadable = QStringLiteral("The map service's answer could not be read.");
 
-std::optional<QJsonObject> readObject(const QByteArray &json)
+// The answer's JSON object; without one, the answer's problem says so.
+template <typename Answer> std::optional<QJsonObject> readObject(const QByteArray &json, Answer &answer)
 {
     QJsonParseError error{};
     const QJsonDocument doc = QJsonDocument::fromJson(json, &error);
-    if (error.error != QJsonParseError::NoError || !doc.isObject())
+    if (error.error != QJsonParseError::NoError || !doc.isObject()) {
+        answer.problem = Unreadable;
         return std::nullopt;
+    }
     return doc.object();
 }
 
@@ -117,11 +120,9 @@ MapRoute readRoute(const QJsonObject &o)
 GeocodeAnswer parseGeocode(const QByteArray &json)
 {
     GeocodeAnswer answer;
-    const auto object = readObject(json);
-    if (!object) {
-        answer.problem = Unreadable;
+    const auto object = readObject(json, answer);
+    if (!object)
         return answer;
-    }
     const QString status = text(*object, "status");
     if (status == QLatin1String("OK")) {
         const QJsonObject first = object->value(QLatin1String("results")).toArray().at(0).toObject();
@@ -155,11 +156,9 @@ GeocodeAnswer parseGeocode(const QByteArray &json)
 DirectionsAnswer parseDirections(const QByteArray &json)
 {
     DirectionsAnswer answer;
-    const auto object = readObject(json);
-    if (!object) {
-        answer.problem = Unreadable;
+    const auto object = readObject(json, answer);
+    if (!object)
         return answer;
-    }
     answer.status = text(*object, "status");
     if (answer.status == QLatin1String("OK")) {
         for (const QJsonValue &r : object->value(QLatin1String("routes")).toArray())
@@ -196,7 +195,7 @@ QList<LatLng> decodePolyline(QStringView encoded)
     while (i < encoded.size()) {
         if (!next(lat) || !next(lng))
             break;
-        const LatLng p{lat * 1e-5, lng * 1e-5};
+        const LatLng p{lat / 1e5, lng / 1e5};
         if (p.lat < -90 || p.lat > 90 || p.lng < -180 || p.lng > 180)
             break;
         points.append(p);

@@ -11,6 +11,14 @@ QJsonObject command(const char *op)
     return QJsonObject{{QStringLiteral("op"), QLatin1String(op)}};
 }
 
+QJsonObject shape(const char *op, double fillOpacity, int weight)
+{
+    QJsonObject o = command(op);
+    o[QStringLiteral("fillOpacity")] = fillOpacity;
+    o[QStringLiteral("weight")] = weight;
+    return o;
+}
+
 void putBounds(QJsonObject &o, const LatLngBounds &b)
 {
     o[QStringLiteral("north")] = b.NorthEast.lat;
@@ -90,20 +98,16 @@ QJsonObject route(const QList<LatLng> &points)
 
 QJsonObject circle(const LatLng &centre, double radius, double fillOpacity, int weight)
 {
-    QJsonObject o = command("circle");
+    QJsonObject o = shape("circle", fillOpacity, weight);
     putPoint(o, centre);
     o[QStringLiteral("radius")] = radius;
-    o[QStringLiteral("fillOpacity")] = fillOpacity;
-    o[QStringLiteral("weight")] = weight;
     return o;
 }
 
 QJsonObject rectangle(const LatLngBounds &bounds, double fillOpacity, int weight, double opacity)
 {
-    QJsonObject o = command("rectangle");
+    QJsonObject o = shape("rectangle", fillOpacity, weight);
     putBounds(o, bounds);
-    o[QStringLiteral("fillOpacity")] = fillOpacity;
-    o[QStringLiteral("weight")] = weight;
     o[QStringLiteral("opacity")] = opacity;
     return o;
 }

@@ -44,10 +44,11 @@ QString originOf(const QUrl &url)
     return origin;
 }
 
-// QUrlQuery leaves '+' alone, which servers read as a blank.
-void addItem(QUrlQuery &query, const char *key, const QString &value)
+// The query on the address. QUrlQuery leaves a '+' of a value as it is, which web
+// servers read as a blank: it goes as "%2B".
+void setQuery(QUrl &url, const QUrlQuery &query)
 {
-    query.addQueryItem(QLatin1String(key), QString(value).replace(u'+', QStringLiteral("%2B")));
+    url.setQuery(query.query(QUrl::FullyEncoded).replace(u'+', QLatin1String("%2B")), QUrl::StrictMode);
 }
 
 QString transportProblem(QNetworkReply *reply)
@@ -101,8 +102,9 @@ TileSource TileSource::fromTemplate(const QString &urlTemplate, const QString &a
         .replace(QLatin1String("{r}"), QString());
     const bool hasSubdomains = sample.contains(QLatin1String("{s}"));
     for (const QChar s : hasSubdomains ? subdomains : QStringLiteral("-")) {
-        const QUrl url(QString(sample).replace(QLatin1String("{s}"), QString(s)), QUrl::StrictMode);
-        if (sample.contains(u'{') || !quillet::AppSettings::isAllowedBaseUrl(url))
+        const QString candidate = QString(sample).replace(QLatin1String("{s}"), QString(s));
+        const QUrl url(candidate, QUrl::StrictMode);
+        if (candidate.contains(u'{') || !quillet::AppSettings::isAllowedBaseUrl(url))
             return TileSource{};
         source.origins.append(originOf(url));
     }
@@ -134,9 +136,9 @@ QUrl MapServiceClient::geocodeUrl(const MapServiceConfig &config, const QString 
 {
     QUrl url = below(config.serviceUrl, "geocode/json");
     QUrlQuery query;
-    addItem(query, "address", address);
-    addItem(query, "key", config.apiKey);
-    url.setQuery(query);
+    query.addQueryItem(QStringLiteral("address"), address);
+    query.addQueryItem(QStringLiteral("key"), config.apiKey);
+    setQuery(url, query);
     return url;
 }
 
@@ -144,14 +146,14 @@ QUrl MapServiceClient::directionsUrl(const MapServiceConfig &config, const QStri
 {
     QUrl url = below(config.serviceUrl, "directions/json");
     QUrlQuery query;
-    addItem(query, "origin", from);
-    addItem(query, "destination", to);
-    addItem(query, "alternatives", QStringLiteral("true"));
-    addItem(query, "mode", QStringLiteral("driving"));
-    addItem(query, "units", QStringLiteral("metric"));
-    addItem(query, "avoid", QStringLiteral("highways"));
-    addItem(query, "key", config.apiKey);
-    url.setQuery(query);
+    query.addQueryItem(QStringLiteral("origin"), from);
+    query.addQueryItem(QStringLiteral("destination"), to);
+    query.addQueryItem(QStringLiteral("alternatives"), QStringLiteral("true"));
+    query.addQueryItem(QStringLiteral("mode"), QStringLiteral("driving"));
+    query.addQueryItem(QStringLiteral("units"), QStringLiteral("metric"));
+    query.addQueryItem(QStringLiteral("avoid"), QStringLiteral("highways"));
+    query.addQueryItem(QStringLiteral("key"), config.apiKey);
+    setQuery(url, query);
     return url;
 }
 

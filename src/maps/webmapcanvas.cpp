@@ -1,13 +1,17 @@
 #include "webmapcanvas.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QJsonDocument>
+#include <QLabel>
 #include <QVBoxLayout>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
 #include <QWebEngineUrlRequestInterceptor>
 #include <QWebEngineView>
+
+#include <unistd.h>
 
 namespace maps {
 
@@ -75,10 +79,30 @@ QString WebMapCanvas::pageHtml(const TileSource &tiles)
     return QString::fromUtf8(file.readAll()).replace(QLatin1String("@TILE_ORIGINS@"), tiles.origins.join(u' '));
 }
 
+bool WebMapCanvas::engineCanRun()
+{
+    if (geteuid() != 0)
+        return true;
+    const auto hasNoSandbox = [](const QString &text) { return text.contains(QLatin1String("--no-sandbox")); };
+    return !qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX")
+           || hasNoSandbox(qEnvironmentVariable("QTWEBENGINE_CHROMIUM_FLAGS"))
+           || QCoreApplication::arguments().contains(QStringLiteral("--no-sandbox"));
+}
+
 void WebMapCanvas::prepare()
 {
-    if (m_view)
+    if (m_view || m_unavailable)
         return;
+    if (!engineCanRun()) {
+        m_unavailable = new QLabel(QStringLiteral("The map cannot be drawn while Quillet runs as the "
+                                                  "system administrator (root)."),
+                                   this);
+        m_unavailable->setObjectName(QStringLiteral("MapUnavailable"));
+        m_unavailable->setAlignment(Qt::AlignCenter);
+        m_unavailable->setWordWrap(true);
+        layout()->addWidget(m_unavailable);
+        return;
+    }
     m_tiles = TileSource::fromSettings();
     // A profile of its own, kept in memory: no cookies, cache or storage on disk.
     m_profile = new QWebEngineProfile(this);
@@ -125,7 +149,7 @@ void WebMapCanvas::send(const QJsonObject &command)
     prepare();
     if (m_ready)
         run(command);
-    else
+    else if (m_view)
         m_waiting.append(command);
 }
 

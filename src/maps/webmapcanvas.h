@@ -13,6 +13,7 @@
 #include <QList>
 #include <QWidget>
 
+class QLabel;
 class QWebEngineProfile;
 class QWebEngineView;
 
@@ -34,6 +35,11 @@ public:
     QWebEngineView *view() const { return m_view; }
     bool isReady() const { return m_ready; }
 
+    // The web engine refuses to run as root with its sandbox on (it would end the whole
+    // program). Then the canvas shows a line saying so in place of the map, and draws
+    // nothing; the place and route look-ups still work.
+    static bool engineCanRun();
+
     // The page's HTML with the tile origins in its security policy.
     static QString pageHtml(const TileSource &tiles);
 
@@ -48,6 +54,7 @@ private:
     TileSource m_tiles;
     QWebEngineProfile *m_profile = nullptr;
     QWebEngineView *m_view = nullptr;
+    QLabel *m_unavailable = nullptr;
     QList<QJsonObject> m_waiting;
     bool m_ready = false;
 };

@@ -11,7 +11,6 @@
 #include <QTcpSocket>
 #include <QTimer>
 #include <QUrl>
-#include <QUrlQuery>
 
 #include <functional>
 
@@ -19,8 +18,38 @@ namespace maptest {
 
 struct Request {
     QString path;
-    QUrlQuery query;
-    QString value(const QString &key) const { return query.queryItemValue(key, QUrl::FullyDecoded); }
+    QList<QPair<QString, QString>> items; // decoded as a web server decodes a form query
+
+    QString value(const QString &key) const
+    {
+        for (const auto &item : items)
+            if (item.first == key)
+                return item.second;
+        return {};
+    }
+    bool has(const QString &key) const
+    {
+        for (const auto &item : items)
+            if (item.first == key)
+                return true;
+        return false;
+    }
+
+    static QString decode(QByteArray part)
+    {
+        return QString::fromUtf8(QByteArray::fromPercentEncoding(part.replace('+', ' ')));
+    }
+    static Request fromTarget(const QByteArray &target)
+    {
+        const int q = target.indexOf('?');
+        Request r{decode(target.left(q < 0 ? target.size() : q)), {}};
+        if (q >= 0)
+            for (const QByteArray &pair : target.mid(q + 1).split('&')) {
+                const int eq = pair.indexOf('=');
+                r.items.append({decode(pair.left(eq < 0 ? pair.size() : eq)), eq < 0 ? QString() : decode(pair.mid(eq + 1))});
+            }
+        return r;
+    }
 };
 
 struct Reply {
@@ -72,8 +101,7 @@ private:
                 return;
             const QList<QByteArray> line = buffer->left(buffer->indexOf("\r\n")).split(' ');
             buffer->clear();
-            const QUrl url = QUrl::fromEncoded(line.value(1));
-            Request request{url.path(), QUrlQuery(url.query(QUrl::FullyEncoded).replace(u'+', QStringLiteral("%20")))};
+            const Request request = Request::fromTarget(line.value(1));
             requests << request;
             const Reply reply = answer(request);
             QPointer<QTcpSocket> alive(socket);

@@ -3,6 +3,7 @@
 // from a server on 127.0.0.1.
 
 #include "fakemapservice.h"
+#include "maptestmain.h"
 
 #include "appsettings.h"
 #include "webmapcanvas.h"
@@ -173,13 +174,6 @@ void WebCanvasTest::pageLoadsNothingElseAndStays()
     QCOMPARE(counts().value(QStringLiteral("markers")).toInt(), 2); // the same page, still drawn
 }
 
-int main(int argc, char *argv[])
-{
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    QApplication app(argc, argv);
-    WebCanvasTest test;
-    QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&test, argc, argv);
-}
+QUILLET_MAP_TEST_MAIN(WebCanvasTest)
 
 #include "tst_webcanvas.moc"
