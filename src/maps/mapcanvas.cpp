@@ -46,27 +46,27 @@ QString cssColor(quint32 argb)
 
 namespace cmd {
 
-QJsonObject marker(const MarkerSpec &spec)
+QJsonObject marker(const MarkerOptions &options)
 {
     QJsonObject o = command("marker");
-    putPoint(o, spec.at);
-    o[QStringLiteral("title")] = spec.title;
-    o[QStringLiteral("draggable")] = spec.draggable;
-    o[QStringLiteral("drop")] = spec.drop;
-    if (spec.label)
-        o[QStringLiteral("label")] = QJsonObject{{QStringLiteral("bold"), spec.label->bold},
-                                                 {QStringLiteral("text"), spec.label->text}};
-    if (spec.labelStyle) {
+    putPoint(o, options.at);
+    o[QStringLiteral("title")] = options.title;
+    o[QStringLiteral("draggable")] = options.draggable;
+    o[QStringLiteral("drop")] = options.drop;
+    if (options.label)
+        o[QStringLiteral("label")] = QJsonObject{{QStringLiteral("bold"), options.label->bold},
+                                                 {QStringLiteral("text"), options.label->text}};
+    if (options.labelStyle) {
         QJsonObject style;
         const auto colour = [&style](const char *key, quint32 argb) {
             if (argb)
                 style[QLatin1String(key)] = cssColor(argb);
         };
-        colour("background", spec.labelStyle->background);
-        colour("border", spec.labelStyle->border);
-        colour("color", spec.labelStyle->color);
-        if (spec.labelStyle->fontSize > 0)
-            style[QStringLiteral("fontSize")] = spec.labelStyle->fontSize;
+        colour("background", options.labelStyle->background);
+        colour("border", options.labelStyle->border);
+        colour("color", options.labelStyle->color);
+        if (options.labelStyle->fontSize > 0)
+            style[QStringLiteral("fontSize")] = options.labelStyle->fontSize;
         o[QStringLiteral("labelStyle")] = style;
     }
     return o;

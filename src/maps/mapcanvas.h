@@ -43,7 +43,7 @@ struct LabelStyle {
     int fontSize = 0;
 };
 
-struct MarkerSpec {
+struct MarkerOptions {
     LatLng at;
     QString title;
     bool draggable = false;
@@ -53,7 +53,7 @@ struct MarkerSpec {
 };
 
 namespace cmd {
-QJsonObject marker(const MarkerSpec &spec);
+QJsonObject marker(const MarkerOptions &options);
 QJsonObject pan(const LatLng &at);
 QJsonObject fitBounds(const LatLngBounds &bounds);
 QJsonObject route(const QList<LatLng> &points);

@@ -130,7 +130,7 @@ void TShowMap1::geocodeAnswered(const GeocodeAnswer &answer)
     showNotice(answer.problem);
     if (answer.result != GeocodeResult::erOk)
         return; // not found (or the service failed): nothing is added
-    MarkerSpec marker;
+    MarkerOptions marker;
     marker.at = answer.location;
     marker.title = answer.address;
     marker.draggable = true;
@@ -226,14 +226,14 @@ void TShowMap1::DisplayRoute()
     // The markers and circles belong to the first leg; a route without legs has none.
     const RouteLeg *leg = route.Legs.isEmpty() ? nullptr : &route.Legs.first();
     if (leg && leg->StartLocation) {
-        MarkerSpec start;
+        MarkerOptions start;
         start.at = *leg->StartLocation;
         start.title = QStringLiteral("Start Location");
         start.label = MarkerLabel{QString(), QStringLiteral("Start Location: ") + leg->StartAddress};
         m_canvas->send(cmd::marker(start));
     }
     if (leg && leg->EndLocation) {
-        MarkerSpec end;
+        MarkerOptions end;
         end.at = *leg->EndLocation;
         end.title = QStringLiteral("Destination");
         end.label = MarkerLabel{QStringLiteral("Destination:"), QLatin1Char(' ') + leg->EndAddress};

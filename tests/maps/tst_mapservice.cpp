@@ -464,7 +464,7 @@ void MapServiceTest::routeLines()
 
 void MapServiceTest::canvasCommands()
 {
-    MarkerSpec destination;
+    MarkerOptions destination;
     destination.at = {1.5, -2.25};
     destination.title = QStringLiteral("Destination");
     destination.label = MarkerLabel{QStringLiteral("Destination:"), QStringLiteral(" 9 End Ave")};

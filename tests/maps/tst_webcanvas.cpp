@@ -95,13 +95,13 @@ void WebCanvasTest::commandsDrawMarkersRouteAndShapes()
     const LatLngBounds box{{45.03, 7.04}, {44.99, 6.99}};
     m_canvas->send(cmd::fitBounds(box));
     m_canvas->send(cmd::route({{45.0, 7.0}, {45.01, 7.02}, {45.02, 7.03}}));
-    MarkerSpec destination;
+    MarkerOptions destination;
     destination.at = {45.02, 7.03};
     destination.title = QStringLiteral("Destination");
     destination.label = MarkerLabel{QStringLiteral("Destination:"), QStringLiteral(" <img src=x onerror=alert(1)>9 End Ave")};
     destination.labelStyle = LabelStyle{0xFFFFFF00u, 0xFFFF0000u, 0xFFFF0000u, 14};
     m_canvas->send(cmd::marker(destination));
-    MarkerSpec place;
+    MarkerOptions place;
     place.at = {45.0, 7.0};
     place.title = QStringLiteral("03801");
     place.draggable = true;
