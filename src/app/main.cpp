@@ -12,6 +12,8 @@ int main(int argc, char *argv[])
     // A write past the file-size limit fails with "File too large" and is reported like a
     // full disk, instead of ending the program.
     std::signal(SIGXFSZ, SIG_IGN);
+    // The map window's web view shares the application's OpenGL context.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quillet"));
     QApplication::setOrganizationName(QStringLiteral("Quillet"));

@@ -172,6 +172,9 @@ public:
     quillet::BackupPage &backupPage() { return *m_backupPage; }
     Q_SLOT void OKBtn2Click();
     void connectBackup();
+    // ---- maps : members added here -----------------------------------------------------
+    // The postal code Edit7 drives the map window (textChanged, double click).
+    void connectMap(class TShowMap1 &map);
     // ---- help : members added here ---------------------------------------------------
 
 public slots:

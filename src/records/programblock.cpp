@@ -15,6 +15,7 @@
 #include "selcolor.h"
 #include "selfont.h"
 #include "showmap.h"
+#include "ui_TPemmo1.h"
 
 #include <QApplication>
 #include <QDir>
@@ -78,7 +79,7 @@ void createAll()
     g_state = std::make_unique<quillet::AppState>();
     g_store = std::make_unique<quillet::Store>(*g_state);
     (new TPemmo1(*g_store, *g_state))->FormCreate(); // Pemmo1 is set before its creation handler runs
-    MapOptn1 = new TMapOptn1();
+    MapOptn1 = new TMapOptn1(Pemmo1);
     MessageWin1 = new TMessageWin1();
     CpyGCont1 = new TCpyGCont1(*g_state, Pemmo1);
     MailPage *mail = Pemmo1->mailPage();
@@ -92,7 +93,8 @@ void createAll()
     QObject::connect(PrntPrmpt1, &TPrntPrmpt1::helpRequested, &showHelpForPrinting);
     SelColor1 = new TSelColor1();
     SelFont1 = new TSelFont1();
-    ShowMap1 = new TShowMap1();
+    ShowMap1 = new TShowMap1(*g_state, *MapOptn1, {Pemmo1->ui->Edit7, Pemmo1->ui->CHKNEWMAPNO}, Pemmo1);
+    Pemmo1->connectMap(*ShowMap1);
 }
 
 } // namespace

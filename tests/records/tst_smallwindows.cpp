@@ -311,6 +311,7 @@ void SmallWindowsTest::windowsTakeTheMainWindowsStyleOnEveryShow_data()
 void SmallWindowsTest::windowsTakeTheMainWindowsStyleOnEveryShow()
 {
     QFETCH(QString, window);
+    TMapOptn1 routeWindow(Pemmo1); // the map window lists its routes there
     std::unique_ptr<QDialog> w;
     if (window == QLatin1String("TPhotoFm1")) w = std::make_unique<TPhotoFm1>();
     else if (window == QLatin1String("THelpWin1")) w = std::make_unique<THelpWin1>();
@@ -320,8 +321,9 @@ void SmallWindowsTest::windowsTakeTheMainWindowsStyleOnEveryShow()
     else if (window == QLatin1String("TEMailLoct1")) w = std::make_unique<TEMailLoct1>(m_appState, Pemmo1->mailPage(), Pemmo1);
     else if (window == QLatin1String("TEMailSet1")) w = std::make_unique<TEMailSet1>(*m_tables, m_appState, Pemmo1->mailPage(), Pemmo1);
     else if (window == QLatin1String("TCpyGCont1")) w = std::make_unique<TCpyGCont1>(Pemmo1->state(), Pemmo1);
-    else if (window == QLatin1String("TShowMap1")) w = std::make_unique<TShowMap1>();
-    else if (window == QLatin1String("TMapOptn1")) w = std::make_unique<TMapOptn1>();
+    else if (window == QLatin1String("TShowMap1"))
+        w = std::make_unique<TShowMap1>(Pemmo1->state(), routeWindow, TShowMap1::ContactsTab{}, Pemmo1);
+    else if (window == QLatin1String("TMapOptn1")) w = std::make_unique<TMapOptn1>(Pemmo1);
     else w = std::make_unique<TSelFont1>();
     w->setAttribute(Qt::WA_DeleteOnClose, false); // the test owns it
 
