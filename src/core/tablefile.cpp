@@ -57,6 +57,8 @@ public:
     }
     void putRaw(const char *data, qsizetype n)
     {
+        if (n == 0)
+            return; // an empty value may come with no data pointer at all
         if (n > Capacity / 2) {
             flush();
             send(data, n);
