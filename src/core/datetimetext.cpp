@@ -1,6 +1,8 @@
 #include "datetimetext.h"
 
 #include <QList>
+
+#include <algorithm>
 #include <optional>
 
 // How the formats are made from the locale
@@ -196,6 +198,12 @@ bool isAmPmToken(const Token &t)
 // Qt's parser fails on some locales' own day-half texts ("p. m.", "ŋdi"). Second try:
 // take the day-half text out of the text and its field out of the format, read the
 // rest as a 12-hour time and apply the day half.
+bool hasAmPm(const QString &format)
+{
+    const QList<Token> tokens = tokenize(format);
+    return std::any_of(tokens.begin(), tokens.end(), [](const Token &t) { return isAmPmToken(t); });
+}
+
 QTime parseTwelveHour(const QLocale &locale, const QString &format, const QString &text)
 {
     const QList<Token> tokens = tokenize(format);
@@ -347,8 +355,12 @@ QTime DateTimeText::parseTime(const QString &text)
     if (t.isEmpty())
         return QTime(0, 0);
     const Formats &f = formats();
-    const QTime time = f.locale.toTime(t, f.time);
-    return time.isValid() ? time : parseTwelveHour(f.locale, f.time, t);
+    // Times with a morning/afternoon text are read by our own step: Qt 6.4's parser reads
+    // past the end of its buffer on some of those texts (e.g. "ŊDI" in ee_GH).
+    const QTime twelveHour = parseTwelveHour(f.locale, f.time, t);
+    if (twelveHour.isValid() || hasAmPm(f.time))
+        return twelveHour;
+    return f.locale.toTime(t, f.time);
 }
 
 QString DateTimeText::normaliseBlanks(QString text)

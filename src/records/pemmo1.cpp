@@ -25,7 +25,7 @@ using quillet::ClientDataSet;
 TPemmo1 *Pemmo1 = nullptr;
 
 TPemmo1::TPemmo1(quillet::Store &store, quillet::AppState &state, QWidget *parent)
-    : QMainWindow(parent), ui(new Ui::TPemmo1), m_store(store), m_state(state)
+    : QMainWindow(parent), m_form(std::make_unique<Ui::TPemmo1>()), ui(m_form.get()), m_store(store), m_state(state)
 {
     Pemmo1 = this;
     ui->setupUi(this);
@@ -55,7 +55,7 @@ TPemmo1::~TPemmo1()
         t->beforePost = nullptr;
         t->afterPost = nullptr;
     }
-    delete ui;
+    m_form.reset();
     if (Pemmo1 == this)
         Pemmo1 = nullptr;
 }

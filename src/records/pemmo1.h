@@ -39,7 +39,12 @@ public:
     TPemmo1(quillet::Store &store, quillet::AppState &state, QWidget *parent = nullptr);
     ~TPemmo1() override;
 
-    Ui::TPemmo1 *ui;
+private:
+    std::unique_ptr<Ui::TPemmo1> m_form; // the window's form, owned (declared before `ui`)
+
+public:
+    // The form's controls (the tests drive the window through them).
+    Ui::TPemmo1 *const ui;
 
     // The shared fields and the tables, made by the program block.
     quillet::AppState &state() { return m_state; }
