@@ -34,6 +34,7 @@ struct PlannerItem {
     static constexpr quint32 DefaultFontColor = 0xFF000000u;
 
     int Tag = 0;
+    QString EventId; // the Google event an item shows in Google mode; empty otherwise
     QString Title;
     QString Text;
     QDateTime StartTime; // invalid: not set (the item is not drawn)
