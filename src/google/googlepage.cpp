@@ -5,6 +5,7 @@
 #include "dayplanner.h"
 #include "errordisplay.h"
 #include "questions.h"
+#include "secondcursor.h"
 #include "secretstore.h"
 #include "systembrowser.h"
 #include "tokenstore.h"
@@ -12,7 +13,6 @@
 #include <QCalendarWidget>
 #include <QComboBox>
 #include <QDialog>
-#include <QFileInfo>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -35,43 +35,11 @@ struct FlagOn {
     ~FlagOn() { flag = false; }
 };
 
-// A second cursor pointed at a live table's file, with the index "ID", for one command.
-// It sees the file as last written; nothing is written through it.
-class SecondCursor {
-public:
-    SecondCursor(ClientDataSet *cursor, const QString &file)
-        : m_cursor(cursor), m_oldFile(cursor->fileName()), m_oldIndex(cursor->indexFieldNames())
-    {
-        if (m_cursor->active())
-            m_cursor->close();
-        m_cursor->setFileName(file);
-        m_cursor->setIndexFieldNames(QStringLiteral("ID"));
-        if (QFileInfo::exists(file))
-            m_cursor->open();
-    }
-    ~SecondCursor()
-    {
-        try {
-            m_cursor->close();
-        } catch (...) {
-        }
-        m_cursor->setFileName(m_oldFile);
-        m_cursor->setIndexFieldNames(m_oldIndex);
-    }
-    SecondCursor(const SecondCursor &) = delete;
-    SecondCursor &operator=(const SecondCursor &) = delete;
-    // The record with this ID as a map; empty when there is none.
-    QVariantMap record(const QVariant &id) const
-    {
-        if (!m_cursor->active() || !m_cursor->locate(QStringLiteral("ID"), {id}))
-            return {};
-        return currentRecord(*m_cursor);
-    }
-
-private:
-    ClientDataSet *m_cursor;
-    QString m_oldFile, m_oldIndex;
-};
+// The record with this ID as a map, from a second cursor; empty when there is none.
+QVariantMap recordOf(SecondCursor &cursor, const QVariant &id)
+{
+    return cursor.find(id.toInt()) ? currentRecord(cursor.table()) : QVariantMap();
+}
 
 // The IDs of the ticked top-level items of a share list, in order.
 QVariantList tickedIds(const QTreeWidget *tree)
@@ -243,9 +211,7 @@ void GooglePage::TGConnectBtn2Click()
 
     // One connect at a time: the button waits for the check of the stored sign-in.
     m_w.TGConnectBtn2->setEnabled(false);
-    auto tested = std::make_shared<QMetaObject::Connection>();
-    *tested = connect(m_contacts, &GoogleService::tokensTested, this, [this, tested](bool valid) {
-        disconnect(*tested);
+    testTokensThen(*m_contacts, [this](bool valid) {
         if (valid) {
             setContactButtons(true); // the stored sign-in is still good
             m_w.TGConnectBtn2->setEnabled(true);
@@ -264,7 +230,17 @@ void GooglePage::TGConnectBtn2Click()
                  << connect(&m_contacts->auth(), &GoogleAuth::refreshFailed, this, next);
         m_contacts->RefreshAccess();
     });
-    m_contacts->TestTokens();
+}
+
+// Asks the service whether it takes the current access token, then runs `then` once.
+void GooglePage::testTokensThen(GoogleService &service, std::function<void(bool)> then)
+{
+    auto tested = std::make_shared<QMetaObject::Connection>();
+    *tested = connect(&service, &GoogleService::tokensTested, this, [tested, then](bool valid) {
+        disconnect(*tested);
+        then(valid);
+    });
+    service.TestTokens();
 }
 
 // The "Authorize" window waits, modal, while the user signs in in the browser; it closes
@@ -355,15 +331,12 @@ void GooglePage::TGConnectBtnClick()
         m_calendar->DoAuth();
         return;
     }
-    auto tested = std::make_shared<QMetaObject::Connection>();
-    *tested = connect(m_calendar, &GoogleService::tokensTested, this, [this, tested](bool valid) {
-        disconnect(*tested);
+    testTokensThen(*m_calendar, [this](bool valid) {
         if (valid)
             guarded(m_w.window, [this] { TMSFMXCloudGCalendar1ReceivedAccessToken(); });
         else
             m_calendar->DoAuth();
     });
-    m_calendar->TestTokens();
 }
 
 void GooglePage::calendarSignInFailed(const QString &message)
@@ -540,7 +513,7 @@ void GooglePage::addTickedContacts(std::function<void()> done)
     {
         SecondCursor cursor(m_store.ClientDataSet1b, m_store.ClientDataSet1->fileName());
         for (const QVariant &id : tickedIds(m_w.TreeView1)) {
-            const QVariantMap record = cursor.record(id);
+            const QVariantMap record = recordOf(cursor, id);
             if (!record.isEmpty())
                 requests << m_contacts->Add(contactFromRecord(record));
         }
@@ -575,7 +548,7 @@ void GooglePage::ExportFileBtnClick()
     {
         SecondCursor cursor(m_store.ClientDataSet2b, m_store.ClientDataSet2->fileName());
         for (const QVariant &id : tickedIds(m_w.TreeView2)) {
-            const QVariantMap record = cursor.record(id);
+            const QVariantMap record = recordOf(cursor, id);
             if (record.isEmpty())
                 continue;
             const GEvent event = eventFromAppointment(record, calendarId, &error);
@@ -626,11 +599,7 @@ void GooglePage::LoadPlanner2()
     if (!day.isValid())
         day = QDate::currentDate();
     const QDateTime start(day, QTime(0, 0));
-    planner->beginUpdate();
-    struct Bracket {
-        DayPlanner *p;
-        ~Bracket() { p->endUpdate(); }
-    } bracket{planner};
+    const quillet::PlannerUpdate bracket(planner);
     try {
         planner->clearItems();
         planner->setDisplayDate(day);

@@ -128,6 +128,7 @@ signals:
 private:
     void applySettings(GoogleService &service);
     bool settingsReady(QWidget *button);
+    void testTokensThen(GoogleService &service, std::function<void(bool)> then);
     void startContactsSignIn();
     void calendarSignInFailed(const QString &message);
     void setContactButtons(bool on);

@@ -183,11 +183,7 @@ void TPemmo1::LoadPlanner()
     if (t->recordCount() == 0)
         return;
     t->first();
-    planner->beginUpdate();
-    struct Bracket {
-        DayPlanner *p;
-        ~Bracket() { p->endUpdate(); }
-    } bracket{planner};
+    const quillet::PlannerUpdate bracket(planner);
     try {
         if (!t->isNull(cDispDate) && !t->isNull(cBTime)) {
             // Every mouse insert asks in the insert dialog and every edit is made in the

@@ -179,4 +179,17 @@ private:
     QDateTime m_previewStart, m_previewEnd;    // where the drag would put it
 };
 
+// Holds a planner's update bracket (beginUpdate/endUpdate) for the life of the scope, so it
+// closes however the scope ends.
+class PlannerUpdate {
+public:
+    explicit PlannerUpdate(DayPlanner *planner) : m_planner(planner) { m_planner->beginUpdate(); }
+    ~PlannerUpdate() { m_planner->endUpdate(); }
+    PlannerUpdate(const PlannerUpdate &) = delete;
+    PlannerUpdate &operator=(const PlannerUpdate &) = delete;
+
+private:
+    DayPlanner *m_planner;
+};
+
 } // namespace quillet

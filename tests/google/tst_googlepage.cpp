@@ -203,6 +203,26 @@ private slots:
         QVERIFY(f.page().contacts().auth().accessToken().isEmpty());
     }
 
+    void storedValidSignInConnectsWithoutTheBrowser()
+    {
+        Fixture f;
+        QVERIFY(f.connectContacts());
+        QCOMPARE(f.fake.opened.size(), 1);
+        // as after a restart with the tokens stored: connect again
+        f.ui()->TGConnectBtn2->setText("Connect Google");
+        f.ui()->ImportFileBtn2->setEnabled(false);
+        QVERIFY(f.connectContacts());
+        QCOMPARE(f.fake.opened.size(), 1); // no second sign-in
+        QVERIFY(f.ui()->ImportFileBtn2->isEnabled());
+        QCOMPARE(f.ui()->ListBox3->count(), 3);
+        QCOMPARE(f.ui()->ListBox3->currentRow(), 0);
+        // an access token Google no longer accepts: the sign-in runs again
+        f.fake.expireAccess();
+        f.ui()->TGConnectBtn2->setText("Connect Google");
+        QVERIFY(f.connectContacts());
+        QCOMPARE(f.fake.opened.size(), 2);
+    }
+
     void contactsSignInClosedLeavesButtonsDisabled()
     {
         Fixture f;
