@@ -3,6 +3,9 @@
 #include "ui_TCpyGCont1.h"
 
 #include "appstate.h"
+#include "googlepage.h"
+
+#include <QTimer>
 
 TCpyGCont1 *CpyGCont1 = nullptr;
 
@@ -26,6 +29,38 @@ void TCpyGCont1::FormShow()
         setStyleSheet(m_styleSource->styleSheet());
 }
 
+// "A": the ticked local contacts are sent, then the window closes by itself. "D": the
+// ticked Google contacts are deleted; "OK" closes the window once Google has answered.
+void TCpyGCont1::FormActivate()
+{
+    if (m_workDone || !m_page)
+        return;
+    m_workDone = true;
+    if (m_state.FRMUPDDEL_FLG == QLatin1String("A")) {
+        UpDateGContacts();
+    } else {
+        ui->Label1->setText(QStringLiteral("Google Contacts Deleted"));
+        ui->OKBtn->setEnabled(false);
+        QPointer<TCpyGCont1> self(this);
+        m_page->deleteTickedGoogleContacts([self] {
+            if (self)
+                self->ui->OKBtn->setEnabled(true);
+        });
+    }
+    ui->Label1->repaint();
+}
+
+void TCpyGCont1::UpDateGContacts()
+{
+    QPointer<TCpyGCont1> self(this);
+    m_page->addTickedContacts([self] {
+        if (!self)
+            return;
+        self->ui->Label1->setText(QStringLiteral("Quillet Contacts added to Google Contacts"));
+        self->close();
+    });
+}
+
 void TCpyGCont1::OKBtnClick()
 {
     close();
@@ -35,4 +70,7 @@ void TCpyGCont1::showEvent(QShowEvent *event)
 {
     FormShow();
     QDialog::showEvent(event);
+    // The work of this showing starts once the window is up.
+    m_workDone = false;
+    QTimer::singleShot(0, this, &TCpyGCont1::FormActivate);
 }

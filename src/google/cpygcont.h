@@ -1,8 +1,9 @@
 #pragma once
 // The copy-to-Google window: adds the ticked local contacts to Google Contacts, or
-// deletes the ticked Google contacts, while it is shown modally. One instance for the
-// whole run, only hidden when closed. It takes the look of the window given as its style
-// source each time it is shown.
+// deletes the ticked Google contacts, while it is shown modally (FRMUPDDEL_FLG: "A" add,
+// "D" delete). One instance for the whole run, only hidden when closed. It takes the look
+// of the window given as its style source each time it is shown. The work runs once per
+// showing, however often the window is activated meanwhile.
 
 #include <QDialog>
 #include <QPointer>
@@ -13,6 +14,9 @@ class TCpyGCont1;
 
 namespace quillet {
 struct AppState;
+namespace google {
+class GooglePage;
+}
 }
 
 class TCpyGCont1 : public QDialog {
@@ -23,7 +27,12 @@ public:
 
     Ui::TCpyGCont1 *ui;
 
+    // The Google areas whose lists and client the window works with.
+    void setGooglePage(quillet::google::GooglePage *page) { m_page = page; }
+
     void FormShow();
+    void FormActivate();
+    void UpDateGContacts();
     void OKBtnClick();
 
 protected:
@@ -32,6 +41,8 @@ protected:
 private:
     quillet::AppState &m_state;
     QPointer<QWidget> m_styleSource;
+    quillet::google::GooglePage *m_page = nullptr;
+    bool m_workDone = true; // the work of the current showing has started
 };
 
 extern TCpyGCont1 *CpyGCont1;

@@ -37,6 +37,7 @@ TPemmo1::TPemmo1(quillet::Store &store, quillet::AppState &state, QWidget *paren
     setTableHooks();
     bindControls();
     createSharePage();
+    createGooglePage();
     connectHandlers();
 }
 

@@ -29,6 +29,9 @@ class LettersPage;
 }
 class MailPage;
 class QLineEdit;
+namespace quillet::google {
+class GooglePage;
+}
 
 class TPemmo1 : public QMainWindow {
     Q_OBJECT
@@ -180,6 +183,10 @@ public:
     // ---- maps : members added here -----------------------------------------------------
     // The postal code Edit7 drives the map window (textChanged, double click).
     void connectMap(class TShowMap1 &map);
+    // ---- Google : members added here ----------------------------------------------------
+    // The share page's Google areas and the planner's Google mode (src/google).
+    quillet::google::GooglePage &googlePage() { return *m_googlePage; }
+    void createGooglePage();
     // ---- help : members added here ---------------------------------------------------
 
 public slots:
@@ -236,6 +243,7 @@ private:
     std::unique_ptr<quillet::SharePage> m_sharePage;
     quillet::LettersPage *m_lettersPage = nullptr; // children of the window
     quillet::BackupPage *m_backupPage = nullptr;
+    quillet::google::GooglePage *m_googlePage = nullptr; // child of the window
 };
 
 // The one main window; every other window reaches it through this global.

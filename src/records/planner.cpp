@@ -11,6 +11,7 @@
 #include "datetimetext.h"
 #include "dayplanner.h"
 #include "errordisplay.h"
+#include "googlepage.h"
 #include "questions.h"
 #include "samplecolors.h"
 #include "selcolor.h"
@@ -182,11 +183,7 @@ void TPemmo1::LoadPlanner()
     if (t->recordCount() == 0)
         return;
     t->first();
-    planner->beginUpdate();
-    struct Bracket {
-        DayPlanner *p;
-        ~Bracket() { p->endUpdate(); }
-    } bracket{planner};
+    const quillet::PlannerUpdate bracket(planner);
     try {
         if (!t->isNull(cDispDate) && !t->isNull(cBTime)) {
             // Every mouse insert asks in the insert dialog and every edit is made in the
@@ -228,8 +225,11 @@ void TPemmo1::LoadPlanner()
     }
 }
 
-// Events of the Google calendar are shown by the Google calendar code.
-void TPemmo1::LoadPlanner2() {}
+// In Google mode the planner shows the chosen Google calendar's events.
+void TPemmo1::LoadPlanner2()
+{
+    m_googlePage->LoadPlanner2();
+}
 
 // Deletes the table's current record; a failure leaves the record in place, silently.
 void TPemmo1::DeleteSchedule()
@@ -283,8 +283,10 @@ void TPemmo1::Planner1AfterInsertItem(const QDateTime &startTime, const QDateTim
     const DateAndTime end = splitDateTime(endTime);
     m_state.BEG_TIME = start.time;
     m_state.END_TIME = end.time;
-    if (m_state.USEGOGSCHD_FLG)
-        return; // the Google calendar takes the new event
+    if (m_state.USEGOGSCHD_FLG) {
+        m_googlePage->Planner1AfterInsertItem(startTime, endTime, item);
+        return;
+    }
 
     ClientDataSet *t = m_store.ClientDataSet2;
     t->append();
@@ -319,8 +321,10 @@ void TPemmo1::Planner1ItemChanged(PlannerItem *item)
 {
     const DateAndTime start = splitDateTime(item->StartTime);
     const DateAndTime end = splitDateTime(item->EndTime);
-    if (m_state.USEGOGSCHD_FLG)
-        return; // the Google calendar takes the change
+    if (m_state.USEGOGSCHD_FLG) {
+        m_googlePage->Planner1ItemChanged(item);
+        return;
+    }
     ClientDataSet *t = m_store.ClientDataSet2;
     if (!t->locate(QStringLiteral("ID"), {item->Tag}))
         return;
@@ -332,8 +336,10 @@ void TPemmo1::Planner1ItemChanged(PlannerItem *item)
 
 void TPemmo1::Planner1BeforeDeleteItem(PlannerItem *item, bool *canDelete)
 {
-    if (m_state.USEGOGSCHD_FLG)
-        return; // the Google calendar asks and deletes
+    if (m_state.USEGOGSCHD_FLG) {
+        m_googlePage->Planner1BeforeDeleteItem(item, canDelete);
+        return;
+    }
     ClientDataSet *t = m_store.ClientDataSet2;
     if (!t->locate(QStringLiteral("ID"), {item->Tag}))
         return;

@@ -5,6 +5,7 @@
 #include "ui_TPemmo1.h"
 
 #include "errordisplay.h"
+#include "googlepage.h"
 #include "helpwin.h"
 #include "imagecontrol.h"
 #include "mailpage.h"
@@ -250,6 +251,8 @@ void TPemmo1::TDeleteBtnClick()
         }
         if (page == Page::Schedule && !m_state.USEGOGSCHD_FLG)
             deleteActiveAppointment();
+        else if (page == Page::Schedule)
+            m_googlePage->deleteActiveItem(ui->Planner1->activeItem());
         if (page == Page::EMail)
             m_mailPage->EMailDeleteSelected();
     });

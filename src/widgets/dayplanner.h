@@ -34,6 +34,7 @@ struct PlannerItem {
     static constexpr quint32 DefaultFontColor = 0xFF000000u;
 
     int Tag = 0;
+    QString EventId; // the Google event an item shows in Google mode; empty otherwise
     QString Title;
     QString Text;
     QDateTime StartTime; // invalid: not set (the item is not drawn)
@@ -176,6 +177,19 @@ private:
     int m_dragStartRow = 0;
     QDateTime m_dragStart, m_dragEnd;          // the item's times when the drag began
     QDateTime m_previewStart, m_previewEnd;    // where the drag would put it
+};
+
+// Holds a planner's update bracket (beginUpdate/endUpdate) for the life of the scope, so it
+// closes however the scope ends.
+class PlannerUpdate {
+public:
+    explicit PlannerUpdate(DayPlanner *planner) : m_planner(planner) { m_planner->beginUpdate(); }
+    ~PlannerUpdate() { m_planner->endUpdate(); }
+    PlannerUpdate(const PlannerUpdate &) = delete;
+    PlannerUpdate &operator=(const PlannerUpdate &) = delete;
+
+private:
+    DayPlanner *m_planner;
 };
 
 } // namespace quillet

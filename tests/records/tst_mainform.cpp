@@ -178,7 +178,7 @@ const NamedClass kControls[] = {
     {"DelGSchdBtn", "QPushButton"},
     {"Panel12", "QFrame"},
     {"ListBox3", "QListWidget"},
-    {"CloudListView1", "QListWidget"},
+    {"CloudListView1", "QTreeWidget"}, // four columns
     {"Edit40", "QLineEdit"},
     {"Edit35", "QLineEdit"},
     {"SendGoogBtn", "QPushButton"},

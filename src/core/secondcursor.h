@@ -1,7 +1,8 @@
 #pragma once
-// The main window's second contacts cursor, pointed at the contacts file for one task:
-// opened on the file as last saved with the index "ID", closed again (and put back as it
-// was) when the task ends, also when it ends in an error.
+// A second cursor (ClientDataSet1b on the contacts, ClientDataSet2b on the appointments)
+// pointed at a live table's file for one task: opened on the file as last saved with the
+// index "ID", closed again (and put back as it was) when the task ends, also when it ends
+// in an error.
 
 #include "clientdataset.h"
 
@@ -18,7 +19,7 @@ public:
             m_cursor->close();
         m_cursor->setFileName(file);
         m_cursor->setIndexFieldNames(QStringLiteral("ID"));
-        // A contacts file never saved yet holds no contacts.
+        // A file never saved yet holds no records.
         if (QFileInfo::exists(file))
             m_cursor->open();
     }
@@ -37,7 +38,7 @@ public:
     SecondCursor(const SecondCursor &) = delete;
     SecondCursor &operator=(const SecondCursor &) = delete;
 
-    // Makes the contact with this ID current; false when the file has none.
+    // Makes the record with this ID current; false when the file has none.
     bool find(int id) { return m_cursor->active() && m_cursor->locate(QStringLiteral("ID"), {id}); }
     ClientDataSet &table() { return *m_cursor; }
 
