@@ -7,6 +7,7 @@
 #include "pemmo1.h"
 #include "quillettest.h"
 #include "sharepage.h"
+#include "sharingtests.h"
 #include "tablefixtures.h"
 #include "tablelayouts.h"
 #include "tetheringappprofile.h"
@@ -26,23 +27,15 @@ using quillet::tethering::TetheringAppProfile;
 using quillet::tethering::TetheringManager;
 using quillet::tethering::TetheringProfileInfo;
 using quillet::tethering::TetheringSettings;
+using sharingtest::fileBytes;
+using sharingtest::loopbackSettings;
+using sharingtest::openFile;
+using sharingtest::rowWhere;
 
 namespace {
 
 const QString kSentText = QStringLiteral("Data Sent to Mobile or Desktop Device on LAN.");
 const QString kConnectedText = QStringLiteral("Sucessfully Connected to Mobile Device");
-
-TetheringSettings loopbackSettings(const QString &password = TetheringSettings::defaultPairingPassword())
-{
-    TetheringSettings s;
-    s.discoveryPort = 0;
-    s.sessionPort = 0;
-    s.discoveryTimeoutMs = 300;
-    s.pairingPassword = password;
-    s.maxFrameBytes = 1024 * 1024;
-    s.loopbackOnly = true;
-    return s;
-}
 
 // Another copy of the program on this machine: a manager and its profiles.
 struct Peer {
@@ -84,28 +77,6 @@ void writeSharingSettings(const QString &folder, const QList<quint16> &peerPorts
     f.write(text.toUtf8());
     f.close();
     f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-}
-
-QByteArray fileBytes(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-std::unique_ptr<ClientDataSet> openFile(const QString &path)
-{
-    auto t = std::make_unique<ClientDataSet>();
-    t->setFileName(path);
-    t->open();
-    return t;
-}
-
-int rowWhere(ClientDataSet &t, int col, const QString &value)
-{
-    for (int r = 0; r < t.recordCount(); ++r)
-        if (t.valueAt(r, col).toString() == value)
-            return r;
-    return -1;
 }
 
 // Ticks every entry of a share sub-page and presses "Send".
