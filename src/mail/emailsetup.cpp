@@ -66,6 +66,7 @@ TEMailSet1::TEMailSet1(quillet::Store &store, quillet::AppState &state, MailPage
     on(ui->CancelBtn, &QPushButton::clicked, &TEMailSet1::CancelBtnClick);
     on(ui->HelpBtn, &QPushButton::clicked, &TEMailSet1::HelpBtnClick);
     on(ui->EMailBtn, &QPushButton::clicked, &TEMailSet1::EMailBtnClick);
+    on(ui->SendBtn, &QPushButton::clicked, &TEMailSet1::SendBtnClick);
     on(ui->PasswordBtn, &QPushButton::clicked, &TEMailSet1::PasswordBtnClick);
     on(ui->PasswordBtn2, &QPushButton::clicked, &TEMailSet1::PasswordBtn2Click);
     on(ui->CHKSECURE, &QCheckBox::toggled, &TEMailSet1::CHKSECUREChange);
@@ -312,6 +313,47 @@ void TEMailSet1::POPPasswordExit()
 {
     if (ui->SMTPPassword->text().isEmpty())
         ui->SMTPPassword->setText(ui->POPPassword->text());
+}
+
+// ---- sending the account to a peer ---------------------------------------------------------
+
+// Columns 0 to 10 of the current record, typed changes of the bound edits included; the
+// password lines carry the stored (scrambled) form. The record is neither posted nor saved.
+void TEMailSet1::SendBtnClick()
+{
+    quillet::ClientDataSet *t = accounts();
+    if (t->active())
+        t->commitEditors();
+    QStringList lines{QStringLiteral("|##|")};
+    const QString name = t->active() && !t->isEmpty() ? t->text(acAccountName) : QString();
+    for (int col = acAccountName; col <= acSMTPPassword; ++col) {
+        if (!t->active() || t->isEmpty()) {
+            lines << QString();
+        } else if ((col == acPOPPassword || col == acSMTPPassword) && t->text(col).isEmpty()) {
+            // Stored passwords live in the secret store; peers expect the scrambled form.
+            lines << (name.isEmpty() ? QString()
+                                     : quillet::scrambledAccountPassword(m_state, name, col == acSMTPPassword));
+        } else if (t->isNull(col)) {
+            lines << QString();
+        } else if (col == acPOPPort || col == acSMTPPort) {
+            lines << QString::number(t->value(col).toLongLong());
+        } else {
+            lines << t->text(col);
+        }
+    }
+    ui->Memo1->setPlainText(lines.join(QLatin1Char('\n')));
+    SendRecordRemote();
+}
+
+void TEMailSet1::SendRecordRemote()
+{
+    const QString text = ui->Memo1->toPlainText();
+    if (text.isEmpty() || !m_page)
+        return;
+    QByteArray bytes("\xEF\xBB\xBF");
+    for (const QString &line : text.split(QLatin1Char('\n')))
+        bytes += line.toUtf8() + '\n';
+    emit m_page->accountSendWanted(bytes);
 }
 
 void TEMailSet1::EMailBtnClick()

@@ -62,6 +62,10 @@ public slots:
     void PasswordBtnClick();
     void PasswordBtn2Click();
     void Label12DblClick();
+    // "Send": the account shown, as twelve text lines in Memo1, to the first peer on the
+    // network (through the e-mail page; the share page sends it).
+    void SendBtnClick();
+    void SendRecordRemote();
 
 protected:
     void showEvent(QShowEvent *event) override;

@@ -8,6 +8,7 @@
 // with. What the page needs answered by the window (a question, a file choice) comes
 // with the constructor; what it asks the window to do goes out as signals.
 
+#include <QByteArray>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -124,6 +125,8 @@ signals:
     void addressPickerWanted();
     // The set-up window's "Help".
     void helpWanted();
+    // The set-up window's "Send": an account's text for the first peer on the network.
+    void accountSendWanted(const QByteArray &text);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -91,6 +91,9 @@ void TPemmo1::createMailPage()
     connect(m_mailPage.get(), &MailPage::defaultRecipientsWanted, this, &TPemmo1::SetEMailOption);
     connect(m_mailPage.get(), &MailPage::browserWanted, this, &TPemmo1::RunBrowser);
     connect(m_mailPage.get(), &MailPage::helpWanted, this, &TPemmo1::mnuHelpClick);
+    // The account set-up window's "Send" goes to the first peer of the share page.
+    connect(m_mailPage.get(), &MailPage::accountSendWanted, m_sharePage.get(),
+            [this](const QByteArray &text) { quillet::guarded(this, [&] { m_sharePage->SendAccountRemote(text); }); });
 }
 
 void TPemmo1::setTableHooks()
@@ -195,6 +198,9 @@ void TPemmo1::createSharePage()
     w.Image5 = ui->Image5;
     w.Splitter5 = ui->Splitter5;
     w.Splitter1 = ui->Splitter1;
+    w.CMBUSERS = ui->CMBUSERS;
+    w.ConnectBtn = ui->ConnectBtn;
+    w.Edit34 = ui->Edit34;
     quillet::SharePageHost host;
     host.OpenDataFile = [this] { OpenDataFile(); };
     host.OpenDataFile2 = [this] { OpenDataFile2(); };

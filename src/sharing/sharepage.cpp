@@ -4,12 +4,15 @@
 #include "errordisplay.h"
 #include "imagecontrol.h"
 #include "merger.h"
+#include "tetheringappprofile.h"
+#include "tetheringmanager.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRandomGenerator>
@@ -79,6 +82,9 @@ SharePage::SharePage(Store &store, AppState &state, const SharePageWidgets &widg
     on(m_w.CHKALL, &QCheckBox::toggled, &SharePage::CHKALLChange);
     on(m_w.Splitter5, &QSplitter::splitterMoved, &SharePage::Splitter5Resize);
     on(m_w.SendBtn, &QPushButton::clicked, &SharePage::SendBtnClick);
+    on(m_w.ConnectBtn, &QPushButton::clicked, &SharePage::ConnectBtnClick);
+    on(m_w.CMBUSERS, &QComboBox::currentIndexChanged, &SharePage::CMBUSERSChange);
+    on(m_w.Edit34, &QLineEdit::returnPressed, &SharePage::Edit34KeyDown);
 }
 
 SharePage::~SharePage() = default;
@@ -208,18 +214,164 @@ void SharePage::Splitter5Resize()
 
 // ---- peers ------------------------------------------------------------------------------
 
+using tethering::TetheringAppProfile;
+using tethering::TetheringManager;
+using tethering::TetheringManagerInfo;
+using tethering::TetheringProfileInfo;
+
+void SharePage::createLink()
+{
+    m_manager = std::make_unique<TetheringManager>(); // settings from Quillet.ini
+    m_manager->setText(TetheringManager::kManagerText);
+    m_manager->setAllowedAdapters(TetheringManager::kNetworkAdapter);
+    m_profile = std::make_unique<TetheringAppProfile>(m_manager.get());
+    m_profile->setGroup(TetheringAppProfile::kDefaultGroup);
+
+    auto on = [this](auto signal, auto handler) {
+        connect(m_manager.get(), signal, this,
+                [this, handler](const auto &...args) { guarded(m_w.window, [&] { (this->*handler)(args...); }); });
+    };
+    on(&TetheringManager::EndManagersDiscovery, &SharePage::TethMangr1EndManagersDiscovery);
+    connect(m_manager.get(), &TetheringManager::EndProfilesDiscovery, this,
+            [this] { guarded(m_w.window, [this] { TethMangr1EndProfilesDiscovery(); }); });
+    connect(m_manager.get(), &TetheringManager::RemoteManagerShutdown, this,
+            [this] { guarded(m_w.window, [this] { TethMangr1RemoteManagerShutdown(); }); });
+    // The password is an out-parameter: answered before the signal returns.
+    connect(m_manager.get(), &TetheringManager::RequestManagerPassword, this,
+            &SharePage::TethMangr1RequestManagerPassword, Qt::DirectConnection);
+    // Received streams are merged by the receive step, which reports its own errors.
+    connect(m_profile.get(), &TetheringAppProfile::ResourceReceived, this,
+            [this](const TetheringProfileInfo &, const QString &hint, const QByteArray &data) {
+                TetheringAppProfile1ResourceReceived(hint, data);
+            });
+    connect(m_profile.get(), &TetheringAppProfile::SendStreamFinished, this,
+            [this](quint64 id, bool delivered, const QString &error) {
+                const QString peer = m_sending.take(id);
+                if (!delivered)
+                    showFailure(QStringLiteral("Sending to %1 failed: %2").arg(peer, error));
+            });
+}
+
 void SharePage::activateProfile()
 {
-    QString profile = QStringLiteral("Quillet2:");
-    if (!m_state.IPUSER_NAME.trimmed().isEmpty())
-        profile += m_state.IPUSER_NAME + QLatin1Char(' ');
-    profile += QString::number(QRandomGenerator::global()->bounded(150));
-    m_profileText = profile;
+    if (!m_manager)
+        createLink();
+    m_profileText = TetheringAppProfile::BuildProfileText(m_state.IPUSER_NAME);
+    m_profile->setText(m_profileText);
+    m_profile->setEnabled(true);
+    if (!m_manager->setEnabled(true))
+        showFailure(QStringLiteral("The local network cannot be used: %1").arg(m_manager->errorString()));
     FindList();
 }
 
-// Finding peers on the local network comes with the sharing protocol.
-void SharePage::FindList() {}
+void SharePage::showFailure(const QString &text)
+{
+    m_sendFailed = true;
+    showStatus(text);
+}
+
+void SharePage::FindList()
+{
+    {
+        const QSignalBlocker quiet(m_w.CMBUSERS);
+        m_w.CMBUSERS->clear();
+        m_peers.clear();
+    }
+    if (!m_manager)
+        return;
+    const QList<TetheringManagerInfo> paired = m_manager->PairedManagers();
+    for (auto i = paired.size() - 1; i >= 0; --i)
+        m_manager->UnPairManager(paired.at(i));
+    m_manager->DiscoverManagers();
+}
+
+void SharePage::ConnectBtnClick()
+{
+    FindList();
+    showStatus(QStringLiteral("Searching for other Devices"));
+}
+
+void SharePage::TethMangr1EndManagersDiscovery(const QList<TetheringManagerInfo> &managers)
+{
+    for (const TetheringManagerInfo &m : managers)
+        if (TetheringManager::IsQuilletManager(m))
+            m_manager->PairManager(m);
+}
+
+void SharePage::TethMangr1RequestManagerPassword(const QString &remoteIdentifier, QString &password)
+{
+    Q_UNUSED(remoteIdentifier);
+    password = m_manager->settings().pairingPassword;
+}
+
+void SharePage::TethMangr1EndProfilesDiscovery()
+{
+    RefreshList();
+}
+
+void SharePage::TethMangr1RemoteManagerShutdown()
+{
+    RefreshList();
+}
+
+const TetheringProfileInfo *SharePage::peerAt(int index) const
+{
+    return index >= 0 && index < m_peers.size() ? &m_peers.at(index) : nullptr;
+}
+
+bool SharePage::connectTo(const TetheringProfileInfo &peer)
+{
+    if (m_profile->IsConnected(peer))
+        return true;
+    if (m_profile->Connect(peer))
+        return true;
+    showFailure(QStringLiteral("Could not connect to %1: %2").arg(peer.ProfileText, m_profile->errorString()));
+    return false;
+}
+
+void SharePage::RefreshList()
+{
+    {
+        const QSignalBlocker quiet(m_w.CMBUSERS);
+        m_w.CMBUSERS->clear();
+        m_peers.clear();
+    }
+    m_w.SendBtn->setEnabled(false);
+    if (!m_manager)
+        return;
+    for (const TetheringProfileInfo &p : m_manager->RemoteProfiles())
+        if (TetheringAppProfile::IsQuilletProfile(p)) {
+            const QSignalBlocker quiet(m_w.CMBUSERS);
+            m_peers.append(p);
+            m_w.CMBUSERS->addItem(p.ProfileText);
+        }
+    if (m_peers.isEmpty())
+        return;
+    {
+        const QSignalBlocker quiet(m_w.CMBUSERS);
+        m_w.CMBUSERS->setCurrentIndex(0);
+    }
+    CMBUSERSChange();
+    m_state.Connected = m_profile->Connect(m_peers.first());
+    m_w.SendBtn->setEnabled(true);
+    // A failed connect is said, not covered by the success text.
+    if (m_state.Connected)
+        showStatus(QStringLiteral("Sucessfully Connected to Mobile Device"));
+    else
+        showFailure(QStringLiteral("Could not connect to %1: %2")
+                        .arg(m_peers.first().ProfileText, m_profile->errorString()));
+}
+
+void SharePage::CMBUSERSChange()
+{
+    if (const TetheringProfileInfo *peer = peerAt(m_w.CMBUSERS->currentIndex()))
+        m_state.Connected = m_profile->Connect(*peer);
+}
+
+void SharePage::Edit34KeyDown()
+{
+    m_state.IPUSER_NAME = m_w.Edit34->text();
+}
 
 // ---- sending ----------------------------------------------------------------------------
 
@@ -303,6 +455,7 @@ void SharePage::SendNotesInfo()
 
 void SharePage::SendBtnClick()
 {
+    m_sendFailed = false;
     QWidget *page = m_w.TabControl3->currentWidget();
     if (page == m_w.TabItem5)
         SendAddressInfo();
@@ -310,16 +463,56 @@ void SharePage::SendBtnClick()
         SendScheduleInfo();
     else if (page == m_w.TabItem7)
         SendNotesInfo();
-    m_w.Label34->setText(QStringLiteral("Data Sent to Mobile or Desktop Device on LAN."));
+    // A failed send keeps its failure in view.
+    if (!m_sendFailed)
+        m_w.Label34->setText(QStringLiteral("Data Sent to Mobile or Desktop Device on LAN."));
     m_w.CHKALL->setChecked(false);
 }
 
-// The peer link (discovery, pairing, streams) is not built yet: the file stays in the
-// data folder and nothing is sent, as when no peer is listed.
-void SharePage::SendRecordRemote(const QString &hint, const QString &fileName)
+bool SharePage::sendToPeer(const TetheringProfileInfo &peer, const QString &hint, const QByteArray &data)
 {
-    Q_UNUSED(hint);
-    Q_UNUSED(fileName);
+    const quint64 id = m_profile->SendStream(peer, hint, data);
+    if (id == 0) {
+        showFailure(QStringLiteral("Sending to %1 failed: %2").arg(peer.ProfileText, m_profile->errorString()));
+        return false;
+    }
+    m_sending.insert(id, peer.ProfileText);
+    return true;
+}
+
+bool SharePage::SendRecordRemote(const QString &hint, const QString &fileName)
+{
+    if (m_peers.isEmpty())
+        return true;
+    if (m_w.CMBUSERS->currentIndex() < 0)
+        m_w.CMBUSERS->setCurrentIndex(0); // runs the peer choice
+    const TetheringProfileInfo *peer = peerAt(m_w.CMBUSERS->currentIndex());
+    if (!peer)
+        return true;
+    // Connected can outlive the connection (a peer that went away and came back).
+    if (!m_state.Connected || !m_profile->IsConnected(*peer)) {
+        m_state.Connected = connectTo(*peer);
+        if (!m_state.Connected)
+            return false;
+    }
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly)) {
+        showFailure(QStringLiteral("Sending to %1 failed: %2").arg(peer->ProfileText, file.errorString()));
+        return false;
+    }
+    return sendToPeer(*peer, hint, file.readAll());
+}
+
+void SharePage::SendAccountRemote(const QByteArray &text)
+{
+    if (m_peers.isEmpty())
+        return;
+    m_w.CMBUSERS->setCurrentIndex(0); // the first peer, whatever was chosen
+    const TetheringProfileInfo peer = m_peers.first();
+    if ((m_state.Connected && m_profile->IsConnected(peer)) || connectTo(peer))
+        sendToPeer(peer, QStringLiteral("EMail"), text);
+    m_profile->Disconnect(peer);
+    m_state.Connected = false;
 }
 
 // ---- receiving --------------------------------------------------------------------------

@@ -7,21 +7,30 @@
 // The main window owns one SharePage, gives it the page's widgets and does, through
 // SharePageHost, what only the window can (its openers, its bound controls). The page
 // tells the window by signals when records were received.
+//
+// The page owns the link to other copies on the network: one tethering manager and one
+// application profile (src/sharing/tethering), made at the first activation, when the
+// data folder and so Quillet.ini are known. Every event of the link arrives on the
+// user-interface thread.
 
 #include "appstate.h"
 #include "store.h"
 #include "transfer.h"
 
 #include <QByteArray>
+#include <QHash>
+#include <QList>
 #include <QObject>
 #include <QString>
 
 #include <deque>
 #include <functional>
+#include <memory>
 
 class QCheckBox;
 class QComboBox;
 class QLabel;
+class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class QSplitter;
@@ -30,6 +39,13 @@ class QTreeWidget;
 class QWidget;
 
 namespace quillet {
+
+namespace tethering {
+class TetheringAppProfile;
+class TetheringManager;
+struct TetheringManagerInfo;
+struct TetheringProfileInfo;
+} // namespace tethering
 
 class ImageControl;
 class Merger;
@@ -54,6 +70,9 @@ struct SharePageWidgets {
     ImageControl *Image5 = nullptr;   // hidden: holder of a received picture
     QSplitter *Splitter5 = nullptr;
     QWidget *Splitter1 = nullptr;     // the contacts tab's splitter: its top bounds Memo5
+    QComboBox *CMBUSERS = nullptr;    // the peers: one entry per listed remote profile
+    QPushButton *ConnectBtn = nullptr;
+    QLineEdit *Edit34 = nullptr;      // the user name shown to peers
 };
 
 // What the window does for the share page after a merge.
@@ -93,11 +112,29 @@ public:
     void Splitter5Resize();
 
     // ---- peers ------------------------------------------------------------------------
-    // Run by the window's show step: builds the profile text shown to peers from the user
-    // name, then looks for peers.
+    // Run by the window's show step: makes the link on first use (settings from
+    // Quillet.ini), gives the profile its text built from the user name, enables the
+    // profile and the manager, then looks for peers.
     void activateProfile();
     QString tetheringProfileText() const { return m_profileText; }
+    // Clears the peer list, unpairs every paired manager and starts a discovery.
     void FindList();
+    void ConnectBtnClick();
+    // Pairs with every manager of this program that answered.
+    void TethMangr1EndManagersDiscovery(const QList<quillet::tethering::TetheringManagerInfo> &managers);
+    void TethMangr1RequestManagerPassword(const QString &remoteIdentifier, QString &password);
+    void TethMangr1EndProfilesDiscovery();
+    void TethMangr1RemoteManagerShutdown();
+    // Lists the remote profiles of this program and connects to the first.
+    void RefreshList();
+    void CMBUSERSChange();
+    // Return in Edit34: the user name takes its text.
+    void Edit34KeyDown();
+    // The link; null before the first activation.
+    tethering::TetheringManager *tetheringManager() const { return m_manager.get(); }
+    tethering::TetheringAppProfile *tetheringProfile() const { return m_profile.get(); }
+    // The remote profile that CMBUSERS entry `index` stands for.
+    const tethering::TetheringProfileInfo *peerAt(int index) const;
 
     // ---- sending ----------------------------------------------------------------------
     // Each builds its transfer file from the ticked entries of its list, writes it and
@@ -108,9 +145,15 @@ public:
     void SendScheduleInfo();
     void SendNotesInfo();
     void SendBtnClick();
-    // Hands a written transfer file to the peer link under its hint. With no peer listed
-    // nothing is sent.
-    void SendRecordRemote(const QString &hint, const QString &fileName);
+    // Hands a written transfer file to the chosen peer under its hint, connecting first
+    // when needed. With no peer listed nothing is sent. A connect or send that fails (at
+    // once or later, when the peer does not acknowledge the stream) is shown in the status
+    // line; false when it failed at once.
+    bool SendRecordRemote(const QString &hint, const QString &fileName);
+    // A mail account's text (sent by the account set-up window) to the first listed peer
+    // under "EMail"; the profile is disconnected afterwards and Connected cleared, so the
+    // next send connects again. With no peer listed nothing happens.
+    void SendAccountRemote(const QByteArray &text);
 
     // ---- receiving --------------------------------------------------------------------
     // A resource from a peer ("Picture", "Addr", "Schd", "Note", "EMail"; others are
@@ -144,12 +187,24 @@ private:
     void receiveTransferFile(const TransferFormat &format, const QByteArray &data);
     QStringList mergeTransfer(TransferKind kind, ClientDataSet *target, const Merger &merger,
                               const std::function<void()> &reopen);
+    void createLink();
+    // Connects the profile to `peer` unless it is connected already; shows a failure.
+    bool connectTo(const tethering::TetheringProfileInfo &peer);
+    bool sendToPeer(const tethering::TetheringProfileInfo &peer, const QString &hint,
+                    const QByteArray &data);
+    void showFailure(const QString &text);
 
     Store &m_store;
     AppState &m_state;
     SharePageWidgets m_w;
     SharePageHost m_host;
     QString m_profileText;
+
+    std::unique_ptr<tethering::TetheringManager> m_manager;
+    std::unique_ptr<tethering::TetheringAppProfile> m_profile; // goes before its manager
+    QList<tethering::TetheringProfileInfo> m_peers;            // what CMBUSERS lists
+    QHash<quint64, QString> m_sending;                         // stream -> peer text
+    bool m_sendFailed = false;
 
     struct Received {
         QString hint;

@@ -5,6 +5,7 @@
 #include "mailpage.h"
 #include "passwordstore.h"
 #include "quillettest.h"
+#include "sharingtests.h"
 #include "tablefixtures.h"
 #include "tablelayouts.h"
 #include "ui_TPemmo1.h"
@@ -17,30 +18,11 @@
 using quillet::ClientDataSet;
 using quillettest::pngBytes;
 using quillettest::tableFileBytes;
+using sharingtest::fileBytes;
+using sharingtest::openFile;
+using sharingtest::rowWhere;
 
 namespace {
-
-QByteArray fileBytes(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-std::unique_ptr<ClientDataSet> openFile(const QString &path)
-{
-    auto t = std::make_unique<ClientDataSet>();
-    t->setFileName(path);
-    t->open();
-    return t;
-}
-
-int rowWhere(ClientDataSet &t, int col, const QString &value)
-{
-    for (int r = 0; r < t.recordCount(); ++r)
-        if (t.valueAt(r, col).toString() == value)
-            return r;
-    return -1;
-}
 
 QByteArray accountText(const QStringList &lines)
 {

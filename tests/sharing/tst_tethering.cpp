@@ -6,6 +6,7 @@
 #include "tetheringmanager.h"
 #include "tetheringsession.h"
 #include "tetheringwire.h"
+#include "sharingtests.h"
 
 #include <QPointer>
 #include <QRandomGenerator>
@@ -18,22 +19,11 @@
 
 using namespace quillet::tethering;
 namespace wire = quillet::tethering::wire;
+using sharingtest::loopbackSettings;
 
 namespace {
 
 const QHostAddress kLoopback(QHostAddress::LocalHost);
-
-TetheringSettings loopbackSettings(const QString &password = TetheringSettings::defaultPairingPassword())
-{
-    TetheringSettings s;
-    s.discoveryPort = 0;
-    s.sessionPort = 0;
-    s.discoveryTimeoutMs = 300;
-    s.pairingPassword = password;
-    s.maxFrameBytes = 1024 * 1024;
-    s.loopbackOnly = true;
-    return s;
-}
 
 // One copy of the program: a manager and its application profile, enabled.
 struct Node {

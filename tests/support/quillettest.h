@@ -7,6 +7,7 @@
 #include "pemmo1.h"
 #include "programblock.h"
 #include "tablelayouts.h"
+#include "tetheringsettings.h"
 
 #include <QApplication>
 #include <QDir>
@@ -21,11 +22,24 @@
 namespace quillettest {
 
 // An empty temporary folder that is the current directory (the data folder) while the
-// object lives.
+// object lives. A program started in it keeps its link to peers on loopback, on ports of
+// its own.
 class DataFolder {
 public:
-    DataFolder() : m_old(QDir::currentPath()) { QDir::setCurrent(m_dir.path()); }
-    ~DataFolder() { QDir::setCurrent(m_old); }
+    DataFolder() : m_old(QDir::currentPath())
+    {
+        QDir::setCurrent(m_dir.path());
+        quillet::tethering::TetheringSettings::setAdjustment([](quillet::tethering::TetheringSettings &s) {
+            s.loopbackOnly = true;
+            s.discoveryPort = 0;
+            s.sessionPort = 0;
+        });
+    }
+    ~DataFolder()
+    {
+        quillet::tethering::TetheringSettings::setAdjustment({});
+        QDir::setCurrent(m_old);
+    }
     DataFolder(const DataFolder &) = delete;
     DataFolder &operator=(const DataFolder &) = delete;
     QString path(const QString &name = {}) const
@@ -43,7 +57,7 @@ enum class Start { Now, Later };
 // The program's twelve windows started in a fresh data folder (Start::Later: the test
 // writes its files first and calls programblock::createWindows() itself); errors the
 // program would show are collected in `errors`. Destroying it frees the windows without
-// writing tables.
+// writing tables. Its link to peers stays on loopback, on ports of its own.
 class RunningProgram {
 public:
     explicit RunningProgram(Start when = Start::Now)

@@ -6,6 +6,12 @@ namespace quillet::tethering {
 
 namespace {
 
+std::function<void(TetheringSettings &)> &adjustment()
+{
+    static std::function<void(TetheringSettings &)> a;
+    return a;
+}
+
 quint16 portSetting(const QString &key, quint16 def)
 {
     bool ok = false;
@@ -60,7 +66,14 @@ TetheringSettings TetheringSettings::fromAppSettings()
     s.maxFrameBytes = ok ? quint32(qBound(qulonglong(kMinFrameBytes), cap, qulonglong(kMaxFrameBytes)))
                          : kDefaultMaxFrameBytes;
     s.loopbackOnly = AppSettings::value(QStringLiteral("sharing/loopbackOnly"), false).toBool();
+    if (adjustment())
+        adjustment()(s);
     return s;
+}
+
+void TetheringSettings::setAdjustment(std::function<void(TetheringSettings &)> adjust)
+{
+    adjustment() = std::move(adjust);
 }
 
 } // namespace quillet::tethering

@@ -13,6 +13,8 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+
 namespace quillet::tethering {
 
 struct DiscoveryTarget {
@@ -41,6 +43,9 @@ struct TetheringSettings {
     static QString defaultPairingPassword() { return QStringLiteral("7391"); }
     // The values in Quillet.ini (AppSettings), defaults for what is missing or unusable.
     static TetheringSettings fromAppSettings();
+    // Applied to what fromAppSettings() reads, process-wide; the tests keep every copy of
+    // the program they start on loopback with it. Empty: none.
+    static void setAdjustment(std::function<void(TetheringSettings &)> adjust);
     // "a.b.c.d" or "a.b.c.d:port" (port 1-65535; `defaultPort` when none is given); items
     // that are not IPv4 addresses are left out (no names are looked up).
     static QList<DiscoveryTarget> parseTargets(const QStringList &items, quint16 defaultPort);

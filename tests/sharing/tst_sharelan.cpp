@@ -1,0 +1,393 @@
+// The share page on the network: finding and pairing with other copies, the peer list,
+// sending the ticked records and a mail account, receiving streams, and two copies of the
+// program exchanging records. Everything stays on loopback.
+
+#include "emailsetup.h"
+#include "passwordstore.h"
+#include "pemmo1.h"
+#include "quillettest.h"
+#include "sharepage.h"
+#include "sharingtests.h"
+#include "tablefixtures.h"
+#include "tablelayouts.h"
+#include "tetheringappprofile.h"
+#include "tetheringmanager.h"
+#include "ui_TEMailSet1.h"
+#include "ui_TPemmo1.h"
+
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+#include <QUdpSocket>
+#include <QtTest>
+
+using quillet::ClientDataSet;
+using quillet::tethering::TetheringAppProfile;
+using quillet::tethering::TetheringManager;
+using quillet::tethering::TetheringProfileInfo;
+using quillet::tethering::TetheringSettings;
+using sharingtest::fileBytes;
+using sharingtest::loopbackSettings;
+using sharingtest::openFile;
+using sharingtest::rowWhere;
+
+namespace {
+
+const QString kSentText = QStringLiteral("Data Sent to Mobile or Desktop Device on LAN.");
+const QString kConnectedText = QStringLiteral("Sucessfully Connected to Mobile Device");
+
+// Another copy of the program on this machine: a manager and its profiles.
+struct Peer {
+    explicit Peer(const TetheringSettings &settings, const QStringList &profileTexts = {"Quillet2:Peer 5"})
+        : manager(std::make_unique<TetheringManager>(settings))
+    {
+        manager->setDiscoveryTargets({});
+        for (const QString &text : profileTexts) {
+            auto p = std::make_unique<TetheringAppProfile>(manager.get());
+            p->setText(text);
+            p->setEnabled(true);
+            profiles.push_back(std::move(p));
+        }
+        received = std::make_unique<QSignalSpy>(profiles.front().get(), &TetheringAppProfile::ResourceReceived);
+        manager->setEnabled(true);
+    }
+    TetheringAppProfile *profile() const { return profiles.front().get(); }
+
+    std::unique_ptr<TetheringManager> manager;
+    std::vector<std::unique_ptr<TetheringAppProfile>> profiles; // go before their manager
+    std::unique_ptr<QSignalSpy> received;
+};
+
+// Quillet.ini of a data folder: discovery goes only to the given loopback ports.
+void writeSharingSettings(const QString &folder, const QList<quint16> &peerPorts,
+                          const QString &password = {}, const QString &more = {})
+{
+    QStringList targets;
+    for (quint16 port : peerPorts)
+        targets << QStringLiteral("127.255.255.255:%1").arg(port);
+    QFile f(QDir(folder).filePath("Quillet.ini"));
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    QString text = QStringLiteral("[sharing]\nloopbackOnly=true\ndiscoveryTimeoutMs=300\n");
+    if (!targets.isEmpty())
+        text += QStringLiteral("extraTargets=\"%1\"\n").arg(targets.join(", "));
+    if (!password.isEmpty())
+        text += QStringLiteral("pairingPassword=%1\n").arg(password);
+    text += more;
+    f.write(text.toUtf8());
+    f.close();
+    f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
+// Ticks every entry of a share sub-page and presses "Send".
+void sendPage(QWidget *page)
+{
+    Ui::TPemmo1 *ui = Pemmo1->ui;
+    ui->TabControl3->setCurrentWidget(page);
+    ui->CHKALL->setChecked(true);
+    ui->SendBtn->click();
+}
+
+// Presses "Connect" until a peer is listed (or gives up after `ms`).
+bool connectUntilListed(int peers, int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    Ui::TPemmo1 *ui = Pemmo1->ui;
+    while (t.elapsed() < ms) {
+        if (ui->CMBUSERS->count() >= peers)
+            return true;
+        if (!Pemmo1->sharePage()->tetheringManager()->isDiscovering())
+            ui->ConnectBtn->click();
+        QTest::qWait(100);
+    }
+    return ui->CMBUSERS->count() >= peers;
+}
+
+// Stream deliveries reported to the window's profile.
+struct Deliveries {
+    Deliveries() : spy(Pemmo1->sharePage()->tetheringProfile(), &TetheringAppProfile::SendStreamFinished) {}
+    bool waitFor(int n)
+    {
+        return QTest::qWaitFor([&] { return spy.size() >= n; }, 10000);
+    }
+    bool allDelivered() const
+    {
+        return std::all_of(spy.cbegin(), spy.cend(), [](const QList<QVariant> &a) { return a.at(1).toBool(); });
+    }
+    QSignalSpy spy;
+};
+
+} // namespace
+
+class ShareLanTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { quillet::setPasswordStore(std::make_unique<quillet::MemoryPasswordStore>()); }
+    void cleanup() { quillet::setPasswordStore(nullptr); }
+
+    // Only this program's profiles are listed; the first is connected; Send sends the
+    // transfer file; the peer's shutdown empties the list.
+    void peersListedSentToAndGone()
+    {
+        auto peer = std::make_unique<Peer>(loopbackSettings(),
+                                           QStringList{"Quillet2:Peer 5", "quillet2:lower", "Other:1"});
+        quillettest::RunningProgram p(quillettest::Start::Later);
+        quillettest::writeTable(p.path("Addresses.cds"), layouts::contacts(),
+                                {{{"LastName", "Smith"}, {"FirstName", "Ann"}, {"Phone1", "555"}},
+                                 {{"LastName", "Doe"}, {"FirstName", "Jim"}, {"Phone1", "777"}}});
+        writeSharingSettings(p.path(), {peer->manager->discoveryPort()});
+        programblock::createWindows();
+        Pemmo1->show();
+        Ui::TPemmo1 *ui = Pemmo1->ui;
+
+        QTRY_COMPARE_WITH_TIMEOUT(ui->CMBUSERS->count(), 1, 10000);
+        QCOMPARE(ui->CMBUSERS->itemText(0), QStringLiteral("Quillet2:Peer 5"));
+        QCOMPARE(ui->CMBUSERS->currentIndex(), 0);
+        QVERIFY(ui->SendBtn->isEnabled());
+        QVERIFY(Pemmo1->state().Connected);
+        QCOMPARE(ui->Label29->text(), kConnectedText);
+        QVERIFY(!ui->Label29->isHidden());
+
+        Deliveries done;
+        sendPage(ui->TabItem5);
+        QTRY_COMPARE_WITH_TIMEOUT(peer->received->size(), 1, 10000);
+        QCOMPARE(peer->received->at(0).at(1).toString(), QStringLiteral("Addr"));
+        QCOMPARE(peer->received->at(0).at(2).toByteArray(), fileBytes(p.path("TranAddr.cds")));
+        QCOMPARE(openFile(p.path("TranAddr.cds"))->recordCount(), 2);
+        QCOMPARE(ui->Label29->text(), QStringLiteral("Address Data Sent to PC on LAN or  Mobile Device"));
+        QCOMPARE(ui->Label34->text(), kSentText);
+        QVERIFY(done.waitFor(1));
+        QVERIFY(done.allDelivered());
+
+        // "Connect" again: unpaired, found and listed again.
+        ui->ConnectBtn->click();
+        QCOMPARE(ui->Label29->text(), QStringLiteral("Searching for other Devices"));
+        QCOMPARE(ui->CMBUSERS->count(), 0);
+        QVERIFY(Pemmo1->sharePage()->tetheringManager()->PairedManagers().isEmpty());
+        QTRY_COMPARE_WITH_TIMEOUT(ui->CMBUSERS->count(), 1, 10000);
+
+        peer.reset();
+        QTRY_COMPARE_WITH_TIMEOUT(ui->CMBUSERS->count(), 0, 10000);
+        QVERIFY(!ui->SendBtn->isEnabled());
+        QVERIFY(Pemmo1->state().Connected); // nothing clears it when peers go away
+        QVERIFY2(p.errors.isEmpty(), qPrintable(p.errors.join('\n')));
+    }
+
+    // The pairing password comes from Quillet.ini; a peer with another one is not listed.
+    void pairingPasswordFromSettings_data()
+    {
+        QTest::addColumn<QString>("peerPassword");
+        QTest::addColumn<int>("listed");
+        QTest::newRow("same") << "2468" << 1;
+        QTest::newRow("default") << TetheringSettings::defaultPairingPassword() << 0;
+    }
+    void pairingPasswordFromSettings()
+    {
+        QFETCH(QString, peerPassword);
+        QFETCH(int, listed);
+        Peer peer(loopbackSettings(peerPassword));
+        QSignalSpy failed(peer.manager.get(), &TetheringManager::PairingFailed);
+        quillettest::RunningProgram p(quillettest::Start::Later);
+        writeSharingSettings(p.path(), {peer.manager->discoveryPort()}, "2468");
+        programblock::createWindows();
+        Pemmo1->show();
+        QVERIFY(QTest::qWaitFor([&] { return Pemmo1->ui->CMBUSERS->count() > 0 || !failed.isEmpty(); }, 10000));
+        QCOMPARE(Pemmo1->ui->CMBUSERS->count(), listed);
+        QTRY_COMPARE_WITH_TIMEOUT(int(peer.manager->RemoteProfiles().size()), listed, 5000);
+    }
+
+    // A stream the peer does not take is reported in the status line, not as sent.
+    void failedSendIsShown()
+    {
+        TetheringSettings small = loopbackSettings();
+        small.maxFrameBytes = TetheringSettings::kMinFrameBytes;
+        Peer peer(small);
+        quillettest::RunningProgram p(quillettest::Start::Later);
+        quillettest::writeTable(p.path("Notes.cds"), layouts::notes(),
+                                {{{"NoteName", "Big"}, {"NoteDescription", "d"}, {"LastUpdated", "x"},
+                                  {"Note", QString(200 * 1024, QLatin1Char('n'))}}});
+        writeSharingSettings(p.path(), {peer.manager->discoveryPort()});
+        programblock::createWindows();
+        Pemmo1->show();
+        Ui::TPemmo1 *ui = Pemmo1->ui;
+        QTRY_COMPARE_WITH_TIMEOUT(ui->CMBUSERS->count(), 1, 10000);
+
+        sendPage(ui->TabItem7);
+        QVERIFY2(ui->Label29->text().startsWith("Sending to Quillet2:Peer 5 failed: "), qPrintable(ui->Label29->text()));
+        QCOMPARE(ui->Label34->text(), ui->Label29->text());
+        QVERIFY(!ui->CHKALL->isChecked());
+        QTest::qWait(300);
+        QCOMPARE(peer.received->size(), 0);
+    }
+
+    // A stream from a paired peer reaches the receive step and is merged; Return in
+    // Edit34 changes the user name, not the text peers already see.
+    void receivedStreamMergedAndUserName()
+    {
+        Peer peer(loopbackSettings());
+        quillettest::RunningProgram p(quillettest::Start::Later);
+        writeSharingSettings(p.path(), {peer.manager->discoveryPort()});
+        programblock::createWindows();
+        Pemmo1->show();
+        Ui::TPemmo1 *ui = Pemmo1->ui;
+        QTRY_COMPARE_WITH_TIMEOUT(ui->CMBUSERS->count(), 1, 10000);
+        const QString shown = Pemmo1->sharePage()->tetheringProfileText();
+        QVERIFY(shown.startsWith("Quillet2:"));
+
+        const QList<TetheringProfileInfo> remote = peer.manager->RemoteProfiles();
+        QCOMPARE(remote.size(), 1);
+        QCOMPARE(remote.first().ProfileText, shown);
+        QVERIFY(peer.profile()->Connect(remote.first()));
+        QSignalSpy finished(peer.profile(), &TetheringAppProfile::SendStreamFinished);
+        const QByteArray notes = quillettest::tableFileBytes(
+            layouts::notes(), {{{"NoteName", "Trip"}, {"NoteDescription", "Rome"}, {"LastUpdated", "s"}}});
+        QVERIFY(peer.profile()->SendStream(remote.first(), "Note", notes) != 0);
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 10000);
+        QVERIFY(finished.at(0).at(1).toBool());
+        QCOMPARE(ui->Label29->text(), QStringLiteral("Notes Data Completely Received from Mobile Device or PC on LAN."));
+        auto t = openFile(p.path("Notes.cds"));
+        QVERIFY(rowWhere(*t, 1, "Trip") >= 0);
+
+        ui->Edit34->setText("Office");
+        QTest::keyClick(ui->Edit34, Qt::Key_Return);
+        QCOMPARE(Pemmo1->state().IPUSER_NAME, QStringLiteral("Office"));
+        QCOMPARE(Pemmo1->sharePage()->tetheringProfileText(), shown);
+        QVERIFY2(p.errors.isEmpty(), qPrintable(p.errors.join('\n')));
+    }
+
+    // The account set-up window's "Send": twelve lines to the first peer whatever is
+    // chosen; Connected is cleared and a later send connects again.
+    void accountGoesToTheFirstPeer()
+    {
+        Peer first(loopbackSettings(), {"Quillet2:First 1"});
+        Peer second(loopbackSettings(), {"Quillet2:Second 2"});
+        quillettest::RunningProgram p(quillettest::Start::Later);
+        quillettest::writeTable(p.path("EMailCfg.cds"), layouts::accounts(),
+                                {{{"AccountName", "Home"}, {"POPServer", "pop.example.org"}, {"POPPort", 995},
+                                  {"POPAccount", "ann"}, {"EMailAddress", "ann@example.org"},
+                                  {"SMTPServer", "smtp.example.org"}, {"SMTPPort", 587},
+                                  {"SMTPType", "Simple Login"}, {"SMTPAccount", "ann"}}});
+        quillettest::writeTable(p.path("Addresses.cds"), layouts::contacts(),
+                                {{{"LastName", "Smith"}, {"FirstName", "Ann"}, {"Phone1", "555"}}});
+        writeSharingSettings(p.path(), {first.manager->discoveryPort(), second.manager->discoveryPort()});
+        programblock::createWindows();
+        Pemmo1->show();
+        Ui::TPemmo1 *ui = Pemmo1->ui;
+        QVERIFY(connectUntilListed(2, 10000));
+        QCOMPARE(ui->CMBUSERS->count(), 2);
+        const int firstIndex = ui->CMBUSERS->findText("Quillet2:First 1");
+        ui->CMBUSERS->setCurrentIndex(1);
+
+        QVERIFY(EMailSet1);
+        EMailSet1->ui->SendBtn->click();
+        Peer &target = firstIndex == 0 ? first : second;
+        Peer &other = firstIndex == 0 ? second : first;
+        QTRY_COMPARE_WITH_TIMEOUT(target.received->size(), 1, 10000);
+        QCOMPARE(target.received->at(0).at(1).toString(), QStringLiteral("EMail"));
+        QCOMPARE(target.received->at(0).at(2).toByteArray(),
+                 QByteArray("\xEF\xBB\xBF|##|\nHome\npop.example.org\n995\nann\n\nann@example.org\n"
+                            "smtp.example.org\n587\nSimple Login\nann\n\n"));
+        QCOMPARE(ui->CMBUSERS->currentIndex(), 0);
+        QVERIFY(!Pemmo1->state().Connected);
+        QCOMPARE(EMailSet1->ui->Memo1->toPlainText().split('\n').size(), 12);
+
+        sendPage(ui->TabItem5); // connects again
+        QTRY_COMPARE_WITH_TIMEOUT(target.received->size(), 2, 10000);
+        QCOMPARE(target.received->at(1).at(1).toString(), QStringLiteral("Addr"));
+        QCOMPARE(ui->Label34->text(), kSentText);
+        QCOMPARE(other.received->size(), 0);
+        QVERIFY2(p.errors.isEmpty(), qPrintable(p.errors.join('\n')));
+    }
+
+    // Two copies of the program: this one sends contacts, appointments, notes and an
+    // account; the other one, a process of its own, merges them into its data files.
+    void twoCopiesExchangeRecords()
+    {
+        const QString program = qEnvironmentVariable("QUILLET_BIN");
+        QVERIFY2(QFileInfo(program).isExecutable(), qPrintable(program));
+        quint16 port = 0;
+        {
+            QUdpSocket probe;
+            QVERIFY(probe.bind(QHostAddress::AnyIPv4, 0));
+            port = probe.localPort();
+        }
+        QTemporaryDir other;
+        writeSharingSettings(other.path(), {}, {}, QStringLiteral("discoveryPort=%1\nsessionPort=0\n").arg(port));
+        QProcess copy;
+        struct Stop {
+            QProcess &p;
+            ~Stop()
+            {
+                if (p.state() != QProcess::NotRunning) {
+                    p.kill();
+                    p.waitForFinished(5000);
+                }
+            }
+        } stop{copy};
+        copy.setWorkingDirectory(other.path());
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        copy.setProcessEnvironment(env);
+        copy.start(program, {});
+        QVERIFY(copy.waitForStarted(10000));
+
+        quillettest::RunningProgram p(quillettest::Start::Later);
+        quillettest::writeTable(p.path("Addresses.cds"), layouts::contacts(),
+                                {{{"LastName", "Smith"}, {"FirstName", "Ann"}, {"Phone1", "555"}, {"City", "Oslo"}}});
+        quillettest::writeTable(p.path("Schedules.cds"), layouts::appointments(),
+                                {{{"Date", "2026-12-24"}, {"DispDate", "2026-12-24"}, {"BTime", "10:00"},
+                                  {"ETime", "11:00"}, {"EventDescription", "Party"}, {"LastUpdated", "s"}}});
+        quillettest::writeTable(p.path("Notes.cds"), layouts::notes(),
+                                {{{"NoteName", "Shopping"}, {"NoteDescription", "List"}, {"Note", "milk"},
+                                  {"LastUpdated", "s"}}});
+        quillettest::writeTable(p.path("EMailCfg.cds"), layouts::accounts(),
+                                {{{"AccountName", "Work"}, {"POPServer", "pop.work.example"}, {"POPPort", 110},
+                                  {"EMailAddress", "me@work.example"}, {"SMTPServer", "smtp.work.example"},
+                                  {"SMTPPort", 25}, {"SMTPType", "None"}}});
+        writeSharingSettings(p.path(), {port});
+        programblock::createWindows();
+        Pemmo1->show();
+        Ui::TPemmo1 *ui = Pemmo1->ui;
+        QVERIFY2(connectUntilListed(1, 30000), qPrintable(copy.readAllStandardError()));
+
+        Deliveries done;
+        sendPage(ui->TabItem5);
+        QVERIFY(done.waitFor(1));
+        sendPage(ui->TabItem6);
+        QVERIFY(done.waitFor(2));
+        sendPage(ui->TabItem7);
+        QVERIFY(done.waitFor(3));
+        EMailSet1->ui->SendBtn->click();
+        QVERIFY(done.waitFor(4));
+        QVERIFY(done.allDelivered());
+        QVERIFY2(p.errors.isEmpty(), qPrintable(p.errors.join('\n')));
+
+        // Received merges are written at once; ending the copy closes its tables.
+        copy.terminate();
+        QVERIFY(copy.waitForFinished(15000));
+        QCOMPARE(copy.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(copy.exitCode(), 0);
+
+        auto contacts = openFile(other.filePath("Addresses.cds"));
+        const int c = rowWhere(*contacts, 1, "Smith");
+        QVERIFY(c >= 0);
+        QCOMPARE(contacts->valueAt(c, 7).toString(), QStringLiteral("Oslo"));
+        auto schedule = openFile(other.filePath("Schedules.cds"));
+        const int s = rowWhere(*schedule, 5, "Party");
+        QVERIFY(s >= 0);
+        QCOMPARE(schedule->valueAt(s, 3).toString(), QStringLiteral("10:00"));
+        auto notes = openFile(other.filePath("Notes.cds"));
+        const int n = rowWhere(*notes, 1, "Shopping");
+        QVERIFY(n >= 0);
+        QCOMPARE(notes->valueAt(n, 3).toString(), QStringLiteral("milk"));
+        auto accounts = openFile(other.filePath("EMailCfg.cds"));
+        const int a = rowWhere(*accounts, 0, "Work");
+        QVERIFY(a >= 0);
+        QCOMPARE(accounts->valueAt(a, 1).toString(), QStringLiteral("pop.work.example"));
+        QCOMPARE(accounts->valueAt(a, 7).toInt(), 25);
+    }
+};
+
+QTEST_MAIN(ShareLanTest)
+#include "tst_sharelan.moc"
