@@ -42,8 +42,12 @@ bool MailPage::SendMessage()
     msg.subject = m_w.Edit17->text();
     msg.cc = m_w.Edit16->text();
     for (int i = 0; i < m_w.ListBox2->count(); ++i) {
-        if (const quillet::MailPart *part = attachmentOf(m_w.ListBox2->item(i)))
+        if (const quillet::MailPart *part = attachmentOf(m_w.ListBox2->item(i))) {
             msg.parts << *part;
+            // A received attachment goes on under the name it is listed with.
+            if (part->sourcePath.isEmpty())
+                msg.parts.last().fileName = m_w.ListBox2->item(i)->text();
+        }
     }
 
     quillet::SmtpSender &smtp = m_mail->SMTP;
@@ -72,15 +76,13 @@ void MailPage::EMailNewOrSend()
         m_state.REPLYFORWRD_FLG.clear();
         setCommandEnabled(m_w.AttachBtn, true);
         setCommandEnabled(m_w.DellAttBtn, true);
-        setCommandEnabled(m_w.SaveAttBtn, false);
         m_w.Edit15->setText(m_state.FROM_EMAIL);
         m_w.Edit16->clear();
         m_w.Edit17->clear();
         m_w.Edit18->clear();
         m_w.Memo4->clear();
-        // A new message starts without the opened message's parts.
-        m_mail->Msg.clear();
-        m_w.ListBox2->clear();
+        // The listed attachments stay (the user may delete them); only what is listed
+        // is sent.
         if (m_w.CHKTOEMAIL->isChecked())
             emit defaultRecipientsWanted();
         m_w.Edit18->setFocus();

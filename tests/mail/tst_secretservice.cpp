@@ -1,6 +1,7 @@
 // The password store that users run: QtKeychain against a real Secret Service
 // (gnome-keyring-daemon) on a private D-Bus session bus that this test starts.
 
+#include "mailtestservers.h"
 #include "passwordstore.h"
 
 #include <QProcess>
@@ -8,21 +9,6 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-namespace {
-
-// Stops a started process, first asking it to end.
-void stop(QProcess &p)
-{
-    if (p.state() == QProcess::NotRunning)
-        return;
-    p.terminate();
-    if (!p.waitForFinished(3000)) {
-        p.kill();
-        p.waitForFinished(3000);
-    }
-}
-
-} // namespace
 
 class SecretServiceTest : public QObject {
     Q_OBJECT
@@ -47,6 +33,8 @@ private slots:
         qputenv("XDG_RUNTIME_DIR", home.filePath(QStringLiteral("run")).toUtf8());
         qputenv("XDG_DATA_HOME", home.filePath(QStringLiteral("data")).toUtf8());
 
+        mailtest::endWithParent(bus);
+        mailtest::endWithParent(keyring);
         bus.start(dbus, {QStringLiteral("--session"), QStringLiteral("--nofork"),
                          QStringLiteral("--print-address=1")});
         QVERIFY2(bus.waitForStarted(5000), "dbus-daemon did not start");
@@ -71,8 +59,8 @@ private slots:
     void cleanupTestCase()
     {
         quillet::setPasswordStore(nullptr);
-        stop(keyring);
-        stop(bus);
+        mailtest::stopServer(keyring);
+        mailtest::stopServer(bus);
     }
 
     // The store the program picks by itself is the secret store, and what it writes is
