@@ -18,6 +18,8 @@
 #include <QSaveFile>
 #include <QTableWidget>
 
+#include <algorithm>
+
 int MailPage::selectedMessage() const
 {
     // The list's rows are messages 1, 2, ... in order (the column captions are the grid's
@@ -57,15 +59,21 @@ void MailPage::RetrievePOPHeaders(int count)
     // The list is painted a few times a second while headers arrive, not after every row.
     QElapsedTimer sincePaint;
     sincePaint.start();
-    for (int n = 1; n <= count; ++n) {
-        msg = quillet::MailMessage::parse(m_mail->POP.header(n));
-        grid->insertRow(n - 1);
-        grid->setItem(n - 1, 0, new QTableWidgetItem(quillet::mailDateText(msg.date)));
-        grid->setItem(n - 1, 1, new QTableWidgetItem(msg.from));
-        grid->setItem(n - 1, 2, new QTableWidgetItem(msg.subject));
-        if (sincePaint.elapsed() >= kPaintIntervalMs) {
-            keepPainted();
-            sincePaint.restart();
+    // Asked for in batches (one round trip each when the server takes pipelined commands).
+    constexpr int batch = 50;
+    for (int first = 1; first <= count; first += batch) {
+        const int last = std::min(count, first + batch - 1);
+        const QList<QByteArray> headers = m_mail->POP.headers(first, last);
+        for (int n = first; n <= last; ++n) {
+            msg = quillet::MailMessage::parse(headers.at(n - first));
+            grid->insertRow(n - 1);
+            grid->setItem(n - 1, 0, new QTableWidgetItem(quillet::mailDateText(msg.date)));
+            grid->setItem(n - 1, 1, new QTableWidgetItem(msg.from));
+            grid->setItem(n - 1, 2, new QTableWidgetItem(msg.subject));
+            if (sincePaint.elapsed() >= kPaintIntervalMs) {
+                keepPainted();
+                sincePaint.restart();
+            }
         }
     }
     keepPainted();
