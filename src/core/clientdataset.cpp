@@ -1163,6 +1163,17 @@ QVariant ClientDataSet::valueAt(int row, int pos) const
     return d->valuesOf(d->order[size_t(row)])[size_t(pos)];
 }
 
+QVariant ClientDataSet::postedValue(int pos) const
+{
+    if (!d->active() || pos < 0 || pos >= d->fields.size())
+        return {};
+    if (d->state == DataSetState::Insert)
+        return {};
+    if (d->state == DataSetState::Edit)
+        return d->valuesOf(d->order[size_t(d->cur)])[size_t(pos)];
+    return value(pos);
+}
+
 // ---- files --------------------------------------------------------------------------------------
 
 void ClientDataSet::saveToFile(const QString &path)

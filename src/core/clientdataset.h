@@ -142,6 +142,9 @@ public:
     // Read any record in order without moving the cursor (row as in moveTo()). The row of
     // the record being edited or inserted (recNo()) reads the unposted values.
     QVariant valueAt(int row, int pos) const;
+    // In edit state: the value the record being edited had when it was last posted (Null
+    // while inserting); otherwise value(pos).
+    QVariant postedValue(int pos) const;
 
     // ---- files ------------------------------------------------------------------------
     // Whole table (all records, all columns, pending changes) to fileName or, when given,

@@ -18,10 +18,11 @@ void MailPage::GetConfigRecord(const QString &accountName)
         quillet::AppState &state;
         ~ClearSkip() { state.SKIP_FLG = false; }
     } clearSkip{m_state};
-    quillet::loadAccount(*m_store.ClientDataSet4, m_state, accountName,
+    if (quillet::loadAccount(*m_store.ClientDataSet4, m_state, accountName,
                          [this](const QString &name, bool smtp, const QString &column) {
                              return AccountPassword(name, smtp, column);
-                         });
+                         }))
+        m_currentAccount = accountName;
 }
 
 void MailPage::CMBEMAILChange()

@@ -109,9 +109,8 @@ void TEMailSet1::FormCreate()
     m_binder->bindLineEdit(ui->SMTPServer, QStringLiteral("SMTPServer"));
     m_binder->bindLineEdit(ui->SMTPPort, QStringLiteral("SMTPPort"));
     m_binder->bindComboBox(ui->cboAuthType, QStringLiteral("SMTPType"));
-    // The password edits show the current account's plain passwords.
-    ui->POPPassword->setText(m_state.POP_PASSWORD);
-    ui->SMTPPassword->setText(m_state.SMTP_PASSWORD);
+    // The password edits show the shown record's own passwords.
+    showPasswordsOfRecord();
     m_state.EMSETUP_FLG = true;
 }
 
@@ -166,15 +165,35 @@ void TEMailSet1::EditBtnClick()
 
 void TEMailSet1::SaveBtnClick()
 {
-    // The typed passwords become the current ones; the before-post hook keeps them in the
-    // secret store for the account being saved.
-    m_state.POP_PASSWORD = ui->POPPassword->text();
-    m_state.SMTP_PASSWORD = ui->SMTPPassword->text();
     quillet::ClientDataSet *t = accounts();
     t->setValue(acPOPAccount, ui->POPAccount->text());
     t->setValue(acSMTPAccount, ui->SMTPAccount->text());
-    t->post();
+    postWithTypedPasswords();
     t->saveToFile();
+}
+
+void TEMailSet1::postWithTypedPasswords()
+{
+    quillet::ClientDataSet *t = accounts();
+    if (t->state() != quillet::DataSetState::Edit && t->state() != quillet::DataSetState::Insert)
+        return;
+    // The before-post hook settles what the record brought with it; the passwords typed
+    // here then become this record's, and only this record's.
+    t->post();
+    const QString name = t->text(acAccountName);
+    const struct {
+        QLineEdit *edit;
+        quillet::PasswordKind kind;
+        QString &current;
+    } typed[] = {{ui->POPPassword, quillet::PasswordKind::Pop, m_state.POP_PASSWORD},
+                 {ui->SMTPPassword, quillet::PasswordKind::Smtp, m_state.SMTP_PASSWORD}};
+    const bool isCurrent = m_page && !name.isEmpty() && m_page->currentAccount() == name;
+    for (const auto &p : typed) {
+        if (!p.edit->text().isEmpty())
+            quillet::passwordStore().write(quillet::passwordKey(name, p.kind), p.edit->text());
+        if (isCurrent)
+            p.current = quillet::passwordStore().read(quillet::passwordKey(name, p.kind));
+    }
 }
 
 void TEMailSet1::DeleteBtnClick()
@@ -194,25 +213,35 @@ void TEMailSet1::DeleteBtnClick()
     }
 }
 
-void TEMailSet1::showAccountOfRecord()
+void TEMailSet1::showPasswordsOfRecord()
 {
     quillet::ClientDataSet *t = accounts();
     const QString name = t->text(acAccountName);
+    const bool any = m_page && t->recordCount() > 0;
+    ui->POPPassword->setText(any ? m_page->AccountPassword(name, false, t->text(acPOPPassword)) : QString());
+    ui->SMTPPassword->setText(any ? m_page->AccountPassword(name, true, t->text(acSMTPPassword)) : QString());
+}
+
+void TEMailSet1::showAccountOfRecord()
+{
+    quillet::ClientDataSet *t = accounts();
     ui->POPAccount->setText(t->text(acPOPAccount));
-    ui->POPPassword->setText(m_page ? m_page->AccountPassword(name, false, t->text(acPOPPassword)) : QString());
     ui->SMTPAccount->setText(t->text(acSMTPAccount));
-    ui->SMTPPassword->setText(m_page ? m_page->AccountPassword(name, true, t->text(acSMTPPassword)) : QString());
+    showPasswordsOfRecord();
     SetCHKSecure();
 }
 
 void TEMailSet1::NextBtnClick()
 {
+    // The record being left keeps what was typed for it before the next one shows.
+    postWithTypedPasswords();
     accounts()->next();
     showAccountOfRecord();
 }
 
 void TEMailSet1::PriorBtnClick()
 {
+    postWithTypedPasswords();
     accounts()->prior();
     showAccountOfRecord();
 }
@@ -270,6 +299,8 @@ void TEMailSet1::OKBtnClick()
     m_state.SMTP_PASSWORD = ui->SMTPPassword->text();
     m_state.FROM_EMAIL = ui->Email->text();
     m_state.SMTP_AUTHTYPE = ui->cboAuthType->currentIndex();
+    if (m_page)
+        m_page->setCurrentAccount(ui->AccountName->text());
     close();
 }
 

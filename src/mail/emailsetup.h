@@ -74,6 +74,10 @@ protected:
 private:
     // After a move: the plain edits show the record's user names and passwords.
     void showAccountOfRecord();
+    void showPasswordsOfRecord();
+    // Posts a pending edit or insert; the non-empty typed passwords are then stored for
+    // that record (and become the current ones when it is the current account).
+    void postWithTypedPasswords();
     quillet::ClientDataSet *accounts() const;
 
     quillet::Store &m_store;

@@ -37,53 +37,59 @@ QString scrambledAccountPassword(const AppState &state, const QString &accountNa
 void storeAccountPasswords(ClientDataSet &ds, const AppState &state)
 {
     const QString name = ds.text(acAccountName);
+    const bool inserting = ds.state() == DataSetState::Insert;
     const struct {
         int column;
-        const QString &current;
+        int server;
         PasswordKind kind;
-    } steps[] = {{acPOPPassword, state.POP_PASSWORD, PasswordKind::Pop},
-                 {acSMTPPassword, state.SMTP_PASSWORD, PasswordKind::Smtp}};
+    } steps[] = {{acPOPPassword, acPOPServer, PasswordKind::Pop},
+                 {acSMTPPassword, acSMTPServer, PasswordKind::Smtp}};
     for (const auto &step : steps) {
+        const QString key = passwordKey(name, step.kind);
         const QString column = ds.text(step.column);
-        QString plain;
-        if (!column.isEmpty())
-            // A password the record brought with it (from a peer) stays its own.
-            plain = unconvertPassword(state, column);
-        else if (!step.current.trimmed().isEmpty())
-            // The current account's password, as held (not trimmed).
-            plain = step.current;
-        if (!plain.isEmpty())
-            passwordStore().write(passwordKey(name, step.kind), plain);
+        if (!column.isEmpty()) {
+            // A password the record brought with it (from a peer) is its own.
+            passwordStore().write(key, unconvertPassword(state, column));
+        } else if (inserting) {
+            // A new record has no password yet; whatever an earlier account of that name
+            // left behind is not its own.
+            passwordStore().remove(key);
+        } else {
+            // A stored password belongs to the server it was given for: when the record
+            // now names another server, it is dropped.
+            const QString before = ds.postedValue(step.server).toString().trimmed();
+            const QString now = ds.text(step.server).trimmed();
+            if (before.compare(now, Qt::CaseInsensitive) != 0)
+                passwordStore().remove(key);
+        }
         if (!ds.isNull(step.column))
             ds.setValue(step.column, QVariant());
     }
 }
 
-void loadAccount(ClientDataSet &t, AppState &state, const QString &accountName,
+bool loadAccount(ClientDataSet &t, AppState &state, const QString &accountName,
                  const AccountPasswordLookup &password)
 {
     state.SMTP_AUTHTYPE = 1;
     if (!t.locate(QStringLiteral("AccountName"), {accountName}))
-        return;
+        return false;
     state.POP_SERVER = t.text(acPOPServer);
     state.POP_PORT = t.isNull(acPOPPort) ? 0 : t.value(acPOPPort).toInt();
     state.POP_USER = t.text(acPOPAccount);
     const QString name = t.text(acAccountName);
-    const QString pop = password(name, false, t.text(acPOPPassword));
-    if (!pop.isEmpty())
-        state.POP_PASSWORD = pop;
+    // An account without a stored password has none: the user is asked when it is used.
+    state.POP_PASSWORD = password(name, false, t.text(acPOPPassword));
     state.SMTP_SERVER = t.text(acSMTPServer);
     state.SMTP_PORT = t.isNull(acSMTPPort) ? 0 : t.value(acSMTPPort).toInt();
     state.SMTP_USER = t.text(acSMTPAccount);
-    const QString smtp = password(name, true, t.text(acSMTPPassword));
-    if (!smtp.isEmpty())
-        state.SMTP_PASSWORD = smtp;
+    state.SMTP_PASSWORD = password(name, true, t.text(acSMTPPassword));
     const QString type = t.text(acSMTPType);
     if (type == QLatin1String("None"))
         state.SMTP_AUTHTYPE = 0;
     else if (type == QLatin1String("Simple Login"))
         state.SMTP_AUTHTYPE = 1;
     state.FROM_EMAIL = t.text(acEMailAddress);
+    return true;
 }
 
 } // namespace quillet

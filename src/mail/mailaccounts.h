@@ -45,19 +45,21 @@ QString accountPassword(const AppState &state, const QString &accountName, bool 
 // The scrambled form peers expect in an account's password line.
 QString scrambledAccountPassword(const AppState &state, const QString &accountName, bool smtp);
 
-// The accounts before-post step: the record's passwords go to the secret store (a
-// password the record brought with it, else the current account's one when it is not
-// blank), and the password columns of the record are emptied.
+// The accounts before-post step. A record's stored passwords are only ever its own: a
+// password the record brought with it (a received account) goes to the secret store
+// under its name; a new record without one has none stored; an existing record whose
+// POP or SMTP server changed loses the password stored for the old server. Nothing is
+// taken from the current account. The password columns of the record are emptied.
 void storeAccountPasswords(ClientDataSet &ds, const AppState &state);
 
 // Makes the account named exactly `accountName` current: its servers, ports, user names,
 // authentication choice and sender address go into the state. SMTP_AUTHTYPE becomes 1
-// first, so an unknown name changes only that. An account without a saved password
-// leaves the current one as it was. `password` gives an account's plain password as
-// accountPassword() does.
+// first, so an unknown name changes only that. An account without a saved password has
+// an empty one (the user is asked for it when it is needed). `password` gives an account's plain password as
+// accountPassword() does. True when the account was found.
 using AccountPasswordLookup =
     std::function<QString(const QString &accountName, bool smtp, const QString &column)>;
-void loadAccount(ClientDataSet &accounts, AppState &state, const QString &accountName,
+bool loadAccount(ClientDataSet &accounts, AppState &state, const QString &accountName,
                  const AccountPasswordLookup &password);
 
 } // namespace quillet

@@ -11,10 +11,15 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QCheckBox>
+#include <QInputDialog>
+#include <QToolButton>
+#include <QListWidget>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QLabel>
 #include <QTableWidget>
 
 MailPage::MailPage(quillet::Store &store, quillet::AppState &state, const Widgets &widgets,
@@ -72,9 +77,27 @@ bool MailPage::eventFilter(QObject *watched, QEvent *event)
 
 // ---- busy state ----------------------------------------------------------------------------
 
+namespace {
+QList<QWidget *> commandsOf(const MailPage::Widgets &w)
+{
+    QList<QWidget *> list;
+    list << w.SaveAttBtn << w.AttachBtn << w.DellAttBtn << w.ViewBtn << w.DellMsgBtn << w.TSaveBtn
+         << w.CMBEMAIL;
+    list += w.commands;
+    list.removeAll(nullptr);
+    return list;
+}
+} // namespace
+
 MailPage::MailBusy::MailBusy(MailPage &page) : m_page(page)
 {
     page.m_state.MAILBUSY_FLG = true;
+    // The mail commands are shown disabled while this one runs.
+    for (QWidget *w : commandsOf(page.m_w)) {
+        if (!page.m_enabledAfterBusy.contains(w))
+            page.m_enabledAfterBusy.insert(w, w->isEnabled());
+        w->setEnabled(false);
+    }
     page.m_w.Panel3->setCursor(Qt::WaitCursor);
     page.m_w.StringGrid3->setCursor(Qt::WaitCursor);
     page.m_w.AniIndicator1->show();
@@ -87,7 +110,58 @@ MailPage::MailBusy::~MailBusy()
     m_page.m_w.StringGrid3->unsetCursor();
     m_page.m_w.AniIndicator1->hide();
     m_page.m_state.MAILBUSY_FLG = false;
+    for (auto it = m_page.m_enabledAfterBusy.cbegin(); it != m_page.m_enabledAfterBusy.cend(); ++it)
+        it.key()->setEnabled(it.value());
+    m_page.m_enabledAfterBusy.clear();
     emit m_page.busyChanged(false);
+}
+
+void MailPage::setCommandEnabled(QWidget *command, bool enabled)
+{
+    if (m_state.MAILBUSY_FLG && m_enabledAfterBusy.contains(command))
+        m_enabledAfterBusy[command] = enabled;
+    else
+        command->setEnabled(enabled);
+}
+
+void MailPage::addAttachmentEntry(const QString &text, int partIndex)
+{
+    auto *item = new QListWidgetItem(text, m_w.ListBox2);
+    item->setData(Qt::UserRole, partIndex);
+}
+
+const quillet::MailPart *MailPage::attachmentOf(const QListWidgetItem *item) const
+{
+    if (!item)
+        return nullptr;
+    bool ok = false;
+    const int i = item->data(Qt::UserRole).toInt(&ok);
+    const QList<quillet::MailPart> &parts = m_mail->Msg.parts;
+    if (!ok || i < 0 || i >= parts.size() || parts.at(i).kind != quillet::MailPart::Attachment)
+        return nullptr;
+    return &parts.at(i);
+}
+
+bool MailPage::passwordAtHand(bool smtp)
+{
+    QString &password = smtp ? m_state.SMTP_PASSWORD : m_state.POP_PASSWORD;
+    if (!password.isEmpty())
+        return true;
+    const QString prompt =
+        smtp ? QStringLiteral("Password for %1 on the outgoing server %2:").arg(m_state.SMTP_USER, m_state.SMTP_SERVER)
+             : QStringLiteral("Password for %1 on the incoming server %2:").arg(m_state.POP_USER, m_state.POP_SERVER);
+    if (m_services.askPassword) {
+        password = m_services.askPassword(prompt);
+    } else {
+        QInputDialog dialog(m_w.window);
+        dialog.setObjectName(QStringLiteral("MailPasswordDialog"));
+        dialog.setWindowTitle(QStringLiteral("EMail Password"));
+        dialog.setLabelText(prompt);
+        dialog.setTextEchoMode(QLineEdit::Password);
+        if (dialog.exec() == QDialog::Accepted)
+            password = dialog.textValue();
+    }
+    return !password.isEmpty();
 }
 
 void MailPage::keepPainted()

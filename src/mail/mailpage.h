@@ -9,6 +9,8 @@
 // with the constructor; what it asks the window to do goes out as signals.
 
 #include <QByteArray>
+#include <QHash>
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -21,6 +23,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
+class QListWidgetItem;
 class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
@@ -30,6 +33,7 @@ class QWidget;
 
 namespace quillet {
 class ClientDataSet;
+struct MailPart;
 class Store;
 struct AppState;
 } // namespace quillet
@@ -59,6 +63,9 @@ public:
         QComboBox *CMBEMAIL = nullptr;       // the account list
         QToolButton *TSaveBtn = nullptr;     // the toolbar's third button, "New"/"Send"
         QCheckBox *CHKTOEMAIL = nullptr;     // Options: fill To with the stored addresses
+        // The window's other controls that start mail commands (the toolbar's buttons):
+        // disabled, with the page's own commands, while a mail command runs.
+        QList<QWidget *> commands;
     };
     // What the page asks the window and waits for.
     struct Services {
@@ -66,6 +73,9 @@ public:
         std::function<bool(const QString &question)> ask;
         // The window's open-file dialog with a name filter; empty when cancelled.
         std::function<QString(const QString &filter)> chooseFile;
+        // Asks for a password that is not stored; empty when cancelled. Without one the
+        // page asks with an input dialog of its own.
+        std::function<QString(const QString &prompt)> askPassword;
     };
 
     MailPage(quillet::Store &store, quillet::AppState &state, const Widgets &widgets,
@@ -77,6 +87,9 @@ public:
     void InitArr();
     // Makes the named account of the accounts table current.
     void GetConfigRecord(const QString &accountName);
+    // The name of the account made current last (by the list or the set-up window's OK).
+    QString currentAccount() const { return m_currentAccount; }
+    void setCurrentAccount(const QString &name) { m_currentAccount = name; }
     // Scrambled form of a password (and back) for account text that travels to peers.
     QString ConvertPassword(const QString &text) const;
     QString UnConvertPassword(const QString &text) const;
@@ -147,15 +160,26 @@ private:
     void ViewBtnClick();
     void ListBox2DblClick();
 
-    // Composing and sending.
-    void SendMessage();
+    // Composing and sending. False when the user gave no password (nothing is sent).
+    bool SendMessage();
     void AttachBtnClick();
     void DellAttBtnClick();
     void Edit18DblClick();
 
-    // Lets the event loop paint between two header rows: the one place mail work runs
-    // it. User input waits; a call while it runs returns at once.
+    // Lets the event loop paint while headers arrive: the one place mail work runs it.
+    // User input waits; a call while it runs returns at once.
     void keepPainted();
+    // How often the message list is painted while headers arrive.
+    static constexpr int kPaintIntervalMs = 100;
+    // The current account's POP3 (smtp false) or SMTP password; when none is stored the
+    // user is asked for it (kept for this run). False when the user gave none.
+    bool passwordAtHand(bool smtp);
+    // A command control's enabled state. While a mail command runs the control stays
+    // disabled and takes the state when the command ends.
+    void setCommandEnabled(QWidget *command, bool enabled);
+    // An entry of the attachment list and the part of m_mail->Msg it stands for.
+    void addAttachmentEntry(const QString &text, int partIndex);
+    const quillet::MailPart *attachmentOf(const QListWidgetItem *item) const;
     // The message number the selected row stands for; 0 when none is selected.
     int selectedMessage() const;
     void connectWidgets();
@@ -172,4 +196,7 @@ private:
     // persists between sends.
     std::unique_ptr<Clients> m_mail;
     bool m_painting = false;
+    // While a mail command runs: the enabled state each command control returns to.
+    QHash<QWidget *, bool> m_enabledAfterBusy;
+    QString m_currentAccount;
 };

@@ -4,11 +4,16 @@
 #include "mimemessage.h"
 
 #include "pop3client.h"
+#include "savefile.h"
+#include "texts.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <QHash>
+#include <QRegularExpression>
+#include <QStringDecoder>
 #include <QTimeZone>
 
 namespace quillet {
@@ -28,6 +33,35 @@ QString fromUtf8(const char *s)
 {
     return s ? QString::fromUtf8(s) : QString();
 }
+
+// The characters of Windows-1252 at 0x80..0x9F (0 where the code page has none); the rest
+// is as in Latin-1.
+constexpr char16_t cp1252High[32] = {
+    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+
+} // namespace
+
+QString decodeUndeclared(const QByteArray &bytes)
+{
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = utf8.decode(bytes);
+    if (!utf8.hasError())
+        return text;
+    text.clear();
+    text.reserve(bytes.size());
+    for (const char c : bytes) {
+        const uchar b = uchar(c);
+        if (b >= 0x80 && b < 0xA0 && cp1252High[b - 0x80])
+            text += QChar(cp1252High[b - 0x80]);
+        else
+            text += QChar(b);
+    }
+    return text;
+}
+
+namespace {
 
 QString listText(InternetAddressList *list)
 {
@@ -67,9 +101,18 @@ MailPart partOf(GMimeObject *obj)
         p.data = contentOf(part);
     } else {
         p.kind = MailPart::Text;
-        char *text = g_mime_text_part_get_text(GMIME_TEXT_PART(obj));
-        p.text = fromUtf8(text).replace(QLatin1String("\r\n"), QLatin1String("\n"));
-        g_free(text);
+        const char *charset = g_mime_text_part_get_charset(GMIME_TEXT_PART(obj));
+        const QByteArray declared = QByteArray(charset ? charset : "").toLower();
+        if (declared.isEmpty() || declared == "us-ascii" || declared == "utf-8") {
+            // Undeclared (or wrongly declared) 8-bit text: UTF-8 when it is valid UTF-8,
+            // otherwise the Windows code page that Latin-1 senders use.
+            p.text = decodeUndeclared(contentOf(part));
+        } else {
+            char *text = g_mime_text_part_get_text(GMIME_TEXT_PART(obj));
+            p.text = fromUtf8(text);
+            g_free(text);
+        }
+        p.text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     }
     return p;
 }
@@ -149,14 +192,89 @@ MailMessage MailMessage::parse(const QByteArray &raw)
         m.date = QDateTime::fromSecsSinceEpoch(g_date_time_to_unix(d), QTimeZone::utc());
 
     GMimeObject *top = g_mime_message_get_mime_part(msg);
+    // A single plain text is the body; an HTML-only message keeps its text as a part, so
+    // that it is shown as text and never as markup.
     if (top && GMIME_IS_TEXT_PART(top) && !g_mime_part_is_attachment(GMIME_PART(top))
-        && !g_mime_part_get_filename(GMIME_PART(top))) {
+        && !g_mime_part_get_filename(GMIME_PART(top))
+        && !g_mime_content_type_is_type(g_mime_object_get_content_type(top), "text", "html")) {
         m.body = partOf(top).text;
     } else {
         collectParts(top, m.parts);
+        if (m.parts.isEmpty() && top && GMIME_IS_MULTIPART(top)) {
+            // A multipart whose boundary never occurs: its body shown as it came.
+            qsizetype at = raw.indexOf("\r\n\r\n");
+            qsizetype skip = 4;
+            const qsizetype lf = raw.indexOf("\n\n");
+            if (at < 0 || (lf >= 0 && lf < at)) {
+                at = lf;
+                skip = 2;
+            }
+            if (at >= 0)
+                m.body = decodeUndeclared(raw.mid(at + skip)).replace(QLatin1String("\r\n"),
+                                                                         QLatin1String("\n"));
+        }
     }
     g_object_unref(msg);
     return m;
+}
+
+QString MailMessage::displayText() const
+{
+    if (!body.isEmpty() || parts.isEmpty())
+        return body;
+    QStringList plain, html;
+    for (const MailPart &p : parts) {
+        if (p.kind != MailPart::Text)
+            continue;
+        if (p.contentType.compare(QLatin1String("text/html"), Qt::CaseInsensitive) == 0)
+            html << htmlToText(p.text);
+        else
+            plain << p.text;
+    }
+    return (plain.isEmpty() ? html : plain).join(QLatin1Char('\n'));
+}
+
+QString htmlToText(const QString &html)
+{
+    QString s = html;
+    // What is never text: scripts, styles, heads and comments.
+    static const QRegularExpression hidden(
+        QStringLiteral("<(script|style|head|title)\\b[^>]*>.*?</\\1\\s*>|<!--.*?-->"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    s.remove(hidden);
+    static const QRegularExpression breaks(
+        QStringLiteral("<(br|/p|/div|/tr|/h[1-6]|/li|/table)\\b[^>]*>"),
+        QRegularExpression::CaseInsensitiveOption);
+    s.replace(breaks, QStringLiteral("\n"));
+    static const QRegularExpression tags(QStringLiteral("<[^>]*>"));
+    s.remove(tags);
+    // Character references.
+    static const QRegularExpression refs(QStringLiteral("&(#[0-9]+|#[xX][0-9a-fA-F]+|[a-zA-Z]+);"));
+    QString out;
+    qsizetype last = 0;
+    for (auto it = refs.globalMatch(s); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        out += QStringView(s).mid(last, m.capturedStart() - last);
+        const QString ref = m.captured(1);
+        QString ch;
+        if (ref.startsWith(QLatin1Char('#'))) {
+            bool ok = false;
+            const uint code = ref.startsWith(QLatin1String("#x"), Qt::CaseInsensitive)
+                                  ? ref.mid(2).toUInt(&ok, 16) : ref.mid(1).toUInt(&ok, 10);
+            if (ok && code > 0 && code <= 0x10FFFF && (code < 0xD800 || code > 0xDFFF))
+                ch = QString::fromUcs4(reinterpret_cast<const char32_t *>(&code), 1);
+        } else {
+            static const QHash<QString, QString> named{
+                {QStringLiteral("amp"), QStringLiteral("&")},  {QStringLiteral("lt"), QStringLiteral("<")},
+                {QStringLiteral("gt"), QStringLiteral(">")},   {QStringLiteral("quot"), QStringLiteral("\"")},
+                {QStringLiteral("apos"), QStringLiteral("'")}, {QStringLiteral("nbsp"), QString(QChar(0xA0))}};
+            ch = named.value(ref.toLower(), m.captured(0));
+        }
+        out += ch;
+        last = m.capturedEnd();
+    }
+    out += QStringView(s).mid(last);
+    return out.trimmed();
 }
 
 QByteArray MailMessage::build() const
@@ -173,6 +291,13 @@ QByteArray MailMessage::build() const
         GDateTime *now = g_date_time_new_now_local();
         g_mime_message_set_date(msg, now);
         g_date_time_unref(now);
+        // A unique Message-ID on the sender's domain (the local host's name without one).
+        QString domain = addressesOf(from).value(0).section(QLatin1Char('@'), 1);
+        if (domain.isEmpty())
+            domain = QStringLiteral("quillet.invalid");
+        char *id = g_mime_utils_generate_message_id(domain.toUtf8().constData());
+        g_mime_message_set_message_id(msg, id);
+        g_free(id);
 
         GMimeTextPart *text = g_mime_text_part_new_with_subtype("plain");
         g_mime_text_part_set_text(text, body.toUtf8().constData());
@@ -275,7 +400,32 @@ QString safeAttachmentName(const QString &name)
         clean.remove(0, 1); // no "..", no hidden files
     if (clean.isEmpty())
         return QStringLiteral("attachment");
-    return clean;
+    return shortenedFileName(clean, 255);
+}
+
+namespace {
+// The longest start of text of at most maxBytes of UTF-8 that ends on a whole character.
+QString cutToBytes(const QString &text, int maxBytes)
+{
+    int units = int(text.size());
+    QString cut = text;
+    while (units > 0 && cut.toUtf8().size() > maxBytes)
+        cut = leftOnCharacterBoundary(text, --units);
+    return cut;
+}
+} // namespace
+
+QString shortenedFileName(const QString &name, int maxBytes)
+{
+    if (name.toUtf8().size() <= maxBytes)
+        return name;
+    // The extension stays when it is a short one; the base is cut on whole characters.
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    QString ext = dot > 0 ? name.mid(dot) : QString();
+    if (ext.toUtf8().size() > 32)
+        ext.clear();
+    const QString base = ext.isEmpty() ? name : name.left(dot);
+    return cutToBytes(base, maxBytes - int(ext.toUtf8().size())).trimmed() + ext;
 }
 
 QString saveAttachment(const QString &folder, const QString &name, const QByteArray &data)
@@ -287,21 +437,26 @@ QString saveAttachment(const QString &folder, const QString &name, const QByteAr
                                ? QString() : QLatin1Char('.') + fi.suffix();
     QDir dir(folder);
     for (int i = 0; i < 10000; ++i) {
-        const QString candidate = i == 0 ? safe : QStringLiteral("%1 (%2)%3").arg(base).arg(i).arg(suffix);
+        // The number goes before the extension and the whole name stays within the limit.
+        const QString tail = QStringLiteral(" (%1)").arg(i) + suffix;
+        const QString candidate =
+            i == 0 ? safe : cutToBytes(base, 255 - int(tail.toUtf8().size())) + tail;
         const QString path = dir.filePath(candidate);
-        QFile f(path);
-        // NewOnly: an existing file (or a link planted there) is never written through.
-        if (f.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-            if (f.write(data) != data.size() || !f.flush()) {
-                const QString err = f.errorString();
-                f.close();
-                f.remove();
-                throw MailError(QStringLiteral("Cannot write %1: %2").arg(path, err));
-            }
-            return path;
+        const QFileInfo target(path);
+        if (target.exists() || target.isSymLink()) {
+            // The same content saved before: no second copy.
+            QFile f(path);
+            if (target.isFile() && !target.isSymLink() && target.size() == data.size()
+                && f.open(QIODevice::ReadOnly) && f.readAll() == data)
+                return path;
+            continue;
         }
-        if (!QFileInfo::exists(path) && !QFileInfo(path).isSymLink())
-            throw MailError(QStringLiteral("Cannot write %1: %2").arg(path, f.errorString()));
+        // Written to a temporary file and renamed into place: a link planted under the
+        // name is replaced, never written through.
+        QString error;
+        if (!writeFileAtomically(path, data, &error))
+            throw MailError(QStringLiteral("Cannot write %1: %2").arg(path, error));
+        return path;
     }
     throw MailError(QStringLiteral("Cannot find a free file name for %1").arg(safe));
 }

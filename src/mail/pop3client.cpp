@@ -76,6 +76,29 @@ void Pop3Client::connectToHost(const QString &host, quint16 port, bool tls,
         disconnect(); // no half-open session after a refused login
         throw;
     }
+    // The capabilities after the login decide whether commands may be sent in batches.
+    m_pipelining = capabilities().contains("PIPELINING");
+}
+
+QList<QByteArray> Pop3Client::capabilities()
+{
+    send("CAPA", QStringLiteral("CAPA"));
+    if (!readLine().startsWith("+OK"))
+        return {}; // no capability list: an old server
+    QList<QByteArray> caps;
+    for (const QByteArray &c : readMultiLine().toUpper().split('\n'))
+        caps << c.trimmed();
+    return caps;
+}
+
+void Pop3Client::send(const QByteArray &line, const QString &what)
+{
+    if (!connected())
+        throw MailError(QStringLiteral("Not connected to a POP3 server"));
+    m_socket->write(line + "\r\n");
+    // Written out now; waiting for the answer waits for the rest.
+    if (!m_socket->flush() && m_socket->state() != QAbstractSocket::ConnectedState)
+        fail(what);
 }
 
 // On a plain connection the password is not sent in the clear when the server can do
@@ -83,17 +106,8 @@ void Pop3Client::connectToHost(const QString &host, quint16 port, bool tls,
 // like implicit TLS) before the login.
 void Pop3Client::startTlsWhenOffered()
 {
-    m_socket->write("CAPA\r\n");
-    if (!m_socket->waitForBytesWritten(m_timeoutMs))
-        fail(QStringLiteral("CAPA"));
-    if (!readLine().startsWith("+OK"))
-        return; // no capability list: an old server, left as it is
-    const QList<QByteArray> caps = readMultiLine().toUpper().split('\n');
-    bool stls = false;
-    for (const QByteArray &c : caps)
-        stls = stls || c.trimmed() == "STLS";
-    if (!stls)
-        return;
+    if (!capabilities().contains("STLS"))
+        return; // no STLS, or no capability list: an old server, left as it is
     command("STLS", QStringLiteral("STLS"));
     m_socket->startClientEncryption();
     if (!m_socket->waitForEncrypted(m_timeoutMs))
@@ -141,11 +155,12 @@ QByteArray Pop3Client::readLine()
 // (the command itself is not repeated: it may hold the password).
 QByteArray Pop3Client::command(const QByteArray &line, const QString &what)
 {
-    if (!connected())
-        throw MailError(QStringLiteral("Not connected to a POP3 server"));
-    m_socket->write(line + "\r\n");
-    if (!m_socket->waitForBytesWritten(m_timeoutMs))
-        fail(what);
+    send(line, what);
+    return answer(what);
+}
+
+QByteArray Pop3Client::answer(const QString &what)
+{
     const QByteArray answer = readLine();
     if (!answer.startsWith("+OK"))
         throw MailError(QStringLiteral("POP3 server %1: %2 refused: %3")
@@ -200,6 +215,35 @@ QByteArray Pop3Client::header(int n)
 {
     command("TOP " + QByteArray::number(n) + " 0", QStringLiteral("header of message %1").arg(n));
     return readMultiLine();
+}
+
+QList<QByteArray> Pop3Client::headers(int first, int last)
+{
+    QList<QByteArray> out;
+    if (!m_pipelining) {
+        for (int n = first; n <= last; ++n)
+            out << header(n);
+        return out;
+    }
+    // The server takes the commands in a batch and answers them in order.
+    QByteArray batch;
+    for (int n = first; n <= last; ++n)
+        batch += "TOP " + QByteArray::number(n) + " 0\r\n";
+    batch.chop(2);
+    send(batch, QStringLiteral("headers"));
+    try {
+        for (int n = first; n <= last; ++n) {
+            answer(QStringLiteral("header of message %1").arg(n));
+            out << readMultiLine();
+        }
+    } catch (const MailError &) {
+        // The answers still on their way would be read as later ones: the session ends
+        // here, without QUIT, so nothing marked is removed.
+        m_socket->abort();
+        m_socket.reset();
+        throw;
+    }
+    return out;
 }
 
 QByteArray Pop3Client::retrieve(int n)

@@ -5,6 +5,7 @@
 // the password never appears in an error.
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <memory>
 #include <stdexcept>
@@ -50,12 +51,21 @@ public:
     // TOP n 0: the header of message n. RETR n: message n whole. Both throw on -ERR.
     QByteArray header(int n);
     QByteArray retrieve(int n);
+    // The headers of messages first to last, in order. Sent as one batch when the server
+    // announces PIPELINING, otherwise one command after the other. Throws on -ERR.
+    QList<QByteArray> headers(int first, int last);
     // DELE n: true when the server accepted the mark.
     bool deleteMessage(int n);
 
 private:
     QByteArray readLine();
+    // Writes one command line (or several, CRLF-separated).
+    void send(const QByteArray &line, const QString &what);
+    // Reads the "+OK" line of a command; "-ERR" throws.
+    QByteArray answer(const QString &what);
     QByteArray command(const QByteArray &line, const QString &what);
+    // CAPA: the capability names in upper case; empty when the server has no list.
+    QList<QByteArray> capabilities();
     QByteArray readMultiLine();
     void startTlsWhenOffered();
     [[noreturn]] void fail(const QString &what);
@@ -64,6 +74,7 @@ private:
     QString m_host;
     QString m_caFile;
     int m_timeoutMs = 30000;
+    bool m_pipelining = false;
 };
 
 } // namespace quillet

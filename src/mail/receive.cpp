@@ -7,14 +7,18 @@
 #include "appstate.h"
 
 #include "errordisplay.h"
+#include "savefile.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QElapsedTimer>
 #include <QSaveFile>
 #include <QTableWidget>
+
+#include <algorithm>
 
 int MailPage::selectedMessage() const
 {
@@ -30,9 +34,11 @@ void MailPage::StartReceive()
     if (m_state.MAILBUSY_FLG)
         return;
     m_state.FMsgCount = 0;
-    m_w.AttachBtn->setEnabled(false);
-    m_w.DellAttBtn->setEnabled(false);
-    m_w.SaveAttBtn->setEnabled(false);
+    setCommandEnabled(m_w.AttachBtn, false);
+    setCommandEnabled(m_w.DellAttBtn, false);
+    setCommandEnabled(m_w.SaveAttBtn, false);
+    if (!passwordAtHand(false))
+        return;
     MailBusy busy(*this);
     quillet::Pop3Client &pop = m_mail->POP;
     pop.disconnect();
@@ -50,14 +56,27 @@ void MailPage::RetrievePOPHeaders(int count)
     QTableWidget *grid = m_w.StringGrid3;
     grid->setRowCount(0);
     quillet::MailMessage &msg = m_mail->Msg;
-    for (int n = 1; n <= count; ++n) {
-        msg = quillet::MailMessage::parse(m_mail->POP.header(n));
-        grid->insertRow(n - 1);
-        grid->setItem(n - 1, 0, new QTableWidgetItem(quillet::mailDateText(msg.date)));
-        grid->setItem(n - 1, 1, new QTableWidgetItem(msg.from));
-        grid->setItem(n - 1, 2, new QTableWidgetItem(msg.subject));
-        keepPainted();
+    // The list is painted a few times a second while headers arrive, not after every row.
+    QElapsedTimer sincePaint;
+    sincePaint.start();
+    // Asked for in batches (one round trip each when the server takes pipelined commands).
+    constexpr int batch = 50;
+    for (int first = 1; first <= count; first += batch) {
+        const int last = std::min(count, first + batch - 1);
+        const QList<QByteArray> headers = m_mail->POP.headers(first, last);
+        for (int n = first; n <= last; ++n) {
+            msg = quillet::MailMessage::parse(headers.at(n - first));
+            grid->insertRow(n - 1);
+            grid->setItem(n - 1, 0, new QTableWidgetItem(quillet::mailDateText(msg.date)));
+            grid->setItem(n - 1, 1, new QTableWidgetItem(msg.from));
+            grid->setItem(n - 1, 2, new QTableWidgetItem(msg.subject));
+            if (sincePaint.elapsed() >= kPaintIntervalMs) {
+                keepPainted();
+                sincePaint.restart();
+            }
+        }
     }
+    keepPainted();
 }
 
 void MailPage::StringGrid3Click()
@@ -69,7 +88,7 @@ void MailPage::StringGrid3Click()
         MailBusy busy(*this);
         quillet::MailMessage &msg = m_mail->Msg;
         msg.clear();
-        m_w.SaveAttBtn->setEnabled(false);
+        setCommandEnabled(m_w.SaveAttBtn, false);
         QByteArray raw;
         try {
             raw = m_mail->POP.retrieve(n);
@@ -79,15 +98,14 @@ void MailPage::StringGrid3Click()
                 throw;
         }
         msg = raw.isEmpty() ? quillet::MailMessage() : quillet::MailMessage::parse(raw);
-        m_w.Memo4->setPlainText(msg.body);
+        m_w.Memo4->setPlainText(msg.displayText());
         m_w.Edit16->setText(msg.cc);
         m_w.ListBox2->clear();
-        for (const quillet::MailPart &part : msg.parts) {
-            if (part.kind == quillet::MailPart::Text) {
-                m_w.Memo4->setPlainText(part.text);
-            } else {
-                m_w.ListBox2->addItem(quillet::safeAttachmentName(part.fileName));
-                m_w.SaveAttBtn->setEnabled(true);
+        for (qsizetype i = 0; i < msg.parts.size(); ++i) {
+            const quillet::MailPart &part = msg.parts.at(i);
+            if (part.kind == quillet::MailPart::Attachment) {
+                addAttachmentEntry(quillet::safeAttachmentName(part.fileName), int(i));
+                setCommandEnabled(m_w.SaveAttBtn, true);
             }
         }
         m_w.Edit15->setText(msg.from);
@@ -143,12 +161,10 @@ void MailPage::SaveAttBtnClick()
         if (m_state.MAILBUSY_FLG || m_w.ListBox2->count() == 0 || !item || !item->isSelected())
             return;
         const QString folder = m_state.ROOTPATH + m_state.FILE_DELIM + QStringLiteral("EMailAttm");
-        const QString name = item->text();
-        for (const quillet::MailPart &part : m_mail->Msg.parts) {
-            if (part.kind == quillet::MailPart::Attachment
-                && quillet::safeAttachmentName(part.fileName) == name)
-                quillet::saveAttachment(folder, name, part.data);
-        }
+        // Exactly the part of the chosen entry (several parts may carry one name).
+        const quillet::MailPart *part = attachmentOf(item);
+        if (part && part->sourcePath.isEmpty())
+            quillet::saveAttachment(folder, item->text(), part->data);
     });
 }
 
@@ -163,20 +179,18 @@ void MailPage::ViewBtnClick()
     });
 }
 
-// The text of the message for the browser. A content policy goes first: the page may
-// show the message's own markup, but runs no script and loads nothing from outside.
+// The text of the message for the browser: the text the page shows, escaped, as UTF-8.
+// The sender's markup is never written (an HTML-only message is shown as its text), and a
+// content policy that allows nothing from outside goes first.
 bool MailPage::MakeHTML(const QString &fileName)
 {
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    file.write("<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; "
-               "style-src 'unsafe-inline'; img-src data:\">\n"
-               "<meta charset=\"utf-8\">\n");
-    const QStringList lines = m_w.Memo4->toPlainText().split(QLatin1Char('\n'));
-    for (const QString &line : lines)
-        file.write(line.toUtf8() + '\n');
-    return file.commit();
+    QByteArray page =
+        "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\">\n"
+        "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'\">\n"
+        "</head><body><pre style=\"white-space: pre-wrap\">";
+    page += m_w.Memo4->toPlainText().toHtmlEscaped().toUtf8();
+    page += "</pre></body></html>\n";
+    return quillet::writeFileAtomically(fileName, page);
 }
 
 void MailPage::ListBox2DblClick() {}

@@ -17,16 +17,38 @@
 #include <QPushButton>
 #include <QToolButton>
 
-void MailPage::SendMessage()
+bool MailPage::SendMessage()
 {
+    // A line break in a header field would start a new header or SMTP command.
+    const struct {
+        QLineEdit *edit;
+        const char *what;
+    } fields[] = {{m_w.Edit18, "recipient list"}, {m_w.Edit16, "copy list"}, {m_w.Edit17, "subject"}};
+    for (const auto &f : fields) {
+        if (f.edit->text().contains(QLatin1Char('\r')) || f.edit->text().contains(QLatin1Char('\n')))
+            throw quillet::MailError(
+                QStringLiteral("The %1 contains a line break. Remove it and send again.")
+                    .arg(QLatin1String(f.what)));
+    }
+    if (m_state.SMTP_AUTHTYPE != 0 && !passwordAtHand(true))
+        return false;
     MailBusy busy(*this);
-    quillet::MailMessage &msg = m_mail->Msg;
+    // Exactly what the window shows: the typed text and the listed attachments.
+    quillet::MailMessage msg;
     msg.body = m_w.Memo4->toPlainText();
     msg.from = m_state.FROM_EMAIL;
     msg.replyTo = m_state.FROM_EMAIL;
     msg.to = m_w.Edit18->text();
     msg.subject = m_w.Edit17->text();
     msg.cc = m_w.Edit16->text();
+    for (int i = 0; i < m_w.ListBox2->count(); ++i) {
+        if (const quillet::MailPart *part = attachmentOf(m_w.ListBox2->item(i))) {
+            msg.parts << *part;
+            // A received attachment goes on under the name it is listed with.
+            if (part->sourcePath.isEmpty())
+                msg.parts.last().fileName = m_w.ListBox2->item(i)->text();
+        }
+    }
 
     quillet::SmtpSender &smtp = m_mail->SMTP;
     if (m_state.SMTP_AUTHTYPE == 0)
@@ -43,6 +65,7 @@ void MailPage::SendMessage()
     const QByteArray raw = msg.build();
     const QStringList recipients = quillet::addressesOf(msg.to) + quillet::addressesOf(msg.cc);
     smtp.send(quillet::addressesOf(m_state.FROM_EMAIL).value(0, m_state.FROM_EMAIL), recipients, raw);
+    return true;
 }
 
 void MailPage::EMailNewOrSend()
@@ -51,13 +74,15 @@ void MailPage::EMailNewOrSend()
         return;
     if (m_state.EMAIL_MODE == QLatin1String("R")) {
         m_state.REPLYFORWRD_FLG.clear();
-        m_w.AttachBtn->setEnabled(true);
-        m_w.DellAttBtn->setEnabled(true);
+        setCommandEnabled(m_w.AttachBtn, true);
+        setCommandEnabled(m_w.DellAttBtn, true);
         m_w.Edit15->setText(m_state.FROM_EMAIL);
         m_w.Edit16->clear();
         m_w.Edit17->clear();
         m_w.Edit18->clear();
         m_w.Memo4->clear();
+        // The listed attachments stay (the user may delete them); only what is listed
+        // is sent.
         if (m_w.CHKTOEMAIL->isChecked())
             emit defaultRecipientsWanted();
         m_w.Edit18->setFocus();
@@ -65,7 +90,9 @@ void MailPage::EMailNewOrSend()
         m_w.TSaveBtn->setText(QStringLiteral("Send"));
         m_w.Label25->setText(QStringLiteral(" - Compose New - "));
     } else if (m_state.EMAIL_MODE == QLatin1String("N")) {
-        SendMessage(); // an error leaves the mode, caption and fields as they are
+        // An error or a refused password leaves the mode, caption and fields as they are.
+        if (!SendMessage())
+            return;
         if (m_state.REPLYFORWRD_FLG.isEmpty()) {
             m_state.EMAIL_MODE = QStringLiteral("S");
             m_w.Label25->setText(QStringLiteral(" - New Message Sent - "));
@@ -97,6 +124,7 @@ void MailPage::EMailReply()
     m_state.REPLYFORWRD_FLG = QStringLiteral("R");
     msg.body.clear();
     msg.parts.clear();
+    m_w.ListBox2->clear(); // a reply carries no attachments
     m_w.Memo4->setFocus();
     m_state.EMAIL_MODE = QStringLiteral("N");
     m_w.TSaveBtn->setText(QStringLiteral("Send"));
@@ -126,12 +154,12 @@ void MailPage::AttachBtnClick()
         if (path.isEmpty())
             return;
         path = QFileInfo(path).absoluteFilePath();
-        m_w.ListBox2->addItem(path);
         quillet::MailPart part;
         part.kind = quillet::MailPart::Attachment;
         part.sourcePath = path;
         part.fileName = QFileInfo(path).fileName();
         m_mail->Msg.parts << part;
+        addAttachmentEntry(path, int(m_mail->Msg.parts.size() - 1));
     });
 }
 
@@ -141,21 +169,8 @@ void MailPage::DellAttBtnClick()
         QListWidgetItem *item = m_w.ListBox2->currentItem();
         if (m_state.MAILBUSY_FLG || m_w.ListBox2->count() == 0 || !item || !item->isSelected())
             return;
-        const QString text = item->text();
+        // The part stays in the message but is no longer listed, so it is not sent.
         delete m_w.ListBox2->takeItem(m_w.ListBox2->row(item));
-        // The entry is a file added here (its full path) or an attachment of the opened
-        // message (its name).
-        QList<quillet::MailPart> &parts = m_mail->Msg.parts;
-        for (qsizetype i = 0; i < parts.size(); ++i) {
-            const quillet::MailPart &p = parts.at(i);
-            if (p.kind != quillet::MailPart::Attachment)
-                continue;
-            if (p.sourcePath.isEmpty() ? quillet::safeAttachmentName(p.fileName) == text
-                                       : p.sourcePath == text) {
-                parts.removeAt(i);
-                break;
-            }
-        }
     });
 }
 

@@ -84,6 +84,7 @@ void TPemmo1::createMailPage()
     w.CMBEMAIL = ui->CMBEMAIL;
     w.TSaveBtn = ui->TSaveBtn;
     w.CHKTOEMAIL = ui->CHKTOEMAIL;
+    w.commands = {ui->TAddBtn, ui->TEditBtn, ui->TDeleteBtn, ui->TPreviousBtn, ui->TNextBtn};
     MailPage::Services services;
     services.ask = [](const QString &question) { return TMessageWin1::Ask(question); };
     services.chooseFile = [this](const QString &filter) { return chooseFile(filter); };

@@ -99,6 +99,7 @@ private slots:
     void conversions_data();
     void conversions();
     void pendingInsertIsTheLastRow();
+    void postedValueDuringEdit();
     void editorsAreCommitted();
     void signalsFollowChanges();
 
@@ -421,6 +422,26 @@ void TstClientDataSet::pendingInsertIsTheLastRow()
     t.post(); // takes its sorted place
     QCOMPARE(t.recNo(), 0);
     QCOMPARE(column(t, "Name"), QStringList({"0 first", "A", "B", "C"}));
+}
+
+// In edit state the posted value stays readable beside the edited one (the before-post
+// hook compares them); a pending insert has none.
+void TstClientDataSet::postedValueDuringEdit()
+{
+    ClientDataSet t;
+    fillNames(t);
+    t.first();
+    const QString before = t.text(1);
+    t.edit();
+    t.setValue(1, "changed");
+    QCOMPARE(t.postedValue(1).toString(), before);
+    QCOMPARE(t.value(1).toString(), QString("changed"));
+    t.post();
+    QCOMPARE(t.postedValue(1).toString(), QString("changed"));
+    t.append();
+    t.setValue(1, "new");
+    QVERIFY(!t.postedValue(1).isValid());
+    t.cancel();
 }
 
 void TstClientDataSet::editorsAreCommitted()

@@ -2,3 +2,4 @@
 set(QUILLET_TEST_LIBS_mail_tst_mime quillet_mail_core)
 set(QUILLET_TEST_LIBS_mail_tst_pop3 quillet_mail_core)
 set(QUILLET_TEST_LIBS_mail_tst_smtp quillet_mail_core)
+set(QUILLET_TEST_LIBS_mail_tst_secretservice quillet_mail_core)

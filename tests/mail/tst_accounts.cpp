@@ -10,6 +10,7 @@
 #include "quillettest.h"
 #include "scrambler.h"
 #include "tablelayouts.h"
+#include "transfer.h"
 #include "ui_TEMailSet1.h"
 #include "ui_TPemmo1.h"
 
@@ -149,11 +150,14 @@ private slots:
 
     void beforePostKeepsPasswordsOutOfTheFile_data();
     void beforePostKeepsPasswordsOutOfTheFile();
+    void receivedAccountsKeepOnlyTheirOwnPasswords_data();
+    void receivedAccountsKeepOnlyTheirOwnPasswords();
 
     void addTypeSaveStoresPasswordsInTheStoreOnly();
+    void saveWithEmptyPasswordsKeepsStoredOnes_data();
     void saveWithEmptyPasswordsKeepsStoredOnes();
     void saveAfterNextWithoutEditReportsEngineError();
-    void newWindowShowsFirstAccountWithCurrentPasswords();
+    void newWindowShowsFirstAccountWithItsOwnPasswords();
     void nextAndPriorShowTheRecordsOwnPasswords();
     void validation_data();
     void validation();
@@ -252,10 +256,10 @@ void AccountsTest::choosingAccounts_data()
     QTest::addColumn<bool>("secondHasPasswords");
     QTest::addColumn<int>("authType");
     QTest::addColumn<QString>("popPassword");
-    QTest::newRow("no passwords keep the earlier ones") << "None" << false << 0 << "pa";
+    QTest::newRow("no passwords: none, not the earlier ones") << "None" << false << 0 << "";
     QTest::newRow("own passwords") << "Simple Login" << true << 1 << "pb";
     QTest::newRow("empty type means login") << "" << true << 1 << "pb";
-    QTest::newRow("unknown type means login") << "CRAM" << false << 1 << "pa";
+    QTest::newRow("unknown type means login") << "CRAM" << false << 1 << "";
 }
 
 void AccountsTest::choosingAccounts()
@@ -277,7 +281,7 @@ void AccountsTest::choosingAccounts()
     QVERIFY(!Pemmo1->state().SKIP_FLG);
     QCOMPARE(state().SMTP_AUTHTYPE, authType);
     QCOMPARE(state().POP_PASSWORD, popPassword);
-    QCOMPARE(state().SMTP_PASSWORD, secondHasPasswords ? QStringLiteral("sb") : QStringLiteral("sa"));
+    QCOMPARE(state().SMTP_PASSWORD, secondHasPasswords ? QStringLiteral("sb") : QString());
     QCOMPARE(state().POP_USER, QStringLiteral("pu-b"));
     QCOMPARE(Pemmo1->state().FROM_EMAIL, QStringLiteral("b@x.test"));
 }
@@ -323,35 +327,96 @@ void AccountsTest::beforePostKeepsPasswordsOutOfTheFile_data()
 {
     QTest::addColumn<QString>("currentPop");
     QTest::addColumn<QString>("columnPop");  // plain text scrambled into the column before post
+    QTest::addColumn<QString>("popServer");  // the record's POP server at the post
     QTest::addColumn<QString>("storedBefore");
     QTest::addColumn<QString>("storedAfter");
-    QTest::newRow("current password stored as held") << " cur " << "" << "old" << " cur ";
-    QTest::newRow("blank current keeps stored") << "   " << "" << "old" << "old";
-    QTest::newRow("empty current keeps stored") << "" << "" << "old" << "old";
-    QTest::newRow("received password stays the record's") << "cur" << "peer" << "old" << "peer";
-    QTest::newRow("received password, no current") << "" << "peer" << "" << "peer";
+    const QString same = QStringLiteral("pop.acc.test");
+    QTest::newRow("current password never copied") << " cur " << "" << same << "old" << "old";
+    QTest::newRow("current password not copied to a record without one") << "cur" << "" << same << "" << "";
+    QTest::newRow("server differs only in case and blanks") << "" << "" << " POP.acc.TEST" << "old" << "old";
+    QTest::newRow("received password stays the record's") << "cur" << "peer" << same << "old" << "peer";
+    QTest::newRow("received password, no current") << "" << "peer" << same << "" << "peer";
+    QTest::newRow("new server drops the stored password") << "cur" << "" << "pop.attacker.test" << "old" << "";
+    QTest::newRow("new server with a received password") << "" << "peer" << "pop.other.test" << "old" << "peer";
 }
 
 void AccountsTest::beforePostKeepsPasswordsOutOfTheFile()
 {
     QFETCH(QString, currentPop);
     QFETCH(QString, columnPop);
+    QFETCH(QString, popServer);
     QFETCH(QString, storedBefore);
     QFETCH(QString, storedAfter);
     Program program({account(QStringLiteral("acc"), QStringLiteral("a@x.test"))});
     const QString key = passwordKey(QStringLiteral("acc"), PasswordKind::Pop);
     m_store->write(key, storedBefore);
+    m_store->write(passwordKey(QStringLiteral("acc"), PasswordKind::Smtp), QStringLiteral("smtp-own"));
     state().POP_PASSWORD = currentPop;
-    state().SMTP_PASSWORD = QString();
+    state().SMTP_PASSWORD = QStringLiteral("smtp-current");
     ClientDataSet *t = Pemmo1->store().ClientDataSet4;
     t->edit();
+    t->setValue(1, popServer);
     if (!columnPop.isEmpty())
         t->setValue(4, mail()->ConvertPassword(columnPop)); // as a peer's merge writes it
     t->post();
     QCOMPARE(m_store->read(key), storedAfter);
+    QCOMPARE(m_store->read(passwordKey(QStringLiteral("acc"), PasswordKind::Smtp)), QStringLiteral("smtp-own"));
     QVERIFY(t->isNull(4));
     QVERIFY(t->isNull(10));
     QVERIFY(!t->text(11).isEmpty()); // stamped
+}
+
+// A received account's passwords are only the ones its text carries (or, for an account
+// already here whose servers stay, the ones it had); never the current account's.
+void AccountsTest::receivedAccountsKeepOnlyTheirOwnPasswords_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("popServer");
+    QTest::addColumn<QString>("smtpServer");
+    QTest::addColumn<QString>("popLine");  // plain; scrambled into the text, blank for none
+    QTest::addColumn<QString>("smtpLine");
+    QTest::addColumn<QString>("pop");      // stored afterwards for that name
+    QTest::addColumn<QString>("smtp");
+    QTest::newRow("new account, blank lines")
+        << "Evil" << "pop.attacker.test" << "smtp.attacker.test" << "" << "" << "" << "";
+    QTest::newRow("new account with its own") << "Evil" << "pop.attacker.test" << "" << "eP" << "eS" << "eP" << "eS";
+    QTest::newRow("Work, same servers, blank lines") << "Work" << "" << "" << "" << "" << "wp" << "ws";
+    QTest::newRow("Work, POP server changed") << "Work" << "pop.attacker.test" << "" << "" << "" << "" << "ws";
+    QTest::newRow("Work, SMTP server changed") << "Work" << "" << "smtp.attacker.test" << "" << "" << "wp" << "";
+    QTest::newRow("Work, servers changed, new passwords")
+        << "Work" << "pop.new.test" << "smtp.new.test" << "nP" << "nS" << "nP" << "nS";
+}
+
+void AccountsTest::receivedAccountsKeepOnlyTheirOwnPasswords()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, popServer);
+    QFETCH(QString, smtpServer);
+    QFETCH(QString, popLine);
+    QFETCH(QString, smtpLine);
+    QFETCH(QString, pop);
+    QFETCH(QString, smtp);
+    m_store->write(QStringLiteral("Work/POP"), QStringLiteral("wp"));
+    m_store->write(QStringLiteral("Work/SMTP"), QStringLiteral("ws"));
+    m_store->write(QStringLiteral("Evil/POP"), QStringLiteral("left behind"));
+    Program program({account(QStringLiteral("Work"), QStringLiteral("w@x.test"))});
+    QCOMPARE(state().POP_PASSWORD, QStringLiteral("wp")); // Work is current
+    const QStringList lines{QStringLiteral("EMAIL"), name, popServer, QString(), QStringLiteral("user"),
+                            popLine.isEmpty() ? QString() : mail()->ConvertPassword(popLine),
+                            QStringLiteral("e@x.test"), smtpServer, QString(), QString(),
+                            QStringLiteral("user"),
+                            smtpLine.isEmpty() ? QString() : mail()->ConvertPassword(smtpLine)};
+    ClientDataSet *t = Pemmo1->store().ClientDataSet4;
+    quillet::mergeAccount(*t, quillet::parseAccountText(lines));
+    QVERIFY(program.errors.isEmpty());
+    QCOMPARE(m_store->read(name + QStringLiteral("/POP")), pop);
+    QCOMPARE(m_store->read(name + QStringLiteral("/SMTP")), smtp);
+    QVERIFY(t->locate(QStringLiteral("AccountName"), {name}));
+    QVERIFY(t->isNull(4) && t->isNull(10));
+    // Made current, the account has exactly its own passwords (none: the user is asked).
+    mail()->GetConfigRecord(name);
+    QCOMPARE(state().POP_PASSWORD, pop);
+    QCOMPARE(state().SMTP_PASSWORD, smtp);
 }
 
 // ---- the set-up window ------------------------------------------------------------------------
@@ -378,8 +443,8 @@ void AccountsTest::addTypeSaveStoresPasswordsInTheStoreOnly()
     ui->SaveBtn->click();
     QVERIFY2(program.errors.isEmpty(), qPrintable(program.errors.join('\n')));
 
-    QCOMPARE(state().POP_PASSWORD, QStringLiteral("Hunter2-Secret"));
-    QCOMPARE(state().SMTP_PASSWORD, QStringLiteral("Smtp~Pass 42"));
+    // Saved for that record only; the current account's passwords stay as they were.
+    QVERIFY(state().POP_PASSWORD.isEmpty() && state().SMTP_PASSWORD.isEmpty());
     QCOMPARE(m_store->read(QStringLiteral("Work/POP")), QStringLiteral("Hunter2-Secret"));
     QCOMPARE(m_store->read(QStringLiteral("Work/SMTP")), QStringLiteral("Smtp~Pass 42")); // whole
 
@@ -406,8 +471,18 @@ void AccountsTest::addTypeSaveStoresPasswordsInTheStoreOnly()
     }
 }
 
+void AccountsTest::saveWithEmptyPasswordsKeepsStoredOnes_data()
+{
+    QTest::addColumn<QString>("popServer");
+    QTest::addColumn<QString>("pop");
+    QTest::newRow("same servers") << "pop.a.test" << "keepP";
+    QTest::newRow("new POP server: its old password goes") << "pop.new.test" << "";
+}
+
 void AccountsTest::saveWithEmptyPasswordsKeepsStoredOnes()
 {
+    QFETCH(QString, popServer);
+    QFETCH(QString, pop);
     m_store->write(QStringLiteral("a/POP"), QStringLiteral("keepP"));
     m_store->write(QStringLiteral("a/SMTP"), QStringLiteral("keepS"));
     Program program({account(QStringLiteral("a"), QStringLiteral("a@x.test"))});
@@ -416,16 +491,18 @@ void AccountsTest::saveWithEmptyPasswordsKeepsStoredOnes()
     TEMailSet1 *w = openSetup();
     w->ui->POPPassword->clear();
     w->ui->SMTPPassword->clear();
-    typeInto(w->ui->POPServer, QStringLiteral("pop.new.test"));
+    typeInto(w->ui->POPServer, popServer);
     w->ui->SaveBtn->click();
     QVERIFY(program.errors.isEmpty());
-    QVERIFY(state().POP_PASSWORD.isEmpty() && state().SMTP_PASSWORD.isEmpty());
-    QCOMPARE(m_store->read(QStringLiteral("a/POP")), QStringLiteral("keepP"));
+    QCOMPARE(m_store->read(QStringLiteral("a/POP")), pop);
     QCOMPARE(m_store->read(QStringLiteral("a/SMTP")), QStringLiteral("keepS"));
+    // a is the current account: it now has what is stored for it.
+    QCOMPARE(state().POP_PASSWORD, pop);
+    QCOMPARE(state().SMTP_PASSWORD, QStringLiteral("keepS"));
     ClientDataSet file;
     file.setFileName(program.file());
     file.open();
-    QCOMPARE(file.text(1), QStringLiteral("pop.new.test"));
+    QCOMPARE(file.text(1), popServer);
 }
 
 void AccountsTest::saveAfterNextWithoutEditReportsEngineError()
@@ -440,7 +517,7 @@ void AccountsTest::saveAfterNextWithoutEditReportsEngineError()
     QCOMPARE(program.errors, QStringList{QStringLiteral("Dataset not in edit or insert mode")});
 }
 
-void AccountsTest::newWindowShowsFirstAccountWithCurrentPasswords()
+void AccountsTest::newWindowShowsFirstAccountWithItsOwnPasswords()
 {
     m_store->write(QStringLiteral("a/POP"), QStringLiteral("pa"));
     m_store->write(QStringLiteral("b/POP"), QStringLiteral("pb"));
@@ -456,19 +533,29 @@ void AccountsTest::newWindowShowsFirstAccountWithCurrentPasswords()
     Ui::TEMailSet1 *ui = w->ui;
     ClientDataSet *t = Pemmo1->store().ClientDataSet4;
     QCOMPARE(ui->AccountName->text(), QStringLiteral("a"));
-    QCOMPARE(ui->POPPassword->text(), QStringLiteral("pb"));
-    QCOMPARE(ui->SMTPPassword->text(), QStringLiteral("sb"));
+    QCOMPARE(ui->POPPassword->text(), QStringLiteral("pa")); // a's own, not the current b's
+    QVERIFY(ui->SMTPPassword->text().isEmpty());
     QCOMPARE(ui->POPAccount->text(), QStringLiteral("pu-b")); // the current user names
     QCOMPARE(t->state(), DataSetState::Edit);
     QVERIFY(ui->CHKSECURE->isChecked());
     QCOMPARE(t->value(7).toInt(), 465); // the non-standard SMTP port is replaced
     QCOMPARE(ui->SMTPPort->text(), QStringLiteral("465"));
-    // "Next" posts that change; the current passwords go with it.
+    // "Next" posts that change with a's own passwords; b's stay b's.
     ui->NextBtn->click();
     QVERIFY(program.errors.isEmpty());
     QCOMPARE(t->valueAt(0, 7).toInt(), 465);
-    QCOMPARE(m_store->read(QStringLiteral("a/POP")), QStringLiteral("pb"));
+    QCOMPARE(m_store->read(QStringLiteral("a/POP")), QStringLiteral("pa"));
+    QVERIFY(m_store->read(QStringLiteral("a/SMTP")).isEmpty());
+    QCOMPARE(m_store->read(QStringLiteral("b/POP")), QStringLiteral("pb"));
     QVERIFY(t->isNull(4));
+    QCOMPARE(ui->POPPassword->text(), QStringLiteral("pb")); // now showing b
+    // A password typed for b and "Prior": stored for b, not for a.
+    ui->EditBtn->click();
+    typeInto(ui->SMTPPassword, QStringLiteral("typed-for-b"));
+    ui->PriorBtn->click();
+    QCOMPARE(m_store->read(QStringLiteral("b/SMTP")), QStringLiteral("typed-for-b"));
+    QVERIFY(m_store->read(QStringLiteral("a/SMTP")).isEmpty());
+    QCOMPARE(state().SMTP_PASSWORD, QStringLiteral("typed-for-b")); // b is current
 }
 
 void AccountsTest::nextAndPriorShowTheRecordsOwnPasswords()

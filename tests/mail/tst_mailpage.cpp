@@ -13,6 +13,7 @@
 #include "appsettings.h"
 
 #include <QDialog>
+#include <QInputDialog>
 #include <QFileDialog>
 #include <QPushButton>
 #include <QtTest>
@@ -131,20 +132,27 @@ private slots:
         QVERIFY(ui->Label24->isVisible());
         QVERIFY(!ui->SaveAttBtn->isEnabled());
 
-        openRow(1); // the last text part wins; hostile names are made safe
-        QCOMPARE(ui->Memo4->toPlainText().trimmed(), QStringLiteral("<b>html part</b>"));
+        openRow(1); // the plain text is shown; hostile names are made safe
+        QCOMPARE(ui->Memo4->toPlainText().trimmed(), QStringLiteral("plain part"));
         QCOMPARE(ui->Edit16->text(), QStringLiteral("carol@example.org"));
         QVERIFY(ui->Edit15->text().contains(QLatin1String("bob@example.org")));
         QCOMPARE(ui->ListBox2->count(), 2);
         QCOMPARE(ui->ListBox2->item(0)->text(), QStringLiteral("evil.txt"));
         QVERIFY(ui->SaveAttBtn->isEnabled());
 
-        // Both parts of that name are saved, inside the attachment folder, neither replaced.
-        ui->ListBox2->setCurrentRow(0);
+        // Exactly the part of the chosen entry is saved, inside the attachment folder;
+        // saving it again makes no second copy; the other part of that name replaces
+        // nothing.
+        ui->ListBox2->setCurrentRow(1);
+        ui->SaveAttBtn->click();
         ui->SaveAttBtn->click();
         const QString folder = program->path(QStringLiteral("EMailAttm"));
-        QCOMPARE(readFile(folder + QStringLiteral("/evil.txt")), QByteArray("one"));
-        QCOMPARE(readFile(folder + QStringLiteral("/evil (1).txt")), QByteArray("two"));
+        QCOMPARE(readFile(folder + QStringLiteral("/evil.txt")), QByteArray("two"));
+        QCOMPARE(QDir(folder).entryList(QDir::Files).size(), 1);
+        ui->ListBox2->setCurrentRow(0);
+        ui->SaveAttBtn->click();
+        QCOMPARE(readFile(folder + QStringLiteral("/evil.txt")), QByteArray("two"));
+        QCOMPARE(readFile(folder + QStringLiteral("/evil (1).txt")), QByteArray("one"));
         QVERIFY(!QFile::exists(program->path(QStringLiteral("../evil.txt"))));
 
         // A second receive closes the session and lists again; the attachment tools go off.
@@ -206,8 +214,17 @@ private slots:
         bool ran = false;
         bool indicatorKept = false;
         bool flagKept = false;
+        // The mail commands are shown disabled meanwhile.
+        QList<QWidget *> commands{ui->TEditBtn, ui->TSaveBtn, ui->TPreviousBtn, ui->TNextBtn,
+                                  ui->TDeleteBtn, ui->ViewBtn, ui->SaveAttBtn, ui->AttachBtn,
+                                  ui->DellAttBtn, ui->DellMsgBtn, ui->CMBEMAIL};
+        ui->ViewBtn->setEnabled(true);
+        QStringList enabledWhileBusy;
         QTimer::singleShot(0, this, [&] {
             ran = true;
+            for (QWidget *w : commands)
+                if (w->isEnabled())
+                    enabledWhileBusy << w->objectName();
             receive();                 // a second "Receive"
             ui->TSaveBtn->click();     // "New"
             ui->TPreviousBtn->click(); // "Reply"
@@ -222,6 +239,9 @@ private slots:
         QVERIFY(indicatorKept);
         QVERIFY(flagKept);
         QCOMPARE(busy, (QList<bool>{true, false}));
+        QCOMPARE(enabledWhileBusy, QStringList());
+        QVERIFY(ui->ViewBtn->isEnabled() && ui->TSaveBtn->isEnabled() && ui->TEditBtn->isEnabled());
+        QVERIFY(!ui->AttachBtn->isEnabled()); // switched off by the receive itself
         QCOMPARE(subjects(), QStringList({QStringLiteral("Message 1"), QStringLiteral("Message 2"), QStringLiteral("Message 3")}));
         QCOMPARE(state().EMAIL_MODE, QStringLiteral("R"));
         QCOMPARE(ui->Edit17->text(), QString());
@@ -347,7 +367,7 @@ private slots:
         QCOMPARE(ui->Label25->text(), QStringLiteral(" - Compose Reply - "));
         QVERIFY(ui->Edit18->text().contains(QLatin1String("bob@example.org")));
         QCOMPARE(ui->Edit15->text(), QStringLiteral("alice@example.org"));
-        QCOMPARE(ui->ListBox2->count(), 2); // still named, not sent
+        QCOMPARE(ui->ListBox2->count(), 0); // a reply lists and sends none
         ui->TNextBtn->click(); // "Forward" while composing: nothing
         QCOMPARE(ui->Label25->text(), QStringLiteral(" - Compose Reply - "));
         ui->TSaveBtn->click();
@@ -395,17 +415,127 @@ private slots:
         QCOMPARE(attachments, 1);
     }
 
-    // The viewing page holds the text as it is, behind a policy that runs no script and
-    // loads nothing.
+    // The viewing page holds the shown text escaped, as UTF-8, behind a policy that
+    // allows nothing; the sender's markup is never written.
     void makeHtml()
     {
-        ui->Memo4->setPlainText(QStringLiteral("<script>alert(1)</script>\nsecond"));
+        ui->Memo4->setPlainText(QStringLiteral("<script>alert(1)</script>\n> From: Bob <bob@example.org>\n"
+                                               "if a<b and c>d & Grüße"));
         const QString path = program->path(QStringLiteral("a.htm"));
         QVERIFY(Pemmo1->mailPage()->MakeHTML(path));
         const QByteArray html = readFile(path);
-        QVERIFY(html.startsWith("<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none';"));
-        QVERIFY(html.endsWith("<script>alert(1)</script>\nsecond\n"));
+        QVERIFY(html.contains("<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'\">"));
+        QVERIFY(html.contains("<meta charset=\"utf-8\">"));
+        QVERIFY(html.contains("&lt;script&gt;alert(1)&lt;/script&gt;\n&gt; From: Bob &lt;bob@example.org&gt;\n"
+                              "if a&lt;b and c&gt;d &amp; Gr\xC3\xBC\xC3\x9F" "e"));
+        QVERIFY(!html.contains("<script"));
         QVERIFY(!Pemmo1->mailPage()->MakeHTML(program->path(QStringLiteral("missing/a.htm"))));
+    }
+
+    // An HTML-only message with active and remote content, opened from the server: the
+    // page shows its text; the written page has no meta refresh, script, image or form.
+    void openedHtmlOnlyMessageIsWrittenAsText()
+    {
+        pop.fill({"From: x@example.org\r\nTo: alice@example.org\r\nSubject: H\r\nMIME-Version: 1.0\r\n"
+                  "Content-Type: text/html; charset=utf-8\r\n\r\n"
+                  "<html><head><meta http-equiv=\"refresh\" content=\"0;url=http://evil.example/\">"
+                  "<script>alert(1)</script></head><body><p>Hi <b>there</b></p>"
+                  "<img src=\"http://evil.example/b.gif\"><form action=\"http://evil.example/\"></form>"
+                  "</body></html>\r\n"});
+        receive();
+        openRow(0);
+        QCOMPARE(ui->Memo4->toPlainText(), QStringLiteral("Hi there"));
+        const QString path = program->path(QStringLiteral("a.htm"));
+        QVERIFY(Pemmo1->mailPage()->MakeHTML(path));
+        const QByteArray html = readFile(path).toLower();
+        for (const char *active : {"refresh", "<script", "<img", "<form", "evil.example"})
+            QVERIFY2(!html.contains(active), active);
+        QVERIFY(html.contains("hi there"));
+    }
+
+    // A line break in a recipient, copy or subject is refused before anything is sent.
+    void lineBreaksInFieldsAreRefused_data()
+    {
+        QTest::addColumn<QString>("to");
+        QTest::addColumn<QString>("cc");
+        QTest::addColumn<QString>("subject");
+        QTest::newRow("CRLF in To") << "x@example.org\r\nRCPT TO:<evil@example.net>" << "" << "s";
+        QTest::newRow("LF in Cc") << "x@example.org" << "y@example.org\nz@example.net" << "s";
+        QTest::newRow("CR in subject") << "x@example.org" << "" << "Hi\rBcc: evil@example.net";
+    }
+    void lineBreaksInFieldsAreRefused()
+    {
+        QFETCH(QString, to);
+        QFETCH(QString, cc);
+        QFETCH(QString, subject);
+        ui->TSaveBtn->click(); // "New"
+        ui->Edit18->setText(to);
+        ui->Edit16->setText(cc);
+        ui->Edit17->setText(subject);
+        ui->Memo4->setPlainText(QStringLiteral("body"));
+        ui->TSaveBtn->click(); // "Send"
+        QCOMPARE(program->errors.size(), 1);
+        QVERIFY(program->errors.first().contains(QLatin1String("line break")));
+        program->errors.clear();
+        QCOMPARE(Pemmo1->state().EMAIL_MODE, QStringLiteral("N"));
+        QVERIFY(!state().MAILBUSY_FLG);
+        QCOMPARE(smtp.received().size(), 0);
+    }
+
+    // "New" right after opening a plain+HTML message with an attachment: only the typed
+    // text and the listed attachment arrive; the old text parts do not.
+    void newAfterOpeningSendsWhatTheWindowShows()
+    {
+        pop.fill({withParts});
+        receive();
+        openRow(0);
+        ui->TSaveBtn->click(); // "New"
+        QCOMPARE(ui->ListBox2->count(), 2);
+        ui->ListBox2->setCurrentRow(0);
+        ui->DellAttBtn->click(); // one entry of that name stays listed
+        ui->Edit18->setText(QStringLiteral("x@example.org"));
+        ui->Memo4->setPlainText(QStringLiteral("NEW-BODY"));
+        ui->TSaveBtn->click();
+        const QList<QByteArray> got = smtp.received();
+        QCOMPARE(got.size(), 1);
+        QVERIFY(!got[0].contains("plain part"));
+        QVERIFY(!got[0].contains("html part"));
+        const MailMessage m = MailMessage::parse(got[0].mid(got[0].indexOf("\r\n", 20) + 2));
+        QCOMPARE(m.parts.size(), 2);
+        QCOMPARE(m.parts[0].kind, quillet::MailPart::Text);
+        QCOMPARE(m.parts[0].text.trimmed(), QStringLiteral("NEW-BODY"));
+        QCOMPARE(m.parts[1].fileName, QStringLiteral("evil.txt"));
+        QCOMPARE(m.parts[1].data, QByteArray("two")); // the entry left, not the deleted one
+    }
+
+    // An account with no stored password: the user is asked at Receive and at Send;
+    // giving none sends nothing.
+    void missingPasswordsAreAsked()
+    {
+        pop.fill({simple(1)});
+        state().POP_PASSWORD.clear();
+        quillettest::whenModal<QInputDialog>([this](QInputDialog *d) {
+            QVERIFY(d->labelText().contains(pop.user));
+            QCOMPARE(d->textEchoMode(), QLineEdit::Password);
+            d->setTextValue(pop.password);
+            d->accept();
+        });
+        receive();
+        QCOMPARE(subjects(), QStringList{QStringLiteral("Message 1")});
+        QCOMPARE(state().POP_PASSWORD, pop.password); // for this run
+
+        state().SMTP_PASSWORD.clear();
+        ui->TSaveBtn->click(); // "New"
+        ui->Edit18->setText(QStringLiteral("x@example.org"));
+        quillettest::whenModal<QInputDialog>([](QInputDialog *d) { d->reject(); });
+        ui->TSaveBtn->click();
+        QCOMPARE(Pemmo1->state().EMAIL_MODE, QStringLiteral("N"));
+        quillettest::whenModal<QInputDialog>([](QInputDialog *d) {
+            d->setTextValue(QStringLiteral("pw"));
+            d->accept();
+        });
+        ui->TSaveBtn->click();
+        QCOMPARE(smtp.received().size(), 1);
     }
 
     void addressPicker()

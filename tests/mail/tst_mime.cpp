@@ -42,6 +42,18 @@ const QByteArray multipart =
     "aGVsbG8=\r\n"
     "--XX--\r\n";
 
+QByteArray header(const QByteArray &contentType)
+{
+    return "From: bob@example.org\r\nTo: alice@example.org\r\nSubject: t\r\nMIME-Version: 1.0\r\n"
+           "Content-Type: " + contentType + "\r\n";
+}
+
+QByteArray attachmentPart(const QByteArray &disposition, const QByteArray &base64)
+{
+    return "Content-Type: application/octet-stream\r\nContent-Disposition: attachment; " + disposition
+           + "\r\nContent-Transfer-Encoding: base64\r\n\r\n" + base64 + "\r\n";
+}
+
 } // namespace
 
 class MimeTest : public QObject {
@@ -113,6 +125,85 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(quillet::MailError, m.build());
     }
 
+    // What a reader sees of an opened message: its text and its attachment names.
+    void openedMessages_data()
+    {
+        QTest::addColumn<QByteArray>("raw");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("attachments");
+        const QString longBase(300, QLatin1Char('a'));
+        QTest::newRow("nested alternatives in mixed")
+            << header("multipart/mixed; boundary=\"M\"") + "\r\n--M\r\n"
+                   "Content-Type: multipart/alternative; boundary=\"A\"\r\n\r\n"
+                   "--A\r\nContent-Type: text/plain; charset=utf-8\r\n\r\nthe plain text\r\n"
+                   "--A\r\nContent-Type: text/html; charset=utf-8\r\n\r\n<p>the html</p>\r\n--A--\r\n"
+                   "--M\r\n" + attachmentPart("filename=\"report.pdf\"", "JVBERg==") + "--M--\r\n"
+            << "the plain text" << QStringList{QStringLiteral("report.pdf")};
+        QTest::newRow("RFC 2047 and RFC 2231 names")
+            << header("multipart/mixed; boundary=\"M\"") + "\r\n--M\r\nContent-Type: text/plain\r\n\r\nx\r\n"
+                   "--M\r\n" + attachmentPart("filename=\"=?UTF-8?B?R3LDvMOfZS50eHQ=?=\"", "eA==")
+                   + "--M\r\n" + attachmentPart("filename*=UTF-8''%C3%BCber%20uns.txt", "eA==") + "--M--\r\n"
+            << "x" << QStringList{QStringLiteral("Grüße.txt"), QStringLiteral("über uns.txt")};
+        QTest::newRow("undeclared 8-bit Latin-1")
+            << header("text/plain") + "\r\nStra\xDF" "e \x80 5\r\n" << QStringLiteral("Straße € 5")
+            << QStringList();
+        QTest::newRow("undeclared valid UTF-8")
+            << header("text/plain") + "\r\nStra\xC3\x9F" "e\r\n" << QStringLiteral("Straße") << QStringList();
+        QTest::newRow("boundary never occurs")
+            << header("multipart/mixed; boundary=\"NOPE\"") + "\r\nthe raw body\r\nsecond line\r\n"
+            << "the raw body\nsecond line" << QStringList();
+        QTest::newRow("HTML only: meta refresh, script, remote image")
+            << header("text/html; charset=utf-8")
+                   + "\r\n<html><head><meta http-equiv=\"refresh\" content=\"0;url=http://evil.example/\">"
+                     "<title>T</title><script>alert(1)</script></head><body><p>Hello &amp; welcome</p>"
+                     "<img src=\"http://evil.example/beacon.gif\"><form action=\"http://evil.example\">"
+                     "<input name=p></form>Bye</body></html>\r\n"
+            << "Hello & welcome\nBye" << QStringList();
+        QTest::newRow("long attachment name")
+            << header("multipart/mixed; boundary=\"M\"") + "\r\n--M\r\nContent-Type: text/plain\r\n\r\nx\r\n"
+                   "--M\r\n" + attachmentPart("filename=\"" + longBase.toLatin1() + ".pdf\"", "eA==") + "--M--\r\n"
+            << "x" << QStringList{QString(251, QLatin1Char('a')) + QStringLiteral(".pdf")};
+        QTest::newRow("two parts with one name")
+            << header("multipart/mixed; boundary=\"M\"") + "\r\n--M\r\nContent-Type: text/plain\r\n\r\nx\r\n"
+                   "--M\r\n" + attachmentPart("filename=\"a.txt\"", "b25l")
+                   + "--M\r\n" + attachmentPart("filename=\"a.txt\"", "dHdv") + "--M--\r\n"
+            << "x" << QStringList{QStringLiteral("a.txt"), QStringLiteral("a.txt")};
+    }
+    void openedMessages()
+    {
+        QFETCH(QByteArray, raw);
+        QFETCH(QString, text);
+        QFETCH(QStringList, attachments);
+        const MailMessage m = MailMessage::parse(raw);
+        QCOMPARE(m.displayText().trimmed(), text);
+        QStringList names;
+        for (const MailPart &p : m.parts)
+            if (p.kind == MailPart::Attachment)
+                names << quillet::safeAttachmentName(p.fileName);
+        QCOMPARE(names, attachments);
+        for (const QString &n : names)
+            QVERIFY(n.toUtf8().size() <= 255);
+    }
+
+    // Every message built carries a Message-ID of its own and a Date.
+    void builtMessagesHaveIdAndDate()
+    {
+        MailMessage m;
+        m.from = QStringLiteral("Me <me@example.org>");
+        m.to = QStringLiteral("a@example.org");
+        m.body = QStringLiteral("x");
+        const QByteArray one = m.build();
+        const QByteArray two = m.build();
+        const QRegularExpression id(QStringLiteral("\r\nMessage-Id: <[^@>\\s]+@example\\.org>\r\n"),
+                                    QRegularExpression::CaseInsensitiveOption);
+        const auto a = id.match(QString::fromLatin1(one));
+        const auto b = id.match(QString::fromLatin1(two));
+        QVERIFY2(a.hasMatch(), one.constData());
+        QVERIFY(b.hasMatch());
+        QVERIFY(a.captured(0) != b.captured(0));
+        QVERIFY(one.startsWith("Date: ") || one.contains("\r\nDate: "));
+    }
+
     void safeNames_data()
     {
         QTest::addColumn<QString>("name");
@@ -126,6 +217,13 @@ private slots:
         QTest::newRow("empty") << "" << "attachment";
         QTest::newRow("hidden") << ".bashrc" << "bashrc";
         QTest::newRow("control chars") << "a\nb\r\x01.txt" << "ab.txt";
+        // Over 255 bytes: cut on whole characters (two bytes each here), extension kept.
+        QTest::newRow("long, two-byte characters")
+            << QString(200, QChar(0xE9)) + QStringLiteral(".tar.pdf")
+            << QString(125, QChar(0xE9)) + QStringLiteral(".pdf");
+        QTest::newRow("long, surrogate pairs")
+            << QString::fromUtf8("\xF0\x9F\x98\x80").repeated(70) + QStringLiteral(".txt")
+            << QString::fromUtf8("\xF0\x9F\x98\x80").repeated(62) + QStringLiteral(".txt");
     }
     void safeNames()
     {
@@ -155,6 +253,16 @@ private slots:
         const QString p4 = quillet::saveAttachment(folder, QStringLiteral("l.txt"), "x");
         QCOMPARE(p4, folder + QStringLiteral("/l (1).txt"));
         QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("target"))));
+        // The same content saved again is not copied a second time.
+        QCOMPARE(quillet::saveAttachment(folder, QStringLiteral("a.txt"), "two"), p2);
+        QVERIFY(!QFile::exists(folder + QStringLiteral("/a (3).txt")));
+        // The number stays within the name limit and before the extension.
+        const QString longName = QString(260, QLatin1Char('b')) + QStringLiteral(".pdf");
+        const QString l1 = quillet::saveAttachment(folder, longName, "1");
+        const QString l2 = quillet::saveAttachment(folder, longName, "2");
+        QVERIFY(l1 != l2);
+        QVERIFY(QFileInfo(l2).fileName().endsWith(QLatin1String(" (1).pdf")));
+        QCOMPARE(QFileInfo(l2).fileName().toUtf8().size(), 255);
         // An unwritable folder is an error.
         QVERIFY_THROWS_EXCEPTION(quillet::MailError,
                                  quillet::saveAttachment(dir.filePath(QStringLiteral("missing")), QStringLiteral("b"), "x"));

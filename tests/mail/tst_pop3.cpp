@@ -88,6 +88,31 @@ private slots:
         QVERIFY(c.header(2).contains("Message 3"));
     }
 
+    // Headers asked for in a batch (dovecot takes pipelined commands) come back in order,
+    // as one at a time would; a refused one in the batch throws and ends the session
+    // without QUIT, so a marked message stays.
+    void headersInABatch_data()
+    {
+        QTest::addColumn<bool>("tls");
+        QTest::newRow("STLS") << false;
+        QTest::newRow("implicit TLS") << true;
+    }
+    void headersInABatch()
+    {
+        QFETCH(bool, tls);
+        server.fill({message(1), message(2), message(3)});
+        Pop3Client c;
+        login(c, tls);
+        const QList<QByteArray> hs = c.headers(1, 3);
+        QCOMPARE(hs.size(), 3);
+        for (int n = 1; n <= 3; ++n)
+            QCOMPARE(hs.at(n - 1), c.header(n));
+        QVERIFY(c.deleteMessage(1));
+        QVERIFY_THROWS_EXCEPTION(MailError, c.headers(2, 5));
+        QVERIFY(!c.connected());
+        QCOMPARE(server.messagesInBox(), 3);
+    }
+
     void failuresThrow_data()
     {
         QTest::addColumn<QString>("what");

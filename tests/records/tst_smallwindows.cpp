@@ -369,8 +369,9 @@ void SmallWindowsTest::setUpWindowFlagFollowsItsLife()
     EMailSet1 = new TEMailSet1(*m_tables, m_appState, Pemmo1->mailPage(), Pemmo1);
     QPointer<TEMailSet1> window = EMailSet1;
     QVERIFY(Pemmo1->state().EMSETUP_FLG);
-    QCOMPARE(EMailSet1->findChild<QLineEdit *>(QStringLiteral("POPPassword"))->text(), m_appState.POP_PASSWORD);
-    QCOMPARE(EMailSet1->findChild<QLineEdit *>(QStringLiteral("SMTPPassword"))->text(), m_appState.SMTP_PASSWORD);
+    // Without an account the password edits show nothing (never the current account's).
+    QVERIFY(EMailSet1->findChild<QLineEdit *>(QStringLiteral("POPPassword"))->text().isEmpty());
+    QVERIFY(EMailSet1->findChild<QLineEdit *>(QStringLiteral("SMTPPassword"))->text().isEmpty());
     // Closing the accounts table wrote the file that did not exist yet; it is open again.
     QVERIFY(QFileInfo::exists(file("EMailCfg.cds")));
     QVERIFY(Pemmo1->store().ClientDataSet4->active());
