@@ -324,7 +324,7 @@ public:
                     // The note's lines take the rest of the line; the row goes on below.
                     QStringList lines;
                     for (const QString &line : bodyLines(table.value(pos).toString()))
-                        lines << page.wrap(line, inches(right - x - 100));
+                        lines << page.wrap(line, inches(qMin(right, kPageX - kLeft) - x - 100));
                     for (int k = 0; k < lines.size(); ++k) {
                         pieces << Piece{x, y + noteStep * k, textHeight, lines.at(k), {}, {}};
                         below = qMax(below, y + noteStep * k + rowStep);
@@ -527,7 +527,10 @@ public:
     {
         const double h = page.lineHeight();
         const double space = page.textWidth(QStringLiteral(" "));
-        const double pageRight = page.printable().right();
+        // The salutation line and the closing keep to the body's right margin; the return
+        // address may reach as close to the edge as the report header (0.20 in).
+        const double returnRight = qMin(PrintPage::PageX - 0.20, page.printable().right());
+        const double pageRight = right;
 
         // Return address: at 6.00 in, moved left as far as its longest line needs.
         const QString city = letter.returnCity.trimmed();
@@ -551,17 +554,17 @@ public:
         const double widest = qMax(qMax(page.textWidth(letter.returnLastName.trimmed()),
                                         page.textWidth(letter.returnFirstName.trimmed())),
                                    placeLine3(blockX, xs) - blockX);
-        if (blockX + widest > pageRight)
-            blockX = qMax(kReturnLeftmost, pageRight - widest - 0.01);
+        if (blockX + widest > returnRight)
+            blockX = qMax(kReturnLeftmost, returnRight - widest - 0.01);
         placeLine3(blockX, xs);
 
         page.fitText(0.50, top + 0.20, DateTimeText::dateText(letter.date), blockX - 0.10);
-        page.fitText(blockX, top + 0.20, letter.returnLastName.trimmed(), pageRight);
-        page.fitText(blockX, top + 0.20 + step, letter.returnFirstName.trimmed(), pageRight);
+        page.fitText(blockX, top + 0.20, letter.returnLastName.trimmed(), returnRight);
+        page.fitText(blockX, top + 0.20 + step, letter.returnFirstName.trimmed(), returnRight);
         const double line3 = top + 0.20 + 2 * step;
-        page.fitText(xs.at(0), line3, city, state.isEmpty() && zip.isEmpty() ? pageRight : xs.at(1) - space / 2);
-        page.fitText(xs.at(1), line3, state, zip.isEmpty() ? pageRight : xs.at(2) - space / 2);
-        page.fitText(xs.at(2), line3, zip, pageRight);
+        page.fitText(xs.at(0), line3, city, state.isEmpty() && zip.isEmpty() ? returnRight : xs.at(1) - space / 2);
+        page.fitText(xs.at(1), line3, state, zip.isEmpty() ? returnRight : xs.at(2) - space / 2);
+        page.fitText(xs.at(2), line3, zip, returnRight);
 
         // Greeting, name and punctuation, each after the one before.
         const double salutationY = qMax(top + 1.40, line3 + step);

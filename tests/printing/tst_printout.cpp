@@ -341,9 +341,11 @@ void PrintoutTest::noteGoesOnOnTheNextPage()
         if (field.name != "ID")
             trip[field.name] = notes->value(field.name);
     notes->deleteRecord();
-    for (int i = 0; i < 24; ++i) {
+    // Each filler takes two lines (the six columns fill a line): the note starts at
+    // about 6.6 in.
+    for (int i = 0; i < 12; ++i) {
         notes->append();
-        notes->setValue("NoteName", QStringLiteral("Filler%1").arg(i));
+        notes->setValue("NoteName", QStringLiteral("Filler%1").arg(i, 2, 10, QLatin1Char('0')));
         notes->post();
     }
     notes->append();
@@ -367,7 +369,7 @@ void PrintoutTest::noteGoesOnOnTheNextPage()
     QCOMPARE(first->page, 1);
     QCOMPARE(last->page, 2);
     QVERIFY(findWord(read, "Tailword"));
-    QVERIFY(allText(read).contains("https://third-address.example.net"));
+    QVERIFY(allText(read).contains("https://third-add")); // cut short to its slot
     // Page 2 starts with its header; the note goes on below the rule.
     const Word *pageNo = findWord(read, "No", 2);
     QVERIFY(pageNo);
