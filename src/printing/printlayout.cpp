@@ -248,18 +248,20 @@ public:
 
         page.setFontSize(10);
         const double h = page.lineHeight();
-        const double timeY = qMax(0.32, 0.20 + h);
-        page.fitText(0.30, 0.20, QStringLiteral("Date"), 0.85);
-        page.fitText(0.90, 0.20, DateTimeText::dateText(now.date()), titleLeft - 0.10);
+        // 0.20 in from the top, or lower when the printer cannot print so high up.
+        const double top = qMax(0.20, page.printable().top());
+        const double timeY = qMax(top + 0.12, top + h);
+        page.fitText(0.30, top, QStringLiteral("Date"), 0.85);
+        page.fitText(0.90, top, DateTimeText::dateText(now.date()), titleLeft - 0.10);
         page.fitText(0.30, timeY, QStringLiteral("Time"), 0.85);
         page.fitText(0.90, timeY, DateTimeText::locale().toString(now.time(), DateTimeText::timeFormat()),
                      titleLeft - 0.10);
-        page.fitText(7.01, 0.20, QStringLiteral("Page No"), 7.75);
-        page.fitText(7.80, 0.20, QString::number(result.PAGENO), PrintPage::PageX);
+        page.fitText(7.01, top, QStringLiteral("Page No"), 7.75);
+        page.fitText(7.80, top, QString::number(result.PAGENO), PrintPage::PageX);
         ++result.PAGENO;
 
         page.setFontSize(15);
-        page.fitText(titleLeft, 0.20, def.title, 6.91);
+        page.fitText(titleLeft, top, def.title, 6.91);
         page.WkTxtWidth = page.unitsX(titleWidth);
         page.WkTxtHeight = page.unitsY(titleHeight);
 
@@ -282,7 +284,7 @@ public:
         const int captionStep = qMax(kLine, captionHeight);
 
         int x = kLeft;
-        int y = qMax(5800, qMax(tenThousandths(0.20 + titleHeight), tenThousandths(timeY + h)));
+        int y = qMax(5800, qMax(tenThousandths(top + titleHeight), tenThousandths(timeY + h)));
         bool lineUsed = false;
         for (int pos : columns) {
             const QString caption = captions.value(pos);
@@ -517,7 +519,8 @@ class LetterWriter {
 public:
     LetterWriter(PrintPage &page, const LetterContent &letter) : page(page), letter(letter)
     {
-        top = letter.topInches;
+        // The letter's first line 0.20 in below its top, and never above the printable area.
+        top = qMax(letter.topInches, page.printable().top() - 0.20);
         step = qMax(0.20, page.lineHeight());
         right = qMin(PrintPage::PageX - kMargin, page.printable().right());
         bottom = qMin(PrintPage::PageY - kMargin, page.printable().bottom());
@@ -554,7 +557,7 @@ public:
         const double widest = qMax(qMax(page.textWidth(letter.returnLastName.trimmed()),
                                         page.textWidth(letter.returnFirstName.trimmed())),
                                    placeLine3(blockX, xs) - blockX);
-        if (blockX + widest > returnRight)
+        if (blockX + widest > returnRight - 0.005)
             blockX = qMax(kReturnLeftmost, returnRight - widest - 0.01);
         placeLine3(blockX, xs);
 

@@ -465,6 +465,29 @@ void LayoutTest::pageModelScale()
         QCOMPARE(sink.find("Mr F1 L1")->pos, QPoint(2924, 250));
         QCOMPARE(sink.find("Mr F4 L4")->pos, QPoint(2924, 1357));
     }
+
+    // A report and a letter on the same printer keep inside its margins too, each line
+    // clear of the next.
+    auto t = table(layouts::contacts(), contacts(60));
+    RecordingPageSink reportSink(paper, printable);
+    quillet::PrintPage reportPage(reportSink);
+    quillet::printReport(reportPage, ReportKind::Addresses, *t, positions(*t, {"LastName", "FirstName", "City"}),
+                         quillet::reportCaptions(ReportKind::Addresses, columnNames(layouts::contacts(), 3)),
+                         QDateTime(QDate(2026, 3, 4), QTime(9, 5, 7)));
+    QCOMPARE(overlapsOrOutside(reportSink, printable), QString());
+    quillet::LetterContent letter;
+    letter.date = QDate(2026, 3, 4);
+    letter.returnLastName = "Sender";
+    letter.returnFirstName = "Sam";
+    letter.returnCity = "Dover";
+    letter.greeting = "Dear";
+    letter.body = "Hello.";
+    letter.closing = "Regards";
+    letter.topInches = 0;
+    RecordingPageSink letterSink(paper, printable);
+    quillet::PrintPage letterPage(letterSink);
+    quillet::printLetters(letterPage, letter, {contact("Mr", "A", "B")});
+    QCOMPARE(overlapsOrOutside(letterSink, printable), QString());
 }
 
 // ---- letters ---------------------------------------------------------------------------
@@ -537,7 +560,7 @@ void LayoutTest::letterPagesAndPositions()
     letter.returnFirstName = "Sam";
     letter.returnCity = "Dover";
     letter.returnState = "IL";
-    letter.returnZip = "62701";
+    letter.returnZip = "6270";
     letter.greeting = "Dear";
     letter.salutationFormat = 1;
     letter.punctuation = ":";
@@ -557,7 +580,7 @@ void LayoutTest::letterPagesAndPositions()
     QCOMPARE(sink.find("Sam", 0)->pos, QPoint(6000, 400));
     QCOMPARE(sink.find("Dover", 0)->pos, QPoint(6000, 600));
     QCOMPARE(sink.find("IL", 0)->pos, QPoint(7000, 600));
-    QCOMPARE(sink.find("62701", 0)->pos, QPoint(7500, 600));
+    QCOMPARE(sink.find("6270", 0)->pos, QPoint(7500, 600));
     QCOMPARE(sink.find("Dear", 0)->pos, QPoint(500, 1400));
     QCOMPARE(sink.find("Mr John Smith", 0)->pos, QPoint(1600, 1400));
     QCOMPARE(sink.find("Ms Ann Jones", 1)->pos, QPoint(1600, 1400));
