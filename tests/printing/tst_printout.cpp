@@ -200,6 +200,9 @@ private slots:
 
 private:
     QString print(int tab, const QString &name, QPageSize::PageSizeId paper = QPageSize::A4);
+    // Prints and reads the printout back; `error` says what is wrong: no PDF, an error
+    // shown, a word off the page or over another.
+    Pdf printChecked(int tab, const QString &name, QPageSize::PageSizeId paper = QPageSize::A4);
     void addContacts(int count);
 
     std::unique_ptr<quillettest::RunningProgram> m_program;
@@ -257,6 +260,21 @@ QString PrintoutTest::print(int tab, const QString &name, QPageSize::PageSizeId 
         QFile::copy(file, copy);
     }
     return QFile::exists(file) ? file : QString();
+}
+
+Pdf PrintoutTest::printChecked(int tab, const QString &name, QPageSize::PageSizeId paper)
+{
+    const QString file = print(tab, name, paper);
+    Pdf read;
+    if (file.isEmpty())
+        read.error = "no PDF";
+    else if (!m_program->errors.isEmpty())
+        read.error = m_program->errors.join('\n');
+    else
+        read = readPdf(file);
+    if (read.error.isEmpty())
+        read.error = layoutFaults(read);
+    return read;
 }
 
 void PrintoutTest::addContacts(int count)
@@ -317,12 +335,8 @@ void PrintoutTest::reportsKeepEveryValueInItsPlace()
     list->setCurrentRow(columns == 0 ? 0 : 1);
     for (int i = 0; i < columns; ++i)
         add->click();
-    const QString pdf = print(tab, "report.pdf");
-    QVERIFY2(!pdf.isEmpty(), "no PDF");
-    QVERIFY2(m_program->errors.isEmpty(), qPrintable(m_program->errors.join('\n')));
-    const Pdf read = readPdf(pdf);
-    const QString faults = layoutFaults(read);
-    QVERIFY2(faults.isEmpty(), qPrintable(faults));
+    const Pdf read = printChecked(tab, "report.pdf");
+    QVERIFY2(read.error.isEmpty(), qPrintable(read.error));
     const QString missing = missingValues(read, values);
     QVERIFY2(missing.isEmpty(), qPrintable(missing + "\n" + allText(read)));
     // Captions stand apart: each one whole or shortened, never run into the next.
@@ -357,11 +371,8 @@ void PrintoutTest::noteGoesOnOnTheNextPage()
         w->ListBox5->setCurrentRow(row);
         w->SelBtn3->click();
     }
-    const QString pdf = print(2, "note.pdf");
-    QVERIFY(!pdf.isEmpty());
-    const Pdf read = readPdf(pdf);
-    const QString faults = layoutFaults(read);
-    QVERIFY2(faults.isEmpty(), qPrintable(faults));
+    const Pdf read = printChecked(2, "note.pdf");
+    QVERIFY2(read.error.isEmpty(), qPrintable(read.error));
     QCOMPARE(read.pages.size(), 2);
     const Word *first = findWord(read, "Notezeile01");
     const Word *last = findWord(read, "Notezeile30");
@@ -377,7 +388,7 @@ void PrintoutTest::noteGoesOnOnTheNextPage()
     QVERIFY(last->box.bottom() < 10.80 * 72);
     // The picture is drawn (whole, on the page): pdfimages lists it once.
     QProcess images;
-    images.start("pdfimages", {"-list", pdf});
+    images.start("pdfimages", {"-list", m_program->path("note.pdf")});
     QVERIFY(images.waitForFinished(30000));
     const QStringList rows = QString::fromUtf8(images.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
     QCOMPARE(rows.size(), 3); // two header lines and the picture
@@ -397,11 +408,8 @@ void PrintoutTest::labelsSitOnTheGrid()
     PrntPrmpt1->show();
     w->CHKLBLALL->setChecked(true);
     QCOMPARE(w->ListBox8->count(), 30);
-    const QString pdf = print(4, "labels.pdf", QPageSize::PageSizeId(paper));
-    QVERIFY(!pdf.isEmpty());
-    const Pdf read = readPdf(pdf);
-    const QString faults = layoutFaults(read);
-    QVERIFY2(faults.isEmpty(), qPrintable(faults));
+    const Pdf read = printChecked(4, "labels.pdf", QPageSize::PageSizeId(paper));
+    QVERIFY2(read.error.isEmpty(), qPrintable(read.error));
     QCOMPARE(read.pages.size(), 2); // 27 labels a page, 30 contacts
     QCOMPARE(qRound(read.pages.at(0).width()), paper == QPageSize::A4 ? 595 : 612);
 
@@ -455,11 +463,8 @@ void PrintoutTest::letterPunctuationFollowsTheText()
     m->CMBCLOSE->setCurrentText("Best Regards");
     m->Edit50->setText("Bartholomew");
     w->ListBox7->item(0)->setCheckState(Qt::Checked);
-    const QString pdf = print(3, "letter.pdf");
-    QVERIFY(!pdf.isEmpty());
-    const Pdf read = readPdf(pdf);
-    const QString faults = layoutFaults(read);
-    QVERIFY2(faults.isEmpty(), qPrintable(faults));
+    const Pdf read = printChecked(3, "letter.pdf");
+    QVERIFY2(read.error.isEmpty(), qPrintable(read.error));
     // The mark stands right after the text: poppler reads line and mark as one word.
     for (const char *word : {"WWWWWWWWWWWW.", "iiiiiiiiiiii,", "here.", "mark;"})
         QVERIFY2(findWord(read, word), qPrintable(QString(word) + "\n" + allText(read)));
@@ -484,11 +489,8 @@ void PrintoutTest::longLetterWrapsAndGoesOnOverPages()
     m->SPNINCHTOP->setValue(1.0);
     w->ListBox7->item(1)->setCheckState(Qt::Checked);
     w->ListBox7->item(2)->setCheckState(Qt::Checked);
-    const QString pdf = print(3, "long.pdf");
-    QVERIFY(!pdf.isEmpty());
-    const Pdf read = readPdf(pdf);
-    const QString faults = layoutFaults(read);
-    QVERIFY2(faults.isEmpty(), qPrintable(faults));
+    const Pdf read = printChecked(3, "long.pdf");
+    QVERIFY2(read.error.isEmpty(), qPrintable(read.error));
     // Each of the two letters takes two pages; every line is there, in order.
     QCOMPARE(read.pages.size(), 4);
     for (int letter = 0; letter < 2; ++letter) {
