@@ -3,6 +3,7 @@
 #include <QFontMetrics>
 #include <QPageLayout>
 #include <QPagedPaintDevice>
+#include <QPen>
 
 #include <stdexcept>
 
@@ -49,6 +50,20 @@ QSize PainterPageSink::pageSize() const
     return QSize(m_device.width(), m_device.height());
 }
 
+double PainterPageSink::unitsPerInch() const
+{
+    return m_device.logicalDpiY();
+}
+
+QRect PainterPageSink::printableArea() const
+{
+    // The sheet less the margins the device cannot print in.
+    QPageLayout layout = m_device.pageLayout();
+    layout.setMode(QPageLayout::StandardMode);
+    layout.setMargins(layout.minimumMargins());
+    return layout.paintRectPixels(m_device.logicalDpiY()) & QRect(QPoint(0, 0), pageSize());
+}
+
 void PainterPageSink::setFontSize(int points)
 {
     QFont font = m_painter.font();
@@ -60,6 +75,17 @@ QSize PainterPageSink::textSize(const QString &text) const
 {
     const QFontMetrics metrics = m_painter.fontMetrics();
     return QSize(metrics.horizontalAdvance(text), metrics.height());
+}
+
+QString PainterPageSink::elidedText(const QString &text, int width) const
+{
+    if (width <= 0)
+        return {};
+    const QFontMetrics metrics = m_painter.fontMetrics();
+    if (metrics.horizontalAdvance(text) <= width)
+        return text;
+    const QString shown = metrics.elidedText(text, Qt::ElideRight, width);
+    return metrics.horizontalAdvance(shown) <= width ? shown : QString();
 }
 
 void PainterPageSink::drawText(const QPoint &topLeft, const QString &text)
@@ -74,9 +100,53 @@ void PainterPageSink::drawImage(const QRect &target, const QImage &image)
     m_painter.drawImage(target, image);
 }
 
+void PainterPageSink::drawLine(const QPoint &from, const QPoint &to)
+{
+    QPen pen(Qt::black);
+    pen.setWidth(qMax(1, qRound(unitsPerInch() / 100))); // about a quarter of a millimetre
+    m_painter.save();
+    m_painter.setPen(pen);
+    m_painter.drawLine(from, to);
+    m_painter.restore();
+}
+
 // ---- recorder ---------------------------------------------------------------------------
 
-RecordingPageSink::RecordingPageSink(const QSize &pageSize) : m_pageSize(pageSize) {}
+RecordingPageSink::RecordingPageSink(const QSize &pageSize, const QRect &printable)
+    : m_pageSize(pageSize), m_printable(printable)
+{
+}
+
+QRect RecordingPageSink::printableArea() const
+{
+    return m_printable.isNull() ? QRect(QPoint(0, 0), m_pageSize) : m_printable;
+}
+
+QRect RecordingPageSink::Item::box() const
+{
+    if (isImage || isLine)
+        return imageRect;
+    return QRect(pos, QSize(int(text.size()) * fontSize * 10, fontSize * 15));
+}
+
+QString RecordingPageSink::elidedText(const QString &text, int width) const
+{
+    const int perChar = m_fontSize * 10;
+    if (text.size() * perChar <= width)
+        return text;
+    const int fit = width / perChar - 1;
+    return fit < 0 ? QString() : text.left(fit) + QChar(0x2026);
+}
+
+void RecordingPageSink::drawLine(const QPoint &from, const QPoint &to)
+{
+    Item item;
+    item.page = pages - 1;
+    item.pos = from;
+    item.imageRect = QRect(from, to).normalized();
+    item.isLine = true;
+    items << item;
+}
 
 void RecordingPageSink::beginDoc(const QString &jobTitle)
 {
@@ -133,7 +203,7 @@ QStringList RecordingPageSink::textsOnPage(int page) const
 {
     QStringList result;
     for (const Item &item : items)
-        if (item.page == page && !item.isImage)
+        if (item.page == page && !item.isImage && !item.isLine)
             result << item.text;
     return result;
 }
@@ -141,7 +211,7 @@ QStringList RecordingPageSink::textsOnPage(int page) const
 const RecordingPageSink::Item *RecordingPageSink::find(const QString &text, int page) const
 {
     for (const Item &item : items)
-        if (!item.isImage && item.text == text && (page < 0 || item.page == page))
+        if (!item.isImage && !item.isLine && item.text == text && (page < 0 || item.page == page))
             return &item;
     return nullptr;
 }

@@ -27,13 +27,23 @@ public:
     virtual void endDoc() = 0;
     // The whole page in sink units; valid once the document has begun.
     virtual QSize pageSize() const = 0;
+    // Sink units per inch of paper (the same across and down).
+    virtual double unitsPerInch() const = 0;
+    // The part of the page the device can print on, in sink units; the whole page unless
+    // the device has margins it cannot print in.
+    virtual QRect printableArea() const { return QRect(QPoint(0, 0), pageSize()); }
     virtual void setFontSize(int points) = 0;
     // Width and height of one line of text in the current font.
     virtual QSize textSize(const QString &text) const = 0;
+    // The text shortened at its end with "…" so that it is at most width units wide
+    // (empty when not even that fits); the text itself when it fits.
+    virtual QString elidedText(const QString &text, int width) const = 0;
     // One line of text with its top-left corner at topLeft, no wrapping.
     virtual void drawText(const QPoint &topLeft, const QString &text) = 0;
     // The image stretched into target.
     virtual void drawImage(const QRect &target, const QImage &image) = 0;
+    // A thin straight line.
+    virtual void drawLine(const QPoint &from, const QPoint &to) = 0;
 };
 
 // Paints on a paged device the caller has set up (a printer, a PDF writer). The page is
@@ -48,10 +58,14 @@ public:
     void newPage() override;
     void endDoc() override;
     QSize pageSize() const override;
+    double unitsPerInch() const override;
+    QRect printableArea() const override;
     void setFontSize(int points) override;
     QSize textSize(const QString &text) const override;
+    QString elidedText(const QString &text, int width) const override;
     void drawText(const QPoint &topLeft, const QString &text) override;
     void drawImage(const QRect &target, const QImage &image) override;
+    void drawLine(const QPoint &from, const QPoint &to) override;
 
 protected:
     // Runs before painting starts: names the job after title and makes the whole sheet the
@@ -63,9 +77,10 @@ private:
     QPainter m_painter;
 };
 
-// Keeps what was drawn, page by page. The page is 8300 x 10800 units by default (1000 units
-// per inch on the 8.30 x 10.80-inch page model); text is measured as 10 units per point
-// of font size and character, 15 units per point in height, so layouts are exact.
+// Keeps what was drawn, page by page. Units are thousandths of an inch; the page is
+// 8300 x 10800 units by default (the 8.30 x 10.80-inch page model) and printable all over
+// unless a printable area is given. Text is measured as 10 units per point of font size
+// and character, 15 units per point in height, so layouts are exact.
 class RecordingPageSink : public PageSink {
 public:
     struct Item {
@@ -73,20 +88,28 @@ public:
         QPoint pos;          // top-left corner
         QString text;        // empty for an image
         int fontSize = 0;
-        QRect imageRect;     // set for an image
+        QRect imageRect;     // set for an image or a line
         bool isImage = false;
+        bool isLine = false;
+        // The box the item covers.
+        QRect box() const;
     };
 
-    explicit RecordingPageSink(const QSize &pageSize = QSize(8300, 10800));
+    explicit RecordingPageSink(const QSize &pageSize = QSize(8300, 10800),
+                               const QRect &printable = QRect());
 
     void beginDoc(const QString &title) override;
     void newPage() override;
     void endDoc() override;
     QSize pageSize() const override { return m_pageSize; }
+    double unitsPerInch() const override { return 1000; }
+    QRect printableArea() const override;
     void setFontSize(int points) override { m_fontSize = points; }
     QSize textSize(const QString &text) const override;
+    QString elidedText(const QString &text, int width) const override;
     void drawText(const QPoint &topLeft, const QString &text) override;
     void drawImage(const QRect &target, const QImage &image) override;
+    void drawLine(const QPoint &from, const QPoint &to) override;
 
     QString title;
     bool begun = false;
@@ -101,6 +124,7 @@ public:
 
 private:
     QSize m_pageSize;
+    QRect m_printable;
     int m_fontSize = 10;
 };
 

@@ -3,7 +3,12 @@
 #include "clientdataset.h"
 #include "datetimetext.h"
 
+#include "texts.h"
+
 #include <QHash>
+
+#include <algorithm>
+#include <cmath>
 #include <QRegularExpression>
 
 namespace quillet {
@@ -23,13 +28,6 @@ double inches(int tenThousandths)
     return tenThousandths / 10000.0;
 }
 
-// A value on one printed line.
-QString oneLine(QString text)
-{
-    static const QRegularExpression breaks(QStringLiteral("\r\n|\r|\n"));
-    return text.replace(breaks, QStringLiteral(" "));
-}
-
 QString trimmed(const QVariant &v)
 {
     return v.toString().trimmed();
@@ -44,19 +42,35 @@ bool isSet(const QVariant &v)
 
 // ---- page model ---------------------------------------------------------------------------
 
+namespace {
+// A sheet up to this much smaller than the page model (A4 is 0.03 in narrower) still takes
+// the model at its true size: what would stand in the missing strip is kept inside the
+// printable area anyway.
+constexpr double kModelSlack = 0.10;
+} // namespace
+
 PrintPage::PrintPage(PageSink &sink, int fontFactor) : m_sink(sink), m_fontFactor(fontFactor) {}
 
 void PrintPage::begin(const QString &title)
 {
     m_sink.beginDoc(title);
     const QSize size = m_sink.pageSize();
-    WkXRes = size.width() / PageX;
-    WkYRes = size.height() / PageY;
+    const double perInch = m_sink.unitsPerInch();
+    double factor = perInch;
+    if (size.width() < (PageX - kModelSlack) * perInch || size.height() < (PageY - kModelSlack) * perInch)
+        factor = qMin(size.width() / PageX, size.height() / PageY);
+    WkXRes = factor;
+    WkYRes = factor;
+    const QRect area = m_sink.printableArea();
+    m_printable = QRectF(area.left() / factor, area.top() / factor, area.width() / factor,
+                         area.height() / factor) &
+                  QRectF(0, 0, PageX, PageY);
 }
 
 void PrintPage::setFontSize(int points)
 {
-    m_sink.setFontSize(points * m_fontFactor);
+    m_fontSize = points * m_fontFactor;
+    m_sink.setFontSize(m_fontSize);
 }
 
 int PrintPage::unitsX(double inches) const
@@ -76,6 +90,78 @@ void PrintPage::PrintText(int x, int y, const QString &text)
     WkTxtHeight = size.height();
     if (!text.isEmpty())
         m_sink.drawText(QPoint(x, y), text);
+}
+
+double PrintPage::textWidth(const QString &text) const
+{
+    return m_sink.textSize(text).width() / WkXRes;
+}
+
+double PrintPage::lineHeight() const
+{
+    return m_sink.textSize(QStringLiteral("Ag")).height() / WkYRes;
+}
+
+QString PrintPage::fitted(double x, const QString &text, double right) const
+{
+    x = qMax(x, m_printable.left());
+    right = qMin(right, m_printable.right());
+    // Whole units only, so that rounding the position cannot push the end past right.
+    return m_sink.elidedText(text, int((right - x) * WkXRes) - 1);
+}
+
+double PrintPage::fitText(double x, double y, const QString &text, double right)
+{
+    x = qMax(x, m_printable.left());
+    const double height = lineHeight();
+    y = qMax(y, m_printable.top());
+    if (y + height > m_printable.bottom())
+        y = m_printable.bottom() - height;
+    const QString shown = fitted(x, text, right);
+    if (shown.isEmpty())
+        return x;
+    PrintText(unitsX(x), unitsY(y), shown);
+    return x + WkTxtWidth / WkXRes;
+}
+
+QStringList PrintPage::wrap(const QString &line, double width) const
+{
+    const auto fits = [&](const QString &t) { return textWidth(t) <= width; };
+    if (fits(line))
+        return {line};
+    QStringList out;
+    QString current;
+    for (const QString &word : line.split(QLatin1Char(' '))) {
+        const QString candidate = current.isEmpty() ? word : current + QLatin1Char(' ') + word;
+        if (fits(candidate)) {
+            current = candidate;
+            continue;
+        }
+        if (!current.isEmpty())
+            out << current;
+        current = word;
+        // A word wider than the line is broken where it must, never inside a character.
+        while (!fits(current)) {
+            int n = int(current.size()) - 1;
+            while (n > 1 && !fits(leftOnCharacterBoundary(current, n)))
+                --n;
+            const QString piece = leftOnCharacterBoundary(current, qMax(1, n));
+            const int taken = qMax(1, int(piece.size()));
+            out << current.left(taken);
+            current = current.mid(taken);
+        }
+    }
+    if (!current.isEmpty() || out.isEmpty())
+        out << current;
+    return out;
+}
+
+void PrintPage::rule(double x, double y, double right)
+{
+    x = qMax(x, m_printable.left());
+    right = qMin(right, m_printable.right());
+    if (right > x)
+        m_sink.drawLine(QPoint(unitsX(x), unitsY(y)), QPoint(unitsX(right), unitsY(y)));
 }
 
 // ---- field reports ------------------------------------------------------------------------
@@ -114,6 +200,22 @@ QStringList reportCaptions(ReportKind kind, const QStringList &columnNames)
 
 namespace {
 
+// Ten-thousandths of an inch, rounded up: a measured height never comes out short.
+int tenThousandths(double inchesValue)
+{
+    return int(std::ceil(inchesValue * 10000 - 1e-6));
+}
+
+// What one record prints, with y counted from the record's first line.
+struct Piece {
+    int x = 0;
+    int y = 0;
+    int height = 0;
+    QString text;
+    QImage image;
+    QRect imageRect; // ten-thousandths of an inch, y from the record's first line
+};
+
 class ReportWriter {
 public:
     ReportWriter(PrintPage &page, const ReportDef &def, const QList<int> &columns,
@@ -122,82 +224,199 @@ public:
     {
     }
 
-    void header()
+    // Measures, once the job has begun.
+    void prepare()
     {
         page.setFontSize(10);
-        page.textAt(0.30, 0.20, QStringLiteral("Date"));
-        page.textAt(0.90, 0.20, DateTimeText::dateText(now.date()));
-        page.textAt(0.30, 0.32, QStringLiteral("Time"));
-        page.textAt(0.90, 0.32,
-                    DateTimeText::locale().toString(now.time(), DateTimeText::timeFormat()));
-        page.textAt(7.01, 0.20, QStringLiteral("Page No"));
-        page.textAt(7.80, 0.20, QString::number(result.PAGENO));
+        textHeight = tenThousandths(page.lineHeight());
+        rowStep = qMax(kLine, textHeight);
+        noteStep = qMax(kNoteLine, textHeight);
+        right = int(page.printable().right() * 10000);
+        // The lowest line keeps the same distance to the foot of the page as the header
+        // keeps to its top.
+        bottom = qMin(int(page.printable().bottom() * 10000), kPageY - 2000);
+    }
+
+    int slotRight(int x) const { return qMin(x + def.step - kSlotGap, right); }
+
+    void header()
+    {
+        page.setFontSize(15);
+        const double titleWidth = page.textWidth(def.title);
+        const double titleLeft = qMax(2.0, (PrintPage::PageX - titleWidth) / 2.0);
+        const double titleHeight = page.lineHeight();
+
+        page.setFontSize(10);
+        const double h = page.lineHeight();
+        // 0.20 in from the top, or lower when the printer cannot print so high up.
+        const double top = qMax(0.20, page.printable().top());
+        const double timeY = qMax(top + 0.12, top + h);
+        page.fitText(0.30, top, QStringLiteral("Date"), 0.85);
+        page.fitText(0.90, top, DateTimeText::dateText(now.date()), titleLeft - 0.10);
+        page.fitText(0.30, timeY, QStringLiteral("Time"), 0.85);
+        page.fitText(0.90, timeY, DateTimeText::locale().toString(now.time(), DateTimeText::timeFormat()),
+                     titleLeft - 0.10);
+        page.fitText(7.01, top, QStringLiteral("Page No"), 7.75);
+        page.fitText(7.80, top, QString::number(result.PAGENO), PrintPage::PageX);
         ++result.PAGENO;
 
         page.setFontSize(15);
-        const QSize titleSize = page.sink().textSize(def.title);
-        page.PrintText(qRound((PrintPage::PageX * page.WkXRes - titleSize.width()) / 2.0),
-                       page.unitsY(0.20), def.title);
+        page.fitText(titleLeft, top, def.title, 6.91);
+        page.WkTxtWidth = page.unitsX(titleWidth);
+        page.WkTxtHeight = page.unitsY(titleHeight);
+
+        // The captions in one size small enough for each to fit its slot, where one does.
+        int captionSize = 15;
+        const auto allFit = [&] {
+            int x = kLeft;
+            for (int pos : columns) {
+                if (page.textWidth(captions.value(pos)) > (slotRight(x) - x - 1) / 10000.0)
+                    return false;
+                x += def.step;
+                if (x > kPageX)
+                    x = kLeft;
+            }
+            return true;
+        };
+        while (captionSize > 9 && !allFit())
+            page.setFontSize(--captionSize);
+        const int captionHeight = tenThousandths(page.lineHeight());
+        const int captionStep = qMax(kLine, captionHeight);
 
         int x = kLeft;
-        int y = 5800;
+        int y = qMax(5800, qMax(tenThousandths(top + titleHeight), tenThousandths(timeY + h)));
+        bool lineUsed = false;
         for (int pos : columns) {
-            page.textAt(inches(x), inches(y), captions.value(pos));
+            const QString caption = captions.value(pos);
+            if (!caption.isEmpty()) {
+                page.fitText(inches(x), inches(y), caption, inches(slotRight(x)));
+                lineUsed = true;
+            }
             x += def.step;
             if (x > kPageX) {
                 x = kLeft;
-                y += kLine;
+                y += captionStep;
+                lineUsed = false;
             }
         }
-        y += 600;
-        page.textAt(inches(kLeft), inches(y), QString(154, QLatin1Char('-')));
+        y += lineUsed ? captionHeight + 200 : 600;
+        page.rule(inches(kLeft), inches(y), inches(kPageX - kLeft));
         result.PRINT_Y = y;
         page.setFontSize(10);
     }
 
-    // Prints the current record from y (the line above it); returns the y of its last line.
-    int record(const ClientDataSet &table, int y)
+    // Lays the current record out from its first line (y 0); `next` gets the y where the
+    // next record's first line may stand, `last` the y of the record's last line.
+    QList<Piece> layout(const ClientDataSet &table, int &last, int &next)
     {
+        QList<Piece> pieces;
         int x = kLeft;
-        y += kLine;
-        int bottom = y;
+        int y = 0;
+        int below = rowStep; // nothing printed so far reaches further down than this
+        const auto text = [&](int px, int py, const QString &t) {
+            pieces << Piece{px, py, textHeight, t, {}, {}};
+            below = qMax(below, py + rowStep);
+        };
         const QList<FieldDef> &fields = table.fields();
         for (int pos : columns) {
+            bool stepRight = true;
             if (pos >= 0 && pos < fields.size() && !table.isNull(pos)) {
                 const FieldDef &field = fields.at(pos);
                 if (isNotes && field.name == QLatin1String("Note")) {
-                    const QStringList lines = bodyLines(table.value(pos).toString());
-                    for (int k = 0; k < lines.size(); ++k)
-                        page.textAt(inches(x), inches(y + kNoteLine * k), lines.at(k));
-                    if (!lines.isEmpty())
-                        bottom = qMax(bottom, y + kNoteLine * int(lines.size() - 1));
+                    // The note's lines take the rest of the line; the row goes on below.
+                    QStringList lines;
+                    for (const QString &line : bodyLines(table.value(pos).toString()))
+                        lines << page.wrap(line, inches(qMin(right, kPageX - kLeft) - x - 100));
+                    for (int k = 0; k < lines.size(); ++k) {
+                        pieces << Piece{x, y + noteStep * k, textHeight, lines.at(k), {}, {}};
+                        below = qMax(below, y + noteStep * k + rowStep);
+                    }
+                    if (!lines.isEmpty()) {
+                        y += noteStep * int(lines.size() - 1) + rowStep;
+                        stepRight = false;
+                    }
                 } else if (field.type == FieldType::Blob) {
-                    // Only the note report prints pictures, below the row.
+                    // Only the note report prints pictures, below what the row has so far;
+                    // the row goes on below the picture.
                     const QImage picture =
                         isNotes ? QImage::fromData(table.value(pos).toByteArray()) : QImage();
                     if (!picture.isNull()) {
-                        const int top = y + kLine;
-                        const int left = page.unitsX(1.26);
-                        const int topUnits = page.unitsY(inches(top));
-                        const QRect target(QPoint(left, topUnits),
-                                           QPoint(left + qRound(1.90 * page.WkXRes) - 1,
-                                                  topUnits + qRound(1.90 * page.WkYRes) - 1));
-                        page.sink().drawImage(target, picture);
-                        bottom = qMax(bottom, top + 20000);
+                        const int top = qMax(y + kLine, below);
+                        const int left = qMax(12600, int(page.printable().left() * 10000));
+                        pieces << Piece{left, top, 19000, {}, picture, QRect(left, top, 19000, 19000)};
+                        y = top + 20000;
+                        below = qMax(below, y);
+                        stepRight = false;
                     }
                 } else {
-                    page.textAt(inches(x), inches(y), oneLine(table.text(pos)));
+                    const QStringList lines = bodyLines(table.text(pos));
+                    if (lines.size() <= 1) {
+                        text(x, y, page.fitted(inches(x), lines.value(0), inches(slotRight(x))));
+                    } else {
+                        // A memo keeps its lines inside its slot.
+                        int k = 0;
+                        for (const QString &line : lines)
+                            for (const QString &piece : page.wrap(line, inches(slotRight(x) - x - 100)))
+                                text(x, y + rowStep * k++, page.fitted(inches(x), piece, inches(slotRight(x))));
+                    }
                 }
             }
-            x += def.step;
-            if (x > kPageX) {
-                x = kLeft;
-                y = bottom + kLine;
-                bottom = y;
+            if (stepRight) {
+                x += def.step;
+                if (x > kPageX) {
+                    x = kLeft;
+                    y = qMax(y + rowStep, below);
+                }
             }
         }
-        return bottom;
+        last = y;
+        next = qMax(y + rowStep, below);
+        return pieces;
     }
+
+    // Prints the current record with its first line at y (page position); a line that
+    // would run past the foot of the page goes to the next page, under its header.
+    // Returns the y of the record's last line.
+    int place(const ClientDataSet &table, int y)
+    {
+        int last = 0;
+        int next = 0;
+        QList<Piece> pieces = layout(table, last, next);
+        std::stable_sort(pieces.begin(), pieces.end(),
+                         [](const Piece &a, const Piece &b) { return a.y < b.y; });
+        int offset = y;
+        for (int i = 0; i < pieces.size();) {
+            // The pieces of one line go together.
+            int j = i;
+            int height = 0;
+            while (j < pieces.size() && pieces.at(j).y == pieces.at(i).y)
+                height = qMax(height, pieces.at(j++).height);
+            const int firstLine = result.PRINT_Y + rowStep;
+            if (offset + pieces.at(i).y + height > bottom && offset + pieces.at(i).y > firstLine) {
+                page.newPage();
+                header();
+                offset = result.PRINT_Y + rowStep - pieces.at(i).y;
+            }
+            for (int k = i; k < j; ++k) {
+                const Piece &p = pieces.at(k);
+                if (p.image.isNull()) {
+                    page.fitText(inches(p.x), inches(offset + p.y), p.text, inches(right));
+                } else {
+                    const QRect target(QPoint(page.unitsX(inches(p.imageRect.left())),
+                                              page.unitsY(inches(offset + p.imageRect.top()))),
+                                       QPoint(page.unitsX(inches(p.imageRect.left() + 19000)) - 1,
+                                              page.unitsY(inches(offset + p.imageRect.top() + 19000)) - 1));
+                    page.sink().drawImage(target, p.image);
+                }
+            }
+            i = j;
+        }
+        // The next record starts one line step below `last`, or lower when the record
+        // reaches further down.
+        return offset + next - rowStep;
+    }
+
+    static constexpr int kSlotGap = 800; // blank kept between neighbouring columns
 
     PrintPage &page;
     ReportDef def;
@@ -206,6 +425,11 @@ public:
     QDateTime now;
     ReportResult result;
     bool isNotes = false;
+    int textHeight = 0;
+    int rowStep = kLine;
+    int noteStep = kNoteLine;
+    int right = kPageX;
+    int bottom = kPageY;
 };
 
 } // namespace
@@ -216,11 +440,13 @@ ReportResult printReport(PrintPage &page, ReportKind kind, ClientDataSet &table,
 {
     ReportWriter writer(page, reportDef(kind), columns, captions, now);
     writer.isNotes = kind == ReportKind::Notes;
+    const int count = table.recordCount();
+    if (count == 0)
+        return writer.result;
     int y = kPageY; // the first record starts the first page
     page.begin(writer.def.title);
-    page.setFontSize(10);
+    writer.prepare();
     table.first();
-    const int count = table.recordCount();
     for (int row = 0; row < count; ++row) {
         if (row > 0)
             table.next();
@@ -230,7 +456,7 @@ ReportResult printReport(PrintPage &page, ReportKind kind, ClientDataSet &table,
             writer.header();
             y = writer.result.PRINT_Y;
         }
-        y = writer.record(table, y);
+        y = writer.place(table, y + writer.rowStep);
     }
     page.end();
     return writer.result;
@@ -286,46 +512,140 @@ QStringList bodyLines(const QString &body)
     return lines;
 }
 
+namespace {
+
+// The letter laid out page by page; y runs down the current page, in inches.
+class LetterWriter {
+public:
+    LetterWriter(PrintPage &page, const LetterContent &letter) : page(page), letter(letter)
+    {
+        // The letter's first line 0.20 in below its top, and never above the printable area.
+        top = qMax(letter.topInches, page.printable().top() - 0.20);
+        step = qMax(0.20, page.lineHeight());
+        right = qMin(PrintPage::PageX - kMargin, page.printable().right());
+        bottom = qMin(PrintPage::PageY - kMargin, page.printable().bottom());
+    }
+
+    void print(const ContactFields &contact)
+    {
+        const double h = page.lineHeight();
+        const double space = page.textWidth(QStringLiteral(" "));
+        // The salutation line and the closing keep to the body's right margin; the return
+        // address may reach as close to the edge as the report header (0.20 in).
+        const double returnRight = qMin(PrintPage::PageX - 0.20, page.printable().right());
+        const double pageRight = right;
+
+        // Return address: at 6.00 in, moved left as far as its longest line needs.
+        const QString city = letter.returnCity.trimmed();
+        const QString state = letter.returnState.trimmed();
+        const QString zip = letter.returnZip.trimmed();
+        const auto placeLine3 = [&](double x0, QList<double> &xs) {
+            // City, state and zip at their places, each after the one before.
+            double end = x0;
+            const QList<QPair<double, QString>> parts = {{0.0, city}, {1.0, state}, {1.5, zip}};
+            xs.clear();
+            for (const auto &[offset, part] : parts) {
+                const double x = qMax(x0 + offset, end > x0 ? end + space : end);
+                xs << x;
+                if (!part.isEmpty())
+                    end = x + page.textWidth(part);
+            }
+            return end;
+        };
+        QList<double> xs;
+        double blockX = 6.00;
+        const double widest = qMax(qMax(page.textWidth(letter.returnLastName.trimmed()),
+                                        page.textWidth(letter.returnFirstName.trimmed())),
+                                   placeLine3(blockX, xs) - blockX);
+        if (blockX + widest > returnRight - 0.005)
+            blockX = qMax(kReturnLeftmost, returnRight - widest - 0.01);
+        placeLine3(blockX, xs);
+
+        page.fitText(0.50, top + 0.20, DateTimeText::dateText(letter.date), blockX - 0.10);
+        page.fitText(blockX, top + 0.20, letter.returnLastName.trimmed(), returnRight);
+        page.fitText(blockX, top + 0.20 + step, letter.returnFirstName.trimmed(), returnRight);
+        const double line3 = top + 0.20 + 2 * step;
+        page.fitText(xs.at(0), line3, city, state.isEmpty() && zip.isEmpty() ? returnRight : xs.at(1) - space / 2);
+        page.fitText(xs.at(1), line3, state, zip.isEmpty() ? returnRight : xs.at(2) - space / 2);
+        page.fitText(xs.at(2), line3, zip, returnRight);
+
+        // Greeting, name and punctuation, each after the one before.
+        const double salutationY = qMax(top + 1.40, line3 + step);
+        const QString punctuation = letter.punctuation;
+        const double punctuationWidth = page.textWidth(punctuation);
+        double end = page.fitText(0.50, salutationY, letter.greeting.trimmed(), pageRight);
+        const QString name = addresseeName(contact, letter.salutationFormat);
+        if (!name.isEmpty())
+            end = page.fitText(qMax(1.60, end + space), salutationY, name, pageRight - punctuationWidth);
+        page.fitText(qMax(3.00, end), salutationY, punctuation, pageRight);
+
+        // Body lines wrapped at the right margin; a full stop or comma the line ends in
+        // stands right after the text before it.
+        y = qMax(top + 1.60, salutationY + step);
+        for (const QString &line : bodyLines(letter.body)) {
+            const QStringList pieces = page.wrap(line, right - 0.50);
+            for (int i = 0; i < pieces.size(); ++i) {
+                QString piece = pieces.at(i);
+                QString mark;
+                if (i == pieces.size() - 1 &&
+                    (piece.endsWith(QLatin1Char('.')) || piece.endsWith(QLatin1Char(',')))) {
+                    mark = piece.right(1);
+                    piece.chop(1);
+                }
+                room(h);
+                const double textEnd = page.fitText(0.50, y, piece, right);
+                if (!mark.isEmpty())
+                    page.fitText(piece.isEmpty() ? 0.50 : textEnd, y, mark, pageRight);
+                y += step;
+            }
+        }
+
+        // The closing with its comma and, 0.30 in lower, the signature, on one page.
+        room(0.30 + h);
+        const double commaWidth = page.textWidth(QStringLiteral(","));
+        end = page.fitText(6.00, y, letter.closing.trimmed(), pageRight - commaWidth);
+        page.fitText(qMax(7.00, end), y, QStringLiteral(","), pageRight);
+        page.fitText(6.00, y + 0.30, letter.signature.trimmed(), pageRight);
+    }
+
+private:
+    // A new page when what comes next, `height` high, does not fit above the foot.
+    void room(double height)
+    {
+        if (y + height > bottom + 1e-9) {
+            page.newPage();
+            y = top + 0.20;
+        }
+    }
+
+    static constexpr double kMargin = 0.50;           // body margin right and at the foot
+    static constexpr double kReturnLeftmost = 3.50;   // the return address moves no further left
+
+    PrintPage &page;
+    const LetterContent &letter;
+    double top = 1.0;
+    double step = 0.20;
+    double right = 7.80;
+    double bottom = 10.30;
+    double y = 0;
+};
+
+} // namespace
+
 void printLetters(PrintPage &page, const LetterContent &letter,
                   const QList<ContactFields> &addressees)
 {
+    if (addressees.isEmpty())
+        return;
     page.begin(QStringLiteral("Print Form letters - Quillet"));
     page.setFontSize(12);
-    const int top = qRound(letter.topInches * 10000);
-    const auto at = [&](int x, int y, const QString &text) {
-        page.textAt(inches(x), inches(top + y), text);
-    };
-    const QStringList lines = bodyLines(letter.body);
-    const int n = int(lines.size());
+    LetterWriter writer(page, letter);
     bool first = true;
     for (const ContactFields &contact : addressees) {
         if (!first)
             page.newPage();
         first = false;
-        at(5000, 2000, DateTimeText::dateText(letter.date));
-        at(60000, 2000, letter.returnLastName.trimmed());
-        at(60000, 4000, letter.returnFirstName.trimmed());
-        at(60000, 6000, letter.returnCity.trimmed());
-        at(70000, 6000, letter.returnState.trimmed());
-        at(75000, 6000, letter.returnZip.trimmed());
-        at(5000, 14000, letter.greeting.trimmed());
-        at(16000, 14000, addresseeName(contact, letter.salutationFormat));
-        at(30000, 14000, letter.punctuation);
-        for (int k = 0; k < n; ++k) {
-            QString line = lines.at(k);
-            QString mark;
-            if (line.endsWith(QLatin1Char('.')) || line.endsWith(QLatin1Char(','))) {
-                mark = line.right(1);
-                line.chop(1);
-            }
-            const int y = 16000 + 2000 * k;
-            at(5000, y, line);
-            if (!mark.isEmpty())
-                at(int(line.size()) * 1000 + 5000, y, mark);
-        }
-        at(60000, 16000 + 2000 * n, letter.closing.trimmed());
-        at(70000, 16000 + 2000 * n, QStringLiteral(","));
-        at(60000, 19000 + 2000 * n, letter.signature.trimmed());
+        writer.print(contact);
     }
     page.end();
 }
@@ -357,29 +677,78 @@ QPointF labelOrigin(const LabelSettings &s, int c, int r)
                    (s.labelTop + s.lineTop) / 25.4 + (r - 1) * h + r * s.rowSpace / 25.4);
 }
 
+QRectF labelRect(const LabelSettings &s, int c, int r)
+{
+    const QPointF origin = labelOrigin(s, c, r);
+    return QRectF(origin.x() - s.lineLeft / 25.4, origin.y() - s.lineTop / 25.4,
+                  PrintPage::PageX / qMax(1, s.columns), PrintPage::PageY / qMax(1, s.rows));
+}
+
 void printLabels(PrintPage &page, const LabelSettings &settings,
                  const QList<ContactFields> &contacts)
 {
+    if (contacts.isEmpty())
+        return;
     page.begin(QStringLiteral("Print Labels - Quillet"));
-    page.setFontSize(settings.fontSize);
+    const QRectF area = page.printable();
     const int columns = qMax(1, settings.columns);
     const int rows = qMax(1, settings.rows);
-    int c = 1;
-    int r = 1;
+
+    // Where the text of a label may go: from its first line to the label's foot and right
+    // edge (less the same padding as at its top and left), within the printable area.
+    const auto textArea = [&](int c, int r) {
+        const QRectF label = labelRect(settings, c, r);
+        const QPointF origin = labelOrigin(settings, c, r);
+        QRectF text(origin, QPointF(label.right() - settings.lineLeft / 25.4,
+                                    label.bottom() - settings.lineTop / 25.4));
+        text.setLeft(qMax(text.left(), area.left()));
+        text.setTop(qMax(text.top(), area.top()));
+        return text & area;
+    };
+
+    // The largest font, up to the chosen size, that gives the first label its three lines.
+    int size = settings.fontSize;
+    page.setFontSize(size);
+    while (size > 4 && 3 * page.lineHeight() > textArea(1, 1).height())
+        page.setFontSize(--size);
+    const double h = page.lineHeight();
+    // Rows and columns the printable area holds; the lines of every label as close as the
+    // lowest of these rows needs (0.40 in apart at most).
+    QList<int> usedRows;
+    double pitch = 0.40;
+    for (int r = 1; r <= rows; ++r) {
+        const double height = textArea(1, r).height();
+        if (height < 3 * h - 1e-9)
+            continue;
+        usedRows << r;
+        pitch = qMin(pitch, (height - h) / 2);
+    }
+    QList<int> usedColumns;
+    const double minimumWidth = page.textWidth(QStringLiteral("MMMM"));
+    for (int c = 1; c <= columns; ++c)
+        if (textArea(c, 1).width() >= minimumWidth)
+            usedColumns << c;
+    if (usedRows.isEmpty())
+        usedRows << 1;
+    if (usedColumns.isEmpty())
+        usedColumns << 1;
+
+    int c = 0;
+    int r = 0;
     bool pageFull = false;
     for (const ContactFields &contact : contacts) {
         if (pageFull) {
             page.newPage();
             pageFull = false;
         }
-        const QPointF origin = labelOrigin(settings, c, r);
+        const QRectF text = textArea(usedColumns.at(c), usedRows.at(r));
         const QStringList lines = labelLines(contact);
         for (int i = 0; i < lines.size(); ++i)
-            page.textAt(origin.x(), origin.y() + 0.40 * i, lines.at(i));
-        if (++c > columns) {
-            c = 1;
-            if (++r > rows) {
-                r = 1;
+            page.fitText(text.left(), text.top() + pitch * i, lines.at(i), text.right());
+        if (++c >= usedColumns.size()) {
+            c = 0;
+            if (++r >= usedRows.size()) {
+                r = 0;
                 pageFull = true;
             }
         }

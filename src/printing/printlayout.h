@@ -12,6 +12,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QList>
+#include <QRectF>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -27,12 +28,15 @@ public:
 
     explicit PrintPage(PageSink &sink, int fontFactor = 1);
 
-    // Begins the document and works out the units per inch.
+    // Begins the document and works out the units per inch: one factor across and down,
+    // so that an inch of the page model is an inch of paper (and millimetres stay
+    // millimetres). Only a sheet clearly smaller than the model shrinks it, evenly.
     void begin(const QString &title);
     void newPage() { m_sink.newPage(); }
     void end() { m_sink.endDoc(); }
     // Font size times the job's font factor.
     void setFontSize(int points);
+    int fontSize() const { return m_fontSize; }
     int unitsX(double inches) const;
     int unitsY(double inches) const;
     // Text with its top-left corner at (x, y) in sink units; remembers its measured size.
@@ -41,16 +45,33 @@ public:
     {
         PrintText(unitsX(xInches), unitsY(yInches), text);
     }
+    // One line of text at (x, y) inches kept inside the printable area and shortened with
+    // "…" so that it ends before `right`. Returns where the drawn text ends.
+    double fitText(double x, double y, const QString &text, double right);
+    // The text as fitText would draw it from x to right.
+    QString fitted(double x, const QString &text, double right) const;
+    // Measured in the current font, inches.
+    double textWidth(const QString &text) const;
+    double lineHeight() const;
+    // The line broken at blanks (or inside a word longer than the width) into pieces no
+    // wider than width inches.
+    QStringList wrap(const QString &line, double width) const;
+    // Where the job may print, inches: the page model within the device's printable area.
+    QRectF printable() const { return m_printable; }
+    // A rule across from x to right at height y.
+    void rule(double x, double y, double right);
     PageSink &sink() { return m_sink; }
 
     double WkXRes = 0; // sink units per inch across
-    double WkYRes = 0; // and down
+    double WkYRes = 0; // and down (the same)
     int WkTxtWidth = 0;
     int WkTxtHeight = 0;
 
 private:
     PageSink &m_sink;
     int m_fontFactor;
+    int m_fontSize = 0;
+    QRectF m_printable;
 };
 
 // ---- field reports ----------------------------------------------------------------------
@@ -69,13 +90,17 @@ QStringList reportCaptions(ReportKind kind, const QStringList &columnNames);
 
 struct ReportResult {
     int PAGENO = 1;  // number the next page header would carry
-    int PRINT_Y = 0; // y below the last page header, ten-thousandths of an inch
+    int PRINT_Y = 0; // y of the rule below the last page header, ten-thousandths of an inch
 };
 
 // One report of every record of the table (walked from first to last: the table ends on
-// its last record), with the chosen column positions in order. Text values are printed on
-// one line; a Note column prints the note's lines below each other and a Picture1 column
-// the note's picture under the row. Pictures of the address report are not printed.
+// its last record), with the chosen column positions in order. Every value keeps to its
+// slot: a one-line value is shortened with "…", a value of several lines prints its
+// lines below each other, wrapped within the slot. A Note column prints the note's lines
+// across the rest of the line, the row going on below them; a Picture1 column the note's
+// picture below what the row printed so far. A record that does not fit the page goes on
+// on the next one, under its header. Pictures of the address report are not printed.
+// An empty table prints nothing: no job is begun.
 ReportResult printReport(PrintPage &page, ReportKind kind, ClientDataSet &table,
                          const QList<int> &columns, const QStringList &captions,
                          const QDateTime &now);
@@ -106,7 +131,8 @@ struct LetterContent {
 QString addresseeName(const ContactFields &contact, int salutationFormat);
 // The body split at line breaks (a final line break ends the last line; no text, no line).
 QStringList bodyLines(const QString &body);
-// One page per addressee.
+// One letter per addressee, each starting a page. Body lines are wrapped at the right
+// margin and go on on a new page when the page is full. No addressee, no job.
 void printLetters(PrintPage &page, const LetterContent &letter,
                   const QList<ContactFields> &addressees);
 
@@ -129,7 +155,12 @@ struct LabelSettings {
 QStringList labelLines(const ContactFields &contact);
 // Top-left corner of the first line of the label in column c and row r (from 1), inches.
 QPointF labelOrigin(const LabelSettings &settings, int c, int r);
+// The label in column c and row r (from 1), inches: its cell of the grid.
+QRectF labelRect(const LabelSettings &settings, int c, int r);
 // The labels across each row and then down; a page is begun only for a label that needs it.
+// Every line stays inside its label and the printable area: the lines of all labels move
+// closer together (and the font gets smaller) as far as the lowest row needs; a row or
+// column the printable area cannot hold is left out. No contact, no job.
 void printLabels(PrintPage &page, const LabelSettings &settings,
                  const QList<ContactFields> &contacts);
 

@@ -12,6 +12,7 @@
 
 #include <QDateTime>
 #include <QGraphicsOpacityEffect>
+#include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
 
@@ -310,43 +311,44 @@ void TPrntPrmpt1::keepJobState(const quillet::PrintPage &page)
     WkTxtHeight = page.WkTxtHeight;
 }
 
-void TPrntPrmpt1::PrintAddressReport()
+void TPrntPrmpt1::nothingToPrint(const QString &why)
 {
-    runJob([this](quillet::PageSink &sink) {
+    QMessageBox box(QMessageBox::Information, QStringLiteral("Quillet"),
+                    QStringLiteral("There is nothing to print: %1").arg(why), QMessageBox::Ok, this);
+    box.setObjectName(QStringLiteral("NothingToPrint"));
+    box.exec();
+}
+
+void TPrntPrmpt1::printReport(quillet::ReportKind kind, quillet::ClientDataSet &table,
+                              const QList<int> &columns, const QStringList &captions)
+{
+    if (table.recordCount() == 0) {
+        nothingToPrint(QStringLiteral("the list has no records."));
+        return;
+    }
+    runJob([&](quillet::PageSink &sink) {
         quillet::PrintPage page(sink, MULTPLYFONT);
         const quillet::ReportResult result =
-            quillet::printReport(page, quillet::ReportKind::Addresses, *m_store.ClientDataSet1, ADDR_ARR,
-                                 ADDRHDR_ARR, QDateTime::currentDateTime());
+            quillet::printReport(page, kind, table, columns, captions, QDateTime::currentDateTime());
         keepJobState(page);
         PAGENO = result.PAGENO;
         PRINT_Y = result.PRINT_Y / 10000.0;
     });
+}
+
+void TPrntPrmpt1::PrintAddressReport()
+{
+    printReport(quillet::ReportKind::Addresses, *m_store.ClientDataSet1, ADDR_ARR, ADDRHDR_ARR);
 }
 
 void TPrntPrmpt1::PrintScheduleReport()
 {
-    runJob([this](quillet::PageSink &sink) {
-        quillet::PrintPage page(sink, MULTPLYFONT);
-        const quillet::ReportResult result =
-            quillet::printReport(page, quillet::ReportKind::Schedules, *m_store.ClientDataSet2, SCHD_ARR,
-                                 SCHDHDR_ARR, QDateTime::currentDateTime());
-        keepJobState(page);
-        PAGENO = result.PAGENO;
-        PRINT_Y = result.PRINT_Y / 10000.0;
-    });
+    printReport(quillet::ReportKind::Schedules, *m_store.ClientDataSet2, SCHD_ARR, SCHDHDR_ARR);
 }
 
 void TPrntPrmpt1::PrintNoteReport()
 {
-    runJob([this](quillet::PageSink &sink) {
-        quillet::PrintPage page(sink, MULTPLYFONT);
-        const quillet::ReportResult result =
-            quillet::printReport(page, quillet::ReportKind::Notes, *m_store.ClientDataSet3, NOTE_ARR,
-                                 NOTEHDR_ARR, QDateTime::currentDateTime());
-        keepJobState(page);
-        PAGENO = result.PAGENO;
-        PRINT_Y = result.PRINT_Y / 10000.0;
-    });
+    printReport(quillet::ReportKind::Notes, *m_store.ClientDataSet3, NOTE_ARR, NOTEHDR_ARR);
 }
 
 QList<quillet::ContactFields> TPrntPrmpt1::savedContacts(const QList<int> &ids) const
@@ -361,9 +363,13 @@ QList<quillet::ContactFields> TPrntPrmpt1::savedContacts(const QList<int> &ids) 
 
 void TPrntPrmpt1::PrintLetter()
 {
-    runJob([this](quillet::PageSink &sink) {
-        const quillet::LetterContent letter = m_sources.letter();
-        const QList<quillet::ContactFields> contacts = savedContacts(tickedIds(ui->ListBox7));
+    const QList<quillet::ContactFields> contacts = savedContacts(tickedIds(ui->ListBox7));
+    if (contacts.isEmpty()) {
+        nothingToPrint(QStringLiteral("no saved contact is ticked."));
+        return;
+    }
+    const quillet::LetterContent letter = m_sources.letter();
+    runJob([&](quillet::PageSink &sink) {
         quillet::PrintPage page(sink, MULTPLYFONT);
         quillet::printLetters(page, letter, contacts);
         keepJobState(page);
@@ -372,10 +378,14 @@ void TPrntPrmpt1::PrintLetter()
 
 void TPrntPrmpt1::PrintLabels()
 {
-    runJob([this](quillet::PageSink &sink) {
-        quillet::LabelSettings settings = m_sources.labels();
-        settings.fontSize *= MULTPLYFONT;
-        const QList<quillet::ContactFields> contacts = savedContacts(tickedIds(ui->ListBox8));
+    const QList<quillet::ContactFields> contacts = savedContacts(tickedIds(ui->ListBox8));
+    if (contacts.isEmpty()) {
+        nothingToPrint(QStringLiteral("no saved contact is ticked."));
+        return;
+    }
+    quillet::LabelSettings settings = m_sources.labels();
+    settings.fontSize *= MULTPLYFONT;
+    runJob([&](quillet::PageSink &sink) {
         quillet::PrintPage page(sink, 1);
         quillet::printLabels(page, settings, contacts);
         keepJobState(page);

@@ -109,6 +109,11 @@ private:
     // Asks for the printer, then runs the layout onto it with the hourglass shown.
     void runJob(const std::function<void(quillet::PageSink &)> &layout);
     void setHover(QWidget *button, bool on);
+    // Tells the user there is nothing to print, and why; no job is started.
+    void nothingToPrint(const QString &why);
+    // One field report of the whole table, or the message when the table is empty.
+    void printReport(quillet::ReportKind kind, quillet::ClientDataSet &table,
+                     const QList<int> &columns, const QStringList &captions);
     void keepJobState(const quillet::PrintPage &page);
     // The ticked contacts as last saved, in list order; those no longer in the file are
     // left out.

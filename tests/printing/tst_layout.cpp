@@ -77,6 +77,39 @@ QList<ContactFields> someContacts(int count)
 
 const QVariant unset;
 
+const RecordingPageSink::Item *ruleOf(const RecordingPageSink &sink, int page = 0)
+{
+    for (const auto &item : sink.items)
+        if (item.isLine && item.page == page)
+            return &item;
+    return nullptr;
+}
+
+// The y of the first row below the header of the page (0.20 in below the rule).
+int firstRowY(const RecordingPageSink &sink, int page = 0)
+{
+    const auto *rule = ruleOf(sink, page);
+    return rule ? rule->pos.y() + 200 : -1;
+}
+
+// "" when no two items of a page overlap and all lie inside `area`.
+QString overlapsOrOutside(const RecordingPageSink &sink, const QRect &area)
+{
+    for (int i = 0; i < sink.items.size(); ++i) {
+        const auto &a = sink.items.at(i);
+        if (a.isLine)
+            continue;
+        if (!area.contains(a.box()))
+            return QStringLiteral("outside: '%1' at %2,%3").arg(a.text).arg(a.pos.x()).arg(a.pos.y());
+        for (int j = i + 1; j < sink.items.size(); ++j) {
+            const auto &b = sink.items.at(j);
+            if (!b.isLine && b.page == a.page && a.box().intersects(b.box()))
+                return QStringLiteral("'%1' over '%2'").arg(a.text, b.text);
+        }
+    }
+    return {};
+}
+
 } // namespace
 
 class LayoutTest : public QObject {
@@ -94,6 +127,10 @@ private slots:
     void allAddressColumnsTakeFourLines();
     void noteLinesAndPictureStackBelowTheRow();
     void headerCarriesDateTimeAndTitle();
+    void valuesKeepToTheirSlots();
+    void recordGoesOnOnTheNextPage();
+    void pageModelScale_data();
+    void pageModelScale();
 
     // ---- letters --------------------------------------------------------------------------
     void addresseeName_data();
@@ -101,6 +138,8 @@ private slots:
     void bodyLinePunctuation_data();
     void bodyLinePunctuation();
     void letterPagesAndPositions();
+    void longReturnAddressAndGreetingDoNotOverprint();
+    void longBodyWrapsAndGoesOnOverPages();
 
     // ---- labels ---------------------------------------------------------------------------
     void labelGridFromSettings();
@@ -115,10 +154,12 @@ void LayoutTest::reportPagination_data()
     QTest::addColumn<int>("records");
     QTest::addColumn<int>("pages");
     QTest::addColumn<int>("lastRowY");
-    QTest::newRow("one") << 1 << 1 << 840;
-    QTest::newRow("44 fill a page") << 44 << 1 << 9440;
-    QTest::newRow("45th starts page 2") << 45 << 2 << 840;
-    QTest::newRow("89 on three pages") << 89 << 3 << 840;
+    // The captions shrink to size 14 to fit their slots: the rule stands below them at
+    // 0.81 in, the first row at 1.01 in, and a page holds 43 records.
+    QTest::newRow("one") << 1 << 1 << 1010;
+    QTest::newRow("43 fill a page") << 43 << 1 << 9410;
+    QTest::newRow("44th starts page 2") << 44 << 2 << 1010;
+    QTest::newRow("87 on three pages") << 87 << 3 << 1010;
 }
 
 void LayoutTest::reportPagination()
@@ -136,7 +177,8 @@ void LayoutTest::reportPagination()
     QCOMPARE(sink.pages, pages);
     QVERIFY(sink.ended);
     QCOMPARE(result.PAGENO, pages + 1);
-    QCOMPARE(result.PRINT_Y, 6400);
+    QCOMPARE(result.PRINT_Y, 8100);
+    QCOMPARE(sink.find("Last Name")->fontSize, 14);
     const QString last = QStringLiteral("Last%1").arg(records - 1, 3, 10, QLatin1Char('0'));
     const auto *item = sink.find(last, pages - 1);
     QVERIFY(item);
@@ -150,14 +192,13 @@ void LayoutTest::reportPagination()
 
 void LayoutTest::emptyTableBeginsAndEndsWithoutContent()
 {
+    // Nothing to print: no job, so no blank page.
     auto t = table(layouts::notes(), {});
     RecordingPageSink sink;
     quillet::PrintPage page(sink);
     quillet::printReport(page, ReportKind::Notes, *t, {1}, {}, QDateTime::currentDateTime());
-    QVERIFY(sink.begun);
-    QVERIFY(sink.ended);
-    QCOMPARE(sink.title, QStringLiteral("Clipboard Notes Report"));
-    QCOMPARE(sink.pages, 1);
+    QVERIFY(!sink.begun);
+    QCOMPARE(sink.pages, 0);
     QVERIFY(sink.items.isEmpty());
 }
 
@@ -169,14 +210,16 @@ void LayoutTest::captionsAndColumnsFollowTheStep_data()
     QTest::addColumn<int>("ruleY");
     QTest::addColumn<int>("secondRecordY");
     // Columns that fill a line exactly leave an empty caption line and an empty row line.
-    QTest::newRow("addresses 2") << int(ReportKind::Addresses) << 2 << QList<int>{400, 1750} << 640 << 1040;
+    // The rule stands 0.02 in below the captions (0.225 in high at size 15), or 0.06 in
+    // below an empty caption line.
+    QTest::newRow("addresses 2") << int(ReportKind::Addresses) << 2 << QList<int>{400, 1750} << 825 << 1225;
     QTest::newRow("addresses 6") << int(ReportKind::Addresses) << 6
-                                 << QList<int>{400, 1750, 3100, 4450, 5800, 7150} << 840 << 1440;
+                                 << QList<int>{400, 1750, 3100, 4450, 5800, 7150} << 865 << 1465;
     QTest::newRow("addresses 7") << int(ReportKind::Addresses) << 7
-                                 << QList<int>{400, 1750, 3100, 4450, 5800, 7150, 400} << 840 << 1440;
+                                 << QList<int>{400, 1750, 3100, 4450, 5800, 7150, 400} << 1050 << 1650;
     QTest::newRow("schedules 8") << int(ReportKind::Schedules) << 8
-                                 << QList<int>{400, 1450, 2500, 3550, 4600, 5650, 6700, 7750} << 840 << 1440;
-    QTest::newRow("notes 3") << int(ReportKind::Notes) << 3 << QList<int>{400, 1800, 3200} << 640 << 1040;
+                                 << QList<int>{400, 1450, 2500, 3550, 4600, 5650, 6700, 7750} << 865 << 1465;
+    QTest::newRow("notes 3") << int(ReportKind::Notes) << 3 << QList<int>{400, 1800, 3200} << 825 << 1225;
 }
 
 void LayoutTest::captionsAndColumnsFollowTheStep()
@@ -198,7 +241,7 @@ void LayoutTest::captionsAndColumnsFollowTheStep()
     }
     QStringList captions;
     for (int i = 0; i < 10; ++i)
-        captions << QStringLiteral("Cap%1").arg(i);
+        captions << QStringLiteral("K%1").arg(i); // short enough for the narrowest slot
     auto t = table(defs, {record, record});
     QList<int> chosen;
     for (int i = 0; i < columnCount; ++i)
@@ -213,9 +256,10 @@ void LayoutTest::captionsAndColumnsFollowTheStep()
         QCOMPARE(cap->pos.x(), captionX.at(i));
         QCOMPARE(cap->fontSize, 15);
     }
-    const auto *rule = sink.find(QString(154, QLatin1Char('-')));
+    const auto *rule = ruleOf(sink);
     QVERIFY(rule);
     QCOMPARE(rule->pos, QPoint(400, ruleY));
+    QCOMPARE(rule->imageRect.right(), 7900); // as far in from the right as from the left
     // Values of the first record at the caption positions; the second record below.
     QList<RecordingPageSink::Item> v0;
     for (const auto &item : sink.items)
@@ -238,7 +282,7 @@ void LayoutTest::unsetValueKeepsItsSlot()
     // The record number under an empty caption (the other "1" is the page number).
     bool idPrinted = false;
     for (const auto &item : sink.items)
-        idPrinted = idPrinted || (item.text == QLatin1String("1") && item.pos == QPoint(400, 840));
+        idPrinted = idPrinted || (item.text == QLatin1String("1") && item.pos == QPoint(400, firstRowY(sink)));
     QVERIFY(idPrinted);
     QCOMPARE(sink.find("Smith")->pos.x(), 1750);
     QCOMPARE(sink.find("Paris")->pos.x(), 4450);
@@ -282,19 +326,21 @@ void LayoutTest::noteLinesAndPictureStackBelowTheRow()
     quillet::printReport(page, ReportKind::Notes, *t, positions(*t, {"NoteName", "Note", "URL1", "Picture1"}),
                          quillet::reportCaptions(ReportKind::Notes, names), QDateTime::currentDateTime());
     const int y = sink.find("first")->pos.y();
-    QCOMPARE(y, 840);
+    QCOMPARE(y, firstRowY(sink));
     QCOMPARE(sink.find("one")->pos, QPoint(1800, y));
     QCOMPARE(sink.find("two")->pos, QPoint(1800, y + 220));
     QCOMPARE(sink.find("three")->pos, QPoint(1800, y + 440));
-    QCOMPARE(sink.find("u1")->pos, QPoint(3200, y));
+    // The note takes the rest of the line: the row goes on below its last line.
+    QCOMPARE(sink.find("u1")->pos, QPoint(1800, y + 640));
     QList<RecordingPageSink::Item> images;
     for (const auto &item : sink.items)
         if (item.isImage)
             images << item;
     QCOMPARE(images.size(), 1); // the second note has no picture
-    QCOMPARE(images.first().imageRect, QRect(1260, y + 200, 1900, 1900));
-    // The next note starts below the picture.
-    QCOMPARE(sink.find("second")->pos.y(), y + 2400);
+    // The picture below everything the row printed; the next note 0.30 in below it.
+    QCOMPARE(images.first().imageRect, QRect(1260, y + 840, 1900, 1900));
+    QCOMPARE(sink.find("second")->pos.y(), y + 840 + 1900 + 300);
+    QCOMPARE(overlapsOrOutside(sink, QRect(0, 0, 8300, 10800)), QString());
 }
 
 void LayoutTest::headerCarriesDateTimeAndTitle()
@@ -308,14 +354,140 @@ void LayoutTest::headerCarriesDateTimeAndTitle()
                          QDateTime(QDate(2026, 3, 4), QTime(9, 5, 7)));
     QCOMPARE(sink.find("Date")->pos, QPoint(300, 200));
     QCOMPARE(sink.find("3/4/2026", 0)->pos, QPoint(900, 200));
-    QCOMPARE(sink.find("Time")->pos, QPoint(300, 320));
+    // Time one text height below Date (0.15 in at size 10), not into it.
+    QCOMPARE(sink.find("Time")->pos, QPoint(300, 350));
     QVERIFY(sink.find("9:05:07 AM"));
     QCOMPARE(sink.find("Page No")->pos, QPoint(7010, 200));
     QCOMPARE(sink.find("1")->pos, QPoint(7800, 200));
     // Title centred: 15 characters at size 15 measure 2250 units.
     QCOMPARE(sink.find("Schedule Report")->pos, QPoint((8300 - 2250) / 2, 200));
-    // The appointment text prints on one line in its own slot.
-    QCOMPARE(sink.find("a b")->pos.x(), 1450);
+    // The appointment text of two lines prints them below each other in its own slot.
+    QCOMPARE(sink.find("a")->pos.x(), 1450);
+    QCOMPARE(sink.find("b")->pos, sink.find("a")->pos + QPoint(0, 200));
+}
+
+void LayoutTest::valuesKeepToTheirSlots()
+{
+    auto t = table(layouts::contacts(),
+                   {{{"LastName", "Featherstonehaugh-Montgomery"},
+                     {"Email1", "bartholomew.featherstonehaugh@example-university.ac.uk"},
+                     {"Email2", "b@x.org"},
+                     {"Comments", "First line of the comment\nSecond\nThird"},
+                     {"LastUpdated", "stamp"}}});
+    const QStringList names = columnNames(layouts::contacts(), 3);
+    RecordingPageSink sink;
+    quillet::PrintPage page(sink);
+    quillet::printReport(page, ReportKind::Addresses, *t,
+                         positions(*t, {"LastName", "Email1", "Email2", "Comments", "LastUpdated", "Phone2"}),
+                         quillet::reportCaptions(ReportKind::Addresses, names), QDateTime::currentDateTime());
+    QCOMPARE(overlapsOrOutside(sink, QRect(0, 0, 8300, 10800)), QString());
+    const int y = firstRowY(sink);
+    // A one-line value is cut short with an ellipsis before its slot ends (0.08 in early).
+    bool elided = false;
+    for (const auto &item : sink.items)
+        if (item.text.startsWith("bartholomew")) {
+            elided = item.text.endsWith(QChar(0x2026));
+            QVERIFY(item.box().right() <= 1750 + 1350 - 80);
+        }
+    QVERIFY(elided);
+    QVERIFY(sink.find("b@x.org"));
+    // The memo's lines stay in its slot, one below the other, a long one wrapped in it.
+    QCOMPARE(sink.find("First line")->pos, QPoint(4450, y));
+    QCOMPARE(sink.find("of the")->pos, QPoint(4450, y + 200));
+    QCOMPARE(sink.find("comment")->pos, QPoint(4450, y + 400));
+    QCOMPARE(sink.find("Second")->pos, QPoint(4450, y + 600));
+    QCOMPARE(sink.find("Third")->pos, QPoint(4450, y + 800));
+    QCOMPARE(sink.find("stamp")->pos, QPoint(5800, y));
+    // Captions: all fit, "Telephone 2" ends inside the page's printable area.
+    QVERIFY(sink.find("Telephone 2")->box().right() <= 8300);
+}
+
+void LayoutTest::recordGoesOnOnTheNextPage()
+{
+    // A note of 30 lines that starts low on a page goes on on the next one, under the
+    // header; nothing is drawn below the foot margin (10.60 in).
+    QStringList lines;
+    for (int i = 1; i <= 30; ++i)
+        lines << QStringLiteral("line%1").arg(i);
+    QList<QVariantMap> records;
+    for (int i = 0; i < 30; ++i)
+        records << QVariantMap{{"NoteName", QStringLiteral("n%1").arg(i)}};
+    records << QVariantMap{{"NoteName", "long"}, {"Note", lines.join('\n')}, {"URL1", "after"}};
+    auto t = table(layouts::notes(), records);
+    RecordingPageSink sink;
+    quillet::PrintPage page(sink);
+    const QStringList names = columnNames(layouts::notes(), 1);
+    quillet::printReport(page, ReportKind::Notes, *t, positions(*t, {"NoteName", "Note", "URL1"}),
+                         quillet::reportCaptions(ReportKind::Notes, names), QDateTime::currentDateTime());
+    QCOMPARE(sink.pages, 2);
+    QCOMPARE(overlapsOrOutside(sink, QRect(0, 0, 8300, 10600)), QString());
+    const auto *first = sink.find("line1");
+    QCOMPARE(first->page, 0);
+    const auto *last = sink.find("line30");
+    QCOMPARE(last->page, 1);
+    QVERIFY(sink.find("2", 1)); // the second page's header
+    QVERIFY(ruleOf(sink, 1));
+    // The note goes on in its own steps below the second page's header.
+    int k = 1;
+    while (sink.find(QStringLiteral("line%1").arg(k + 1), 0))
+        ++k;
+    QCOMPARE(sink.find(QStringLiteral("line%1").arg(k + 1))->pos.y(), firstRowY(sink, 1));
+    QCOMPARE(last->pos.y(), firstRowY(sink, 1) + 220 * (29 - k));
+    QCOMPARE(sink.find("after")->pos.y(), last->pos.y() + 200);
+}
+
+void LayoutTest::pageModelScale_data()
+{
+    QTest::addColumn<QSize>("paper"); // thousandths of an inch
+    QTest::addColumn<double>("perInch");
+    QTest::newRow("model") << QSize(8300, 10800) << 1000.0;
+    QTest::newRow("A4: true inches") << QSize(8268, 11693) << 1000.0;
+    QTest::newRow("Letter: true inches") << QSize(8500, 11000) << 1000.0;
+    QTest::newRow("A5: shrunk evenly") << QSize(5827, 8268) << 5827 / 8.30;
+}
+
+void LayoutTest::pageModelScale()
+{
+    QFETCH(QSize, paper);
+    QFETCH(double, perInch);
+    // A printer that cannot print the outer 0.25 in of the sheet.
+    const QRect printable(250, 250, paper.width() - 500, paper.height() - 500);
+    RecordingPageSink sink(paper, printable);
+    quillet::PrintPage page(sink);
+    quillet::printLabels(page, quillet::LabelSettings(), someContacts(27));
+    QCOMPARE(page.WkXRes, perInch);
+    QCOMPARE(page.WkYRes, perInch);
+    // Every line within the printable area, none over another.
+    QCOMPARE(overlapsOrOutside(sink, printable), QString());
+    QCOMPARE(sink.items.size(), 27); // the names (no street or place set)
+    if (perInch == 1000.0) {
+        // Labels on their grid; those within the printer's margin move inside it.
+        QCOMPARE(sink.find("Mr F1 L1")->pos, QPoint(2924, 250));
+        QCOMPARE(sink.find("Mr F4 L4")->pos, QPoint(2924, 1357));
+    }
+
+    // A report and a letter on the same printer keep inside its margins too, each line
+    // clear of the next.
+    auto t = table(layouts::contacts(), contacts(60));
+    RecordingPageSink reportSink(paper, printable);
+    quillet::PrintPage reportPage(reportSink);
+    quillet::printReport(reportPage, ReportKind::Addresses, *t, positions(*t, {"LastName", "FirstName", "City"}),
+                         quillet::reportCaptions(ReportKind::Addresses, columnNames(layouts::contacts(), 3)),
+                         QDateTime(QDate(2026, 3, 4), QTime(9, 5, 7)));
+    QCOMPARE(overlapsOrOutside(reportSink, printable), QString());
+    quillet::LetterContent letter;
+    letter.date = QDate(2026, 3, 4);
+    letter.returnLastName = "Sender";
+    letter.returnFirstName = "Sam";
+    letter.returnCity = "Dover";
+    letter.greeting = "Dear";
+    letter.body = "Hello.";
+    letter.closing = "Regards";
+    letter.topInches = 0;
+    RecordingPageSink letterSink(paper, printable);
+    quillet::PrintPage letterPage(letterSink);
+    quillet::printLetters(letterPage, letter, {contact("Mr", "A", "B")});
+    QCOMPARE(overlapsOrOutside(letterSink, printable), QString());
 }
 
 // ---- letters ---------------------------------------------------------------------------
@@ -352,9 +524,10 @@ void LayoutTest::bodyLinePunctuation_data()
     QTest::addColumn<QString>("printed");
     QTest::addColumn<QString>("mark");
     QTest::addColumn<int>("markX");
-    QTest::newRow("full stop") << "Hello there." << "Hello there" << "." << 1600;
-    QTest::newRow("13 chars") << "Twelve chars." << "Twelve chars" << "." << 1700;
-    QTest::newRow("comma") << "Hi," << "Hi" << "," << 700;
+    // The mark right after the measured text: 120 units a character at size 12.
+    QTest::newRow("full stop") << "Hello there." << "Hello there" << "." << 500 + 11 * 120;
+    QTest::newRow("13 chars") << "Twelve chars." << "Twelve chars" << "." << 500 + 12 * 120;
+    QTest::newRow("comma") << "Hi," << "Hi" << "," << 500 + 2 * 120;
     QTest::newRow("semicolon") << "Wait;" << "Wait;" << "" << 0;
     QTest::newRow("plain") << "No mark" << "No mark" << "" << 0;
 }
@@ -385,9 +558,9 @@ void LayoutTest::letterPagesAndPositions()
     letter.date = QDate(2026, 12, 24);
     letter.returnLastName = " Sender ";
     letter.returnFirstName = "Sam";
-    letter.returnCity = "Springfield";
+    letter.returnCity = "Dover";
     letter.returnState = "IL";
-    letter.returnZip = "62701";
+    letter.returnZip = "6270";
     letter.greeting = "Dear";
     letter.salutationFormat = 1;
     letter.punctuation = ":";
@@ -405,13 +578,14 @@ void LayoutTest::letterPagesAndPositions()
     QCOMPARE(sink.find("12/24/2026", 0)->pos, QPoint(500, 200));
     QCOMPARE(sink.find("Sender", 0)->pos, QPoint(6000, 200));
     QCOMPARE(sink.find("Sam", 0)->pos, QPoint(6000, 400));
-    QCOMPARE(sink.find("Springfield", 0)->pos, QPoint(6000, 600));
+    QCOMPARE(sink.find("Dover", 0)->pos, QPoint(6000, 600));
     QCOMPARE(sink.find("IL", 0)->pos, QPoint(7000, 600));
-    QCOMPARE(sink.find("62701", 0)->pos, QPoint(7500, 600));
+    QCOMPARE(sink.find("6270", 0)->pos, QPoint(7500, 600));
     QCOMPARE(sink.find("Dear", 0)->pos, QPoint(500, 1400));
     QCOMPARE(sink.find("Mr John Smith", 0)->pos, QPoint(1600, 1400));
     QCOMPARE(sink.find("Ms Ann Jones", 1)->pos, QPoint(1600, 1400));
-    QCOMPARE(sink.find(":", 0)->pos, QPoint(3000, 1400));
+    // The punctuation at 3.00 in, or right after a name that reaches further.
+    QCOMPARE(sink.find(":", 0)->pos, QPoint(1600 + 13 * 120, 1400));
     QCOMPARE(sink.find("Regards", 0)->pos, QPoint(6000, 1600));
     QCOMPARE(sink.find(",", 0)->pos, QPoint(7000, 1600));
     QCOMPARE(sink.find("Sam Sender", 0)->pos, QPoint(6000, 1900));
@@ -430,12 +604,74 @@ void LayoutTest::letterPagesAndPositions()
     QCOMPARE(sink2.find("Regards")->pos, QPoint(6000, 1500 + 1600 + 400));
     QCOMPARE(sink2.find("Sam Sender")->pos, QPoint(6000, 1500 + 1900 + 400));
 
-    // No addressee: the job begins and ends with nothing on its page.
+    // No addressee: no job, no page.
     RecordingPageSink sink3;
     quillet::PrintPage page3(sink3);
     quillet::printLetters(page3, letter, {});
-    QVERIFY(sink3.begun && sink3.ended);
+    QVERIFY(!sink3.begun);
     QVERIFY(sink3.items.isEmpty());
+}
+
+void LayoutTest::longReturnAddressAndGreetingDoNotOverprint()
+{
+    quillet::LetterContent letter;
+    letter.returnLastName = "Featherstonehaugh";
+    letter.returnFirstName = "Bartholomew";
+    letter.returnCity = "Llanfairpwllgwyngyll";
+    letter.returnState = "Gwynedd";
+    letter.returnZip = "LL61 5UJ";
+    letter.greeting = "To Whom it may concern";
+    letter.salutationFormat = 1;
+    letter.punctuation = ":";
+    letter.closing = "Best Regards and many thanks";
+    letter.signature = "Bartholomew Featherstonehaugh-Montgomery";
+    letter.body = "Hello.";
+    RecordingPageSink sink;
+    quillet::PrintPage page(sink);
+    quillet::printLetters(page, letter, {contact("Professor", "Featherstonehaugh-Montgomery", "Bartholomew")});
+    QCOMPARE(overlapsOrOutside(sink, QRect(0, 0, 8300, 10800)), QString());
+    // City, state and zip after each other on the return address's third line.
+    const auto *city = sink.find("Llanfairpwllgwyngyll");
+    QVERIFY(city);
+    bool state = false;
+    bool zip = false;
+    for (const auto &item : sink.items) {
+        state = state || item.text.startsWith("Gwyn");
+        zip = zip || item.text.startsWith("LL");
+    }
+    QVERIFY(state && zip);
+    QVERIFY(sink.find("To Whom it may concern"));
+    QVERIFY(sink.find(":"));
+}
+
+void LayoutTest::longBodyWrapsAndGoesOnOverPages()
+{
+    quillet::LetterContent letter;
+    QStringList body;
+    for (int i = 1; i <= 60; ++i)
+        body << QStringLiteral("Line %1.").arg(i);
+    body[0] = QString("word ").repeated(30) + "end.";
+    letter.body = body.join('\n');
+    letter.closing = "Regards";
+    letter.signature = "Sam";
+    letter.topInches = 1.0;
+    RecordingPageSink sink;
+    quillet::PrintPage page(sink);
+    quillet::printLetters(page, letter, {contact("Mr", "A", "B"), contact("Mr", "C", "D")});
+    QCOMPARE(overlapsOrOutside(sink, QRect(0, 0, 7800, 10300)), QString());
+    QCOMPARE(sink.pages, 4);
+    // The long first line wraps at 7.80 in: its end and its full stop on the next line.
+    // 60 characters a line at size 12: twelve words, twelve, and the rest.
+    QCOMPARE(sink.find(QString("word ").repeated(11) + "word")->pos, QPoint(500, 2600));
+    QCOMPARE(sink.find("word word word word word word end")->pos, QPoint(500, 3000));
+    QCOMPARE(sink.find(".")->pos, QPoint(500 + 33 * 120, 3000));
+    // Page 2 of each letter goes on from the top and ends with closing and signature.
+    QCOMPARE(sink.find("Line 60", 1)->page, 1);
+    QCOMPARE(sink.find("Regards", 1)->pos.y(), sink.find("Line 60", 1)->pos.y() + 200);
+    QCOMPARE(sink.find("Sam", 1)->pos.y(), sink.find("Line 60", 1)->pos.y() + 500);
+    QVERIFY(sink.find("Line 60", 3));
+    const auto items = sink.itemsOnPage(1);
+    QCOMPARE(items.first().pos.y(), 1200); // top + 0.20
 }
 
 // ---- labels ----------------------------------------------------------------------------
@@ -452,6 +688,9 @@ void LayoutTest::labelGridFromSettings()
     QCOMPARE(sink.find("Mr F1 L1")->pos, QPoint(2924, 118));
     QCOMPARE(sink.find("Mr F3 L3")->pos, QPoint(118, 1357)); // 1.35748 in
     QCOMPARE(sink.find("Mr F24 L24")->pos, QPoint(118, 10033));
+    // The ninth row holds its three lines on the page: the lines of all labels are as far
+    // apart as its room allows.
+    QCOMPARE(overlapsOrOutside(sink, QRect(0, 0, 8300, 10800)), QString());
 
     // Gaps: the "columns" box spaces rows and the "rows" box spaces columns, by their use.
     quillet::LabelSettings s;
@@ -480,7 +719,7 @@ void LayoutTest::labelPages_data()
 {
     QTest::addColumn<int>("count");
     QTest::addColumn<int>("pages");
-    QTest::newRow("none") << 0 << 1;
+    QTest::newRow("none: no job") << 0 << 0;
     QTest::newRow("one page") << 26 << 1;
     QTest::newRow("exactly full: no blank page after") << 27 << 1;
     QTest::newRow("28th on page 2") << 28 << 2;
@@ -495,7 +734,7 @@ void LayoutTest::labelPages()
     quillet::PrintPage page(sink);
     quillet::printLabels(page, quillet::LabelSettings(), someContacts(count));
     QCOMPARE(sink.pages, pages);
-    QVERIFY(sink.ended);
+    QCOMPARE(sink.ended, count > 0);
     if (count == 28)
         QCOMPARE(sink.find("Mr F27 L27", 1)->pos, QPoint(118, 118));
 }
@@ -529,10 +768,12 @@ void LayoutTest::labelLines()
     RecordingPageSink sink;
     quillet::PrintPage page(sink);
     quillet::printLabels(page, quillet::LabelSettings(), {c});
-    // Three lines 0.40 in apart (empty lines draw nothing).
+    // Three lines an equal step apart, as far as the ninth row of the sheet allows:
+    // (10.80 - 10.0331 - 0.12) / 2 in (empty lines draw nothing).
+    const int pitch = qRound((10.80 - (2 / 25.4 + 8 * 1.20 + 9 / 25.4) - 0.12) / 2 * 1000);
     for (int i = 0; i < 3; ++i)
         if (!lines.at(i).isEmpty())
-            QCOMPARE(sink.find(lines.at(i))->pos.y(), 118 + 400 * i);
+            QVERIFY(qAbs(sink.find(lines.at(i))->pos.y() - (118 + pitch * i)) <= 1);
 }
 
 QTEST_MAIN(LayoutTest)

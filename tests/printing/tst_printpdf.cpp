@@ -219,9 +219,12 @@ void PrintPdfTest::addressReportWithAllColumns()
     QCOMPARE(w->ListBox2->count(), 18);
     QCOMPARE(PrntPrmpt1->ADDR_ARR.size(), 18);
     QCOMPARE(PrntPrmpt1->ADDR_ARR.at(17), 17);
-    // Three full caption lines, an empty one, and the rule below them.
+    // Three full caption lines, an empty one, and the rule 0.06 in below that: the caption
+    // lines at least 0.20 in and one caption height apart (0.21 in at the size that fits
+    // the slots).
     QCOMPARE(PrntPrmpt1->PAGENO, 2);
-    QCOMPARE(PrntPrmpt1->PRINT_Y, 1.24);
+    const double captionStep = (PrntPrmpt1->PRINT_Y - 0.58 - 0.06) / 3;
+    QVERIFY2(captionStep >= 0.20 - 1e-9 && captionStep <= 0.25, qPrintable(QString::number(PrntPrmpt1->PRINT_Y)));
     QVERIFY(PrntPrmpt1->WkXRes > 1000); // a high-resolution printer
     QCOMPARE(pdfPages(pdf), 1);
     QCOMPARE(pdfTitle(pdf), QStringLiteral("Name and Address Report"));
@@ -328,7 +331,7 @@ void PrintPdfTest::labelSheetFromTheOptions()
 void PrintPdfTest::cancelledDialogPrintsNothing()
 {
     PrntPrmpt1->PrinterChooser = [](QPrinter &) { return false; };
-    w->TabControl1->setCurrentIndex(1);
+    w->TabControl1->setCurrentIndex(2); // the notes: there is something to print
     w->OKBtn->click();
     QVERIFY(w->OKBtn->isEnabled());
     QVERIFY(!QGuiApplication::overrideCursor());
@@ -343,7 +346,7 @@ void PrintPdfTest::failingJobIsReportedAndRestoresTheWindow()
         printer.setOutputFileName(m_program->path("no-such-folder/x.pdf"));
         return true;
     };
-    w->TabControl1->setCurrentIndex(1);
+    w->TabControl1->setCurrentIndex(2);
     w->OKBtn->click();
     QCOMPARE(m_program->errors, QStringList{"The printer could not be started."});
     QVERIFY(w->OKBtn->isEnabled());
