@@ -46,6 +46,8 @@ int generationOf(ClientDataSet &t)
     t.open();
     const int firstName = t.fieldIndex(QStringLiteral("FirstName"));
     int gen = generationOf(t);
+    if (write(out, &gen, sizeof gen) != sizeof gen) // loaded: the saves begin
+        _exit(2);
     for (;;) {
         t.first();
         t.edit();
@@ -82,8 +84,6 @@ int main(int argc, char **argv)
     qint64 saveMs = 0;
     {
         ClientDataSet t;
-        t.setFieldDefs(bench::contactFields());
-        t.createDataSet();
         bench::fillTable(t, bench::makeContacts(contacts));
         t.first();
         t.edit();
@@ -110,7 +110,10 @@ int main(int argc, char **argv)
             saveForever(path, fds[1]);
         }
         close(fds[1]);
-        // Anywhere from before the first save finishes to a few saves in.
+        int ready = 0;
+        if (read(fds[0], &ready, sizeof ready) != sizeof ready)
+            return 2;
+        // Once the child has loaded the file: anywhere from the first save to a few saves in.
         const int waitMs = int(QRandomGenerator::global()->bounded(qint64(saveMs * 4 + 50)));
         usleep(useconds_t(waitMs) * 1000);
         kill(child, SIGKILL);

@@ -69,20 +69,25 @@ void AppSettings::setValue(const QString &key, const QVariant &value)
             fail(settings.status() == QSettings::FormatError ? QStringLiteral("the settings are damaged")
                                                              : QStringLiteral("the settings could not be written"));
     }
-    {
-        // The settings writer may report success for a file it could not fill (a full
-        // disk): what it wrote must read back with every key.
-        QSettings check(copy, QSettings::IniFormat);
-        keys << key;
-        for (const QString &k : std::as_const(keys))
-            if (check.status() != QSettings::NoError || !check.contains(k))
-                fail(QStringLiteral("the settings could not be written"));
-    }
-    QByteArray bytes;
     QFile written(copy);
     if (!written.open(QIODevice::ReadOnly))
         fail(written.errorString());
-    bytes = written.readAll();
+    const QByteArray bytes = written.readAll();
+    {
+        // The settings writer may report success for a file it could not fill (a full
+        // disk), and a second reader of the same file gets its cache: the bytes are read
+        // back under another name, and must hold every key.
+        const QString checkPath = work.filePath(QStringLiteral("check.ini"));
+        QFile check(checkPath);
+        if (!check.open(QIODevice::WriteOnly) || check.write(bytes) != bytes.size() || !check.flush())
+            fail(QStringLiteral("the settings could not be written"));
+        check.close();
+        QSettings reread(checkPath, QSettings::IniFormat);
+        keys << key;
+        for (const QString &k : std::as_const(keys))
+            if (reread.status() != QSettings::NoError || !reread.contains(k))
+                fail(QStringLiteral("the settings could not be written"));
+    }
 
     // Create the file owner-only before anything is written into it; the save path keeps
     // the permissions of the file it replaces.

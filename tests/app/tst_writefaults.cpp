@@ -128,6 +128,8 @@ void WriteFaultsTest::oldFileStaysWhole()
     quillettest::RunningProgram p;
     quillet::Store &store = Pemmo1->store();
     QTemporaryDir backupFolder;
+    quillet::BackupHooks hooks;
+    hooks.mayReplace = [](const QString &) { return true; };
     const QString text(size, QLatin1Char('n'));
 
     // What writes the file, and where it lies.
@@ -156,14 +158,13 @@ void WriteFaultsTest::oldFileStaysWhole()
         write = [&] { quillet::AppSettings::setValue(QStringLiteral("new/key"), text); };
     } else if (file.startsWith(QLatin1String("backup "))) {
         path = backupFolder.filePath(file.mid(7));
-        quillet::BackupHooks hooks;
-        hooks.mayReplace = [](const QString &) { return true; };
         appendRecordWith(store.ClientDataSet3, QStringLiteral("Old"));
         quillet::backupTables(store, Pemmo1->state(), backupFolder.path(), hooks);
         appendRecordWith(store.ClientDataSet3, text);
         write = [&] { quillet::backupTables(store, Pemmo1->state(), backupFolder.path(), hooks); };
     } else {
         path = p.path(file);
+        store.openOrCreate(store.ClientDataSet5, QStringLiteral("Options.cds"));
         ClientDataSet *table = nullptr;
         for (ClientDataSet *t : store.tables())
             if (t->active() && QFileInfo(t->fileName()).fileName() == file)

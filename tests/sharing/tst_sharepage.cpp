@@ -308,7 +308,10 @@ private slots:
         quillettest::RunningProgram p;
         ClientDataSet *notes = Pemmo1->store().ClientDataSet3;
         Pemmo1->ui->TabControl1->setCurrentWidget(Pemmo1->ui->TabNotes);
-        notes->append();
+        notes->append(); // named "New Note"; the user clears the name and types the note
+        Pemmo1->ui->Edit12->setFocus();
+        QTest::keyClick(Pemmo1->ui->Edit12, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(Pemmo1->ui->Edit12, Qt::Key_Delete);
         Pemmo1->ui->Memo3->setFocus();
         QTest::keyClicks(Pemmo1->ui->Memo3, QStringLiteral("typed so far"));
 
