@@ -2,8 +2,10 @@
 
 #include "appstate.h"
 #include "clientdataset.h"
+#include "savefile.h"
 #include "store.h"
 
+#include <QFile>
 #include <QFileInfo>
 
 namespace quillet {
@@ -75,8 +77,8 @@ QString folderOfChosenPath(const QString &path, QChar separator)
     return pos >= 0 ? path.left(pos) : path;
 }
 
-void backupTables(Store &store, const AppState &state, const QString &folder,
-                  const BackupHooks &hooks)
+int backupTables(Store &store, const AppState &state, const QString &folder,
+                 const BackupHooks &hooks)
 {
     auto reopen = [&store, &hooks](ClientDataSet *table) {
         if (hooks.reopen)
@@ -86,6 +88,12 @@ void backupTables(Store &store, const AppState &state, const QString &folder,
     };
     ClientDataSet *const recordTables[] = {store.ClientDataSet1, store.ClientDataSet2,
                                            store.ClientDataSet3};
+    // What the user is typing goes into the copies and the live files; closing a table
+    // would otherwise drop it.
+    postPendingEdits({store.ClientDataSet1, store.ClientDataSet2, store.ClientDataSet3,
+                      store.ClientDataSet5, store.ClientDataSet4},
+                     QStringLiteral("The backup"));
+    int written = 0;
 
     // Contacts, appointments and notes: write the copy, then close the table (which
     // writes its own file when it holds unwritten changes) and reopen all three. Should a
@@ -98,6 +106,7 @@ void backupTables(Store &store, const AppState &state, const QString &folder,
                 continue;
             ClientDataSet *table = store.*Copies[i].table;
             table->saveToFile(path);
+            ++written;
             table->close();
         }
     } catch (...) {
@@ -120,16 +129,37 @@ void backupTables(Store &store, const AppState &state, const QString &folder,
             store.ClientDataSet5->open();
         }
         store.ClientDataSet5->saveToFile(optionsCopy);
+        ++written;
     }
 
     const QString accountsCopy = copyPath(folder, Copies[4]);
-    if (mayWrite(hooks.mayReplace, accountsCopy))
+    if (mayWrite(hooks.mayReplace, accountsCopy)) {
         store.ClientDataSet4->saveToFile(accountsCopy);
+        ++written;
+    }
+    return written;
 }
 
-void restoreTables(Store &store, const AppState &state, const QString &folder,
-                   const MayReplace &mayReplace)
+int restoreTables(Store &store, const AppState &state, const QString &folder,
+                  const MayReplace &mayReplace)
 {
+    struct Chosen {
+        ClientDataSet *table;
+        QString live;
+        QByteArray copy;     // the checked copy
+        QByteArray previous; // the live file as it was, once its table is closed
+        bool replaced = false;
+    };
+    QList<Chosen> chosen;
+    // What the user is typing is kept: in the tables not restored it stays, and should the
+    // restore fail it is not lost.
+    QList<ClientDataSet *> tables;
+    for (const CopyEntry &c : Copies)
+        tables << store.*c.table;
+    postPendingEdits(tables, QStringLiteral("The restore"));
+
+    // 1. Ask, and read and check every copy the user lets replace its live file before
+    // any live file is touched: a damaged or foreign copy stops the restore here.
     for (const CopyEntry &c : Copies) {
         const QString copy = copyPath(folder, c);
         const QString live = state.filePath(QString::fromLatin1(c.liveName));
@@ -137,29 +167,65 @@ void restoreTables(Store &store, const AppState &state, const QString &folder,
             continue;
         if (!mayReplace(state.filePath(QString::fromLatin1(c.copyName))))
             continue;
-
-        // Read and check the copy before the live table is touched: a damaged or foreign
-        // file fails here and every live file stays as it was.
         ClientDataSet *table = store.*c.table;
+        QFile file(copy);
+        if (!file.open(QIODevice::ReadOnly))
+            throw DataSetError(QStringLiteral("Cannot open %1: %2").arg(copy, file.errorString()));
+        const QByteArray bytes = file.readAll();
         store.ClientDataSet6->close();
         store.ClientDataSet6->loadFromFile(copy);
         checkSameColumns(*store.ClientDataSet6, *table, copy);
-
-        table->close();
-        // The live file is replaced whole or not at all; either way the table is opened
-        // again on it, so a failed write does not leave the program without the table.
-        auto reopen = [table, &live] {
-            table->setFileName(live);
-            table->open();
-        };
-        try {
-            store.ClientDataSet6->saveToFile(live);
-        } catch (...) {
-            reopen();
-            throw;
-        }
-        reopen();
+        store.ClientDataSet6->close();
+        chosen.push_back({table, live, bytes, {}, false});
     }
+
+    // 2. Replace them. Each table is closed first (writing its unwritten changes, so the
+    // live file is what would be put back), then its file replaced whole, then the table
+    // opened again. Should anything fail, the files replaced so far get their old content
+    // back and every table is opened again before the error is passed on.
+    auto reopen = [](Chosen &c) {
+        if (c.table->active())
+            return;
+        c.table->setFileName(c.live);
+        c.table->open();
+    };
+    try {
+        for (Chosen &c : chosen) {
+            c.table->close();
+            QFile old(c.live);
+            if (!old.open(QIODevice::ReadOnly))
+                throw DataSetError(QStringLiteral("Cannot open %1: %2").arg(c.live, old.errorString()));
+            c.previous = old.readAll();
+            QString error;
+            if (!writeFileAtomically(c.live, c.copy, &error))
+                throw DataSetError(QStringLiteral("Cannot write %1: %2").arg(c.live, error));
+            c.replaced = true;
+        }
+    } catch (const std::exception &e) {
+        QStringList notPutBack, notOpened;
+        for (Chosen &c : chosen) {
+            if (c.replaced && !writeFileAtomically(c.live, c.previous))
+                notPutBack << c.live;
+            try {
+                reopen(c);
+            } catch (const std::exception &) {
+                notOpened << c.live;
+            }
+        }
+        QString message = notPutBack.isEmpty()
+                              ? QStringLiteral("The restore was undone, no file was replaced: %1")
+                                    .arg(QString::fromUtf8(e.what()))
+                              : QStringLiteral("The restore failed (%1) and these files could not be "
+                                               "put back: %2")
+                                    .arg(QString::fromUtf8(e.what()), notPutBack.join(QStringLiteral(", ")));
+        if (!notOpened.isEmpty())
+            message += QStringLiteral(" These files could not be opened again: %1")
+                           .arg(notOpened.join(QStringLiteral(", ")));
+        throw DataSetError(message);
+    }
+    for (Chosen &c : chosen)
+        reopen(c);
+    return int(chosen.size());
 }
 
 } // namespace quillet

@@ -45,15 +45,20 @@ struct BackupHooks {
 // writes their live files when they hold unwritten changes) and opened again; should a
 // write fail, those closed so far are opened again before the error is passed on.
 // Writing a copy never changes the file a live table is saved to.
-void backupTables(Store &store, const AppState &state, const QString &folder,
-                  const BackupHooks &hooks);
+// The record being edited in each table is posted first; when one cannot be posted the
+// backup stops before anything is written, saying why. Returns the number of copies written.
+int backupTables(Store &store, const AppState &state, const QString &folder,
+                 const BackupHooks &hooks);
 
-// Writes the copies found in folder over the live files, in the same order. A copy or a
-// live file that does not exist is skipped without a question. A copy that cannot be
-// read, or whose columns are not the live table's, stops the restore with an error before
-// its live file is touched; the tables restored before it keep their new state. Each live
-// table is open again afterwards, also when writing its file failed.
-void restoreTables(Store &store, const AppState &state, const QString &folder,
-                   const MayReplace &mayReplace);
+// Writes the copies found in folder over the live files, all or nothing. The record being
+// edited in each table is posted first (or the restore stops, changing nothing). A copy or
+// a live file that does not exist is skipped without a question. Every copy the user lets
+// replace its file is read and checked (a table file with the live table's columns)
+// before any live file is touched; one that fails stops the restore with an error and
+// nothing is replaced. Should replacing a file fail, the files replaced before it get
+// their old content back. Each live table is open again afterwards. Returns the number of
+// files replaced.
+int restoreTables(Store &store, const AppState &state, const QString &folder,
+                  const MayReplace &mayReplace);
 
 } // namespace quillet

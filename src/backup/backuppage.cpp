@@ -47,19 +47,24 @@ void BackupPage::showResult(const QString &text)
     m_ui.Label32->show();
 }
 
+// The result line says what really happened: how many files were written, none when
+// every question was answered No, or that it failed (the error itself goes to the error
+// display).
 void BackupPage::OKBtn2Click()
 {
-    guarded(m_ui.window, [this] {
+    bool backup = false;
+    bool ran = false;
+    const bool ok = guarded(m_ui.window, [&] {
         if (m_ui.RDBACKUP->isChecked()) {
             SaveDialog1->setNameFilters({});
             SaveDialog1->selectFile(QStringLiteral("Backup.d"));
             const QString path = choose(*SaveDialog1, &SaveDialog1Chooser);
             if (!path.isEmpty()) {
                 m_state.WKFOLDER = folderOfChosenPath(path, m_state.FILE_DELIM2);
-                m_ui.Panel7->show();
-                m_ui.Panel7->repaint();
-                BackupDatabase();
-                showResult(QStringLiteral(" Files Copied."));
+                backup = ran = true;
+                startResult();
+                showResult(BackupDatabase() > 0 ? QStringLiteral(" Files Copied.")
+                                                : QStringLiteral(" No Files Copied."));
                 return;
             }
         }
@@ -69,28 +74,38 @@ void BackupPage::OKBtn2Click()
             const QString path = choose(*m_ui.OpenDialog1, m_ui.OpenDialog1Chooser);
             if (!path.isEmpty()) {
                 m_state.WKFOLDER = folderOfChosenPath(path, m_state.FILE_DELIM2);
-                m_ui.Panel7->show();
-                m_ui.Panel7->repaint();
-                RestoreDatabase();
-                showResult(QStringLiteral(" Files Restored."));
+                ran = true;
+                startResult();
+                showResult(RestoreDatabase() > 0 ? QStringLiteral(" Files Restored.")
+                                                 : QStringLiteral(" No Files Restored."));
             }
         }
     });
+    if (!ok && ran)
+        showResult(backup ? QStringLiteral(" Backup Failed.")
+                          : QStringLiteral(" Restore Failed. No Files Replaced."));
 }
 
-void BackupPage::BackupDatabase()
+void BackupPage::startResult()
+{
+    m_ui.Label32->clear();
+    m_ui.Panel7->show();
+    m_ui.Panel7->repaint();
+}
+
+int BackupPage::BackupDatabase()
 {
     BackupHooks hooks;
     hooks.mayReplace = [this](const QString &path) { return mayReplace(path); };
     hooks.reopen = m_reopenTable;
     hooks.reopened = [this] { emit tablesReopened(); };
-    backupTables(m_store, m_state, m_state.WKFOLDER, hooks);
+    return backupTables(m_store, m_state, m_state.WKFOLDER, hooks);
 }
 
-void BackupPage::RestoreDatabase()
+int BackupPage::RestoreDatabase()
 {
-    restoreTables(m_store, m_state, m_state.WKFOLDER,
-                  [this](const QString &path) { return mayReplace(path); });
+    return restoreTables(m_store, m_state, m_state.WKFOLDER,
+                         [this](const QString &path) { return mayReplace(path); });
 }
 
 } // namespace quillet

@@ -49,8 +49,8 @@ public:
     FileChooser SaveDialog1Chooser;
 
     void OKBtn2Click();     // the page's "OK"
-    void BackupDatabase();  // copies of the data files into WKFOLDER
-    void RestoreDatabase(); // the copies found in WKFOLDER over the live files
+    int BackupDatabase();  // copies of the data files into WKFOLDER; the number written
+    int RestoreDatabase(); // the copies found in WKFOLDER over the live files; the number replaced
 
 signals:
     // A backup has opened the contacts, appointments and notes tables again.
@@ -60,6 +60,7 @@ private:
     // Asks the replace question in the warning box; true on Yes only.
     bool mayReplace(const QString &path) const;
     void showResult(const QString &text);
+    void startResult(); // the result panel shown, its text cleared, while the files are copied
 
     Store &m_store;
     AppState &m_state;

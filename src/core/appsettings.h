@@ -17,7 +17,8 @@ public:
     static QString fileName(); // full path of Quillet.ini
 
     static QVariant value(const QString &key, const QVariant &def = {});
-    // Writes at once; the file is kept at mode 0600.
+    // Writes at once; the file is kept at mode 0600. A write that fails leaves the old
+    // file whole and throws DataSetError ("Cannot write <path>: <reason>").
     static void setValue(const QString &key, const QVariant &value);
 
     // A service base URL is accepted when it is https, or plain http to this machine

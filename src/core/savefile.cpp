@@ -4,6 +4,21 @@
 
 namespace quillet {
 
+namespace {
+
+SaveFault &injectedFault()
+{
+    static SaveFault fault;
+    return fault;
+}
+
+} // namespace
+
+void setSaveFaultForTests(const SaveFault &fault)
+{
+    injectedFault() = fault;
+}
+
 bool commitSaveFile(QSaveFile &file, QString *error)
 {
     auto failed = [&] {
@@ -12,6 +27,14 @@ bool commitSaveFile(QSaveFile &file, QString *error)
         file.cancelWriting();
         return false;
     };
+    const SaveFault &fault = injectedFault();
+    if ((fault.failAfterBytes >= 0 && file.pos() > fault.failAfterBytes) || fault.failCommit) {
+        if (error)
+            *error = fault.failCommit ? QStringLiteral("Cannot commit the file (injected fault)")
+                                      : QStringLiteral("No space left on device (injected fault)");
+        file.cancelWriting();
+        return false;
+    }
     // A write error or a failed flush does not always stop commit() from renaming a short
     // file over the old one; both are checked first.
     if (file.error() != QFileDevice::NoError || !file.flush() || file.error() != QFileDevice::NoError)

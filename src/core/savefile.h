@@ -21,4 +21,13 @@ bool writeFileAtomically(const QString &path, const QByteArray &bytes, QString *
 // True when `fileName` is such a temporary of `target`.
 bool isSaveTemporaryOf(const QString &fileName, const QString &target);
 
+// Fault injection for the write-fault tests: while set, every save finished through
+// commitSaveFile() fails as a device that takes only `failAfterBytes` bytes would (when
+// >= 0), or at the final commit (`failCommit`). Default: no fault.
+struct SaveFault {
+    qint64 failAfterBytes = -1;
+    bool failCommit = false;
+};
+void setSaveFaultForTests(const SaveFault &fault);
+
 } // namespace quillet

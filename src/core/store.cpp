@@ -97,15 +97,39 @@ void Store::OpenDataFile10()
     openOrCreate(ClientDataSet10, QStringLiteral("Letters.cds"));
 }
 
+void postPendingEdits(const QList<ClientDataSet *> &tables, const QString &action)
+{
+    for (ClientDataSet *table : tables) {
+        if (!table->active())
+            continue;
+        table->commitEditors();
+        if (table->state() != DataSetState::Edit && table->state() != DataSetState::Insert)
+            continue;
+        if (!table->modified()) {
+            table->cancel(); // nothing typed: nothing to keep
+            continue;
+        }
+        try {
+            table->post();
+        } catch (const DataSetError &e) {
+            throw DataSetError(QStringLiteral("%1 was not started, nothing was changed: the record "
+                                              "being edited cannot be saved (%2). Complete or "
+                                              "cancel it first.")
+                                   .arg(action, e.message()));
+        }
+    }
+}
+
 QStringList Store::removeStaleTemporaries()
 {
     static const char *const DataFiles[] = {"Addresses.cds", "Schedules.cds", "Notes.cds",
                                             "EMailCfg.cds",  "Options.cds",   "Letters.cds",
-                                            "TranAddr.cds",  "TranSchd.cds",  "TranNote.cds"};
+                                            "TranAddr.cds",  "TranSchd.cds",  "TranNote.cds",
+                                            "Quillet.ini"};
     QStringList removed;
     QDir folder(m_state.ROOTPATH);
     const QStringList candidates =
-        folder.entryList({QStringLiteral("*.cds.??????")}, QDir::Files | QDir::Hidden);
+        folder.entryList({QStringLiteral("*.cds.??????"), QStringLiteral("Quillet.ini.??????")}, QDir::Files | QDir::Hidden);
     for (const QString &name : candidates) {
         for (const char *target : DataFiles) {
             if (isSaveTemporaryOf(name, QString::fromLatin1(target))) {

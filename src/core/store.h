@@ -10,6 +10,11 @@
 
 namespace quillet {
 
+// Posts the pending edit or insert of each open table (after taking in what a focused
+// control holds). Throws DataSetError naming `action` and the reason when one cannot be
+// posted; that record stays as it is, being edited.
+void postPendingEdits(const QList<ClientDataSet *> &tables, const QString &action);
+
 class Store : public QObject {
     Q_OBJECT
 public:
@@ -48,8 +53,8 @@ public:
     void OpenDataFile10(); // letters
 
     // Removes the temporary files that a save cut short (a crash, a kill) left beside the
-    // data files in the data folder. Only the temporaries of the program's own data files
-    // are touched. Returns the names removed.
+    // data files (and Quillet.ini) in the data folder. Only the temporaries of the
+    // program's own files are touched. Returns the names removed.
     QStringList removeStaleTemporaries();
 
     // Closes every open table (writing those with unwritten changes). Runs once, when the

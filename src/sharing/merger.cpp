@@ -1,6 +1,8 @@
 #include "merger.h"
 
+#include <QBuffer>
 #include <QImage>
+#include <QImageReader>
 #include <QTemporaryFile>
 
 namespace quillet {
@@ -25,13 +27,49 @@ void requireValues(const ClientDataSet &table, const QList<FieldDef> &defs)
     }
 }
 
-// A picture column takes a received value only when it holds a readable picture.
-bool acceptable(const QVariant &v, FieldType type)
+// A JPEG ends with its end-of-image marker; one cut short does not (the decoder fills
+// the missing part in grey and calls it a picture). Trailing zero padding is allowed.
+bool jpegIsWhole(const QByteArray &data)
 {
-    return type != FieldType::Blob || !QImage::fromData(v.toByteArray()).isNull();
+    qsizetype end = data.size();
+    while (end > 0 && data.at(end - 1) == '\0')
+        --end;
+    return end >= 4 && quint8(data.at(end - 2)) == 0xFF && quint8(data.at(end - 1)) == 0xD9;
+}
+
+bool pngIsWhole(const QByteArray &data)
+{
+    return data.endsWith(QByteArrayLiteral("IEND\xAE\x42\x60\x82"));
 }
 
 } // namespace
+
+QByteArray receivedPictureAsPng(const QByteArray &data)
+{
+    if (data.isEmpty())
+        return {};
+    QBuffer buffer;
+    buffer.setData(data);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    reader.setDecideFormatFromContent(true);
+    const QByteArray format = reader.format().toLower();
+    if ((format == "jpeg" || format == "jpg") && !jpegIsWhole(data))
+        return {};
+    if (format == "png" && !pngIsWhole(data))
+        return {};
+    QImage image;
+    if (!reader.read(&image) || image.isNull() || image.width() == 0 || image.height() == 0)
+        return {};
+    if (format == "png")
+        return data; // already as the program keeps it
+    QByteArray png;
+    QBuffer out(&png);
+    out.open(QIODevice::WriteOnly);
+    if (!image.save(&out, "PNG"))
+        return {};
+    return png;
+}
 
 DataSetError receivedDataRefused(const QString &why)
 {
@@ -108,8 +146,13 @@ Merger::Result Merger::merge(const ClientDataSet &received, ClientDataSet &targe
                 target.append();
             for (int pos = 1; pos < cols.size(); ++pos) {
                 const QVariant v = received.valueAt(row, pos);
-                if (!v.isNull() && acceptable(v, cols[pos].type))
+                if (v.isNull())
+                    continue;
+                if (cols[pos].type != FieldType::Blob) {
                     target.setValue(pos, v);
+                } else if (const QByteArray png = receivedPictureAsPng(v.toByteArray()); !png.isEmpty()) {
+                    target.setValue(pos, png);
+                }
             }
             if (m_stamp)
                 target.setValue(m_stampColumn, m_stamp());

@@ -21,6 +21,11 @@ namespace quillet {
 // The error every refusal of received data carries: "The received data was refused: <why>".
 DataSetError receivedDataRefused(const QString &why);
 
+// A received picture as the program keeps pictures: PNG bytes. Any format Qt reads is
+// taken when it decodes whole (a JPEG or PNG cut short is not); anything else gives empty
+// bytes.
+QByteArray receivedPictureAsPng(const QByteArray &data);
+
 class Merger {
 public:
     // keyNames: the columns a received record is matched by, as an index order
@@ -51,8 +56,8 @@ public:
     // table's order. Key values are the received columns' texts, the empty text for Null
     // (which matches no Null column); the first match in the target's order is updated.
     // Columns are copied by position from column 1 (column 0 is the ID the target
-    // numbers); a Null received value leaves the target column as it is, and a picture
-    // that does not decode is left out.
+    // numbers); a Null received value leaves the target column as it is, a picture is
+    // stored as PNG (receivedPictureAsPng) and one that does not decode whole is left out.
     //
     // Before anything changes the received columns are checked against the target's
     // (the same names and types at the same positions) and every received record must

@@ -85,6 +85,15 @@ SharePage::SharePage(Store &store, AppState &state, const SharePageWidgets &widg
     on(m_w.ConnectBtn, &QPushButton::clicked, &SharePage::ConnectBtnClick);
     on(m_w.CMBUSERS, &QComboBox::currentIndexChanged, &SharePage::CMBUSERSChange);
     on(m_w.Edit34, &QLineEdit::returnPressed, &SharePage::Edit34KeyDown);
+    // Streams held while the user edited a record of their table go in once the edit ends
+    // (after the post or cancel has finished).
+    for (ClientDataSet *table : {m_store.ClientDataSet1, m_store.ClientDataSet2,
+                                 m_store.ClientDataSet3, m_store.ClientDataSet4}) {
+        connect(table, &ClientDataSet::stateChanged, this, [this, table](DataSetState state) {
+            if (state == DataSetState::Browse && !m_held.empty())
+                QMetaObject::invokeMethod(this, [this, table] { resumeHeld(table); }, Qt::QueuedConnection);
+        });
+    }
 }
 
 SharePage::~SharePage() = default;
@@ -395,12 +404,12 @@ QString SharePage::BuildTransferFile(const QString &hint)
         throw DataSetError(QStringLiteral("Unknown transfer kind '%1'").arg(hint));
     const KindParts parts = partsOf(format->kind);
 
-    // A fresh, empty transfer file from the layout.
+    // A fresh, empty transfer table from the layout; the old transfer file stays as it is
+    // until the new one has been written whole.
     const QString path = m_state.filePath(format->bareName);
     closeTransfer(parts.transfer);
-    if (QFile::exists(path) && !QFile::remove(path))
-        throw DataSetError(QStringLiteral("Cannot delete the file %1").arg(path));
-    (m_store.*parts.openTransfer)();
+    parts.transfer->setFileName(path);
+    parts.transfer->createDataSet();
 
     // Contacts and notes clear the picture holder on the way (appointments have none).
     QTreeWidget *list = parts.list;
@@ -530,16 +539,94 @@ void SharePage::TetheringAppProfile1ResourceReceived(const QString &hint, const 
     while (!m_waiting.empty()) {
         Received r = std::move(m_waiting.front());
         m_waiting.pop_front();
-        guarded(m_w.window, [&] { receiveOne(r.hint, r.data); });
+        bool held = false;
+        guarded(m_w.window, [&] {
+            held = mustWaitForEdit(r.hint);
+            if (!held)
+                receiveOne(r.hint, r.data);
+        });
+        if (held) {
+            showStatus(heldText(r.hint));
+            m_held.push_back(std::move(r));
+        }
     }
+}
+
+ClientDataSet *SharePage::targetOf(const QString &hint) const
+{
+    if (const TransferFormat *format = transferFormatOf(hint))
+        return partsOf(format->kind).source;
+    if (hint == QLatin1String("EMail"))
+        return m_store.ClientDataSet4;
+    return nullptr;
+}
+
+// A merge never drops what the user is typing: the record being edited in the target is
+// posted first. When it cannot be posted yet (a new note with no name, say) it stays as
+// it is and the stream waits, as do later streams for the same table, until the edit ends.
+bool SharePage::mustWaitForEdit(const QString &hint)
+{
+    ClientDataSet *target = targetOf(hint);
+    if (!target || !target->active())
+        return false;
+    for (const Received &r : m_held)
+        if (targetOf(r.hint) == target)
+            return true;
+    target->commitEditors();
+    const DataSetState state = target->state();
+    if ((state != DataSetState::Edit && state != DataSetState::Insert) || !target->modified())
+        return false; // nothing typed: the merge settles the record as a move would
+    try {
+        target->post();
+    } catch (const DataSetError &) {
+        return true;
+    }
+    return false;
+}
+
+QString SharePage::heldText(const QString &hint) const
+{
+    const TransferFormat *format = transferFormatOf(hint);
+    const TransferKind kind = format ? format->kind : TransferKind::Notes;
+    const QString what = !format                                ? QStringLiteral("EMail Account")
+                         : kind == TransferKind::Contacts       ? QStringLiteral("Address")
+                         : kind == TransferKind::Appointments   ? QStringLiteral("Schedule")
+                                                                : QStringLiteral("Notes");
+    const QString record = !format                              ? QStringLiteral("account")
+                           : kind == TransferKind::Contacts     ? QStringLiteral("contact")
+                           : kind == TransferKind::Appointments ? QStringLiteral("appointment")
+                                                                : QStringLiteral("note");
+    return what + QStringLiteral(" Data Received from PC on LAN: it will be added when the %1 "
+                                 "being edited is saved or cancelled.")
+                      .arg(record);
+}
+
+// The edit of a table has ended: the streams held for it are received now, in order.
+void SharePage::resumeHeld(ClientDataSet *table)
+{
+    if (m_receiving || table->state() == DataSetState::Edit || table->state() == DataSetState::Insert)
+        return;
+    std::deque<Received> again;
+    for (auto it = m_held.begin(); it != m_held.end();) {
+        if (targetOf(it->hint) == table) {
+            again.push_back(std::move(*it));
+            it = m_held.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (Received &r : again)
+        TetheringAppProfile1ResourceReceived(r.hint, r.data);
 }
 
 void SharePage::receiveOne(const QString &hint, const QByteArray &data)
 {
     if (hint == QLatin1String("Picture")) {
-        const QImage image = QImage::fromData(data);
-        if (!image.isNull())
-            m_w.Image5->setBitmap(image);
+        // Kept as PNG, as a picture the user picks; one that does not decode whole is
+        // not taken.
+        const QByteArray png = receivedPictureAsPng(data);
+        if (!png.isEmpty())
+            m_w.Image5->loadPng(png);
         return;
     }
     if (const TransferFormat *format = transferFormatOf(hint)) {

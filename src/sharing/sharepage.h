@@ -160,6 +160,9 @@ public:
     // ignored). Errors (a damaged or foreign file, a short account text) go to the error
     // display; a refused resource changes no table and no file. A resource that arrives
     // while another is being handled waits for it; the event loop does not run meanwhile.
+    // A merge never cancels the user's edit: the record being edited in the target table
+    // is posted first; when it cannot be posted, the stream is held (the status line says
+    // so) and received when that edit is posted or cancelled.
     void TetheringAppProfile1ResourceReceived(const QString &hint, const QByteArray &data);
     void AddTransferToDataBase();
     void AddTransferToSchdDataBase();
@@ -184,6 +187,10 @@ private:
     QTreeWidget *shareListOfActivePage() const;
     void showStatus(const QString &text);
     void receiveOne(const QString &hint, const QByteArray &data);
+    ClientDataSet *targetOf(const QString &hint) const; // the table a stream merges into
+    bool mustWaitForEdit(const QString &hint);
+    QString heldText(const QString &hint) const;
+    void resumeHeld(ClientDataSet *table);
     void receiveTransferFile(const TransferFormat &format, const QByteArray &data);
     QStringList mergeTransfer(TransferKind kind, ClientDataSet *target, const Merger &merger,
                               const std::function<void()> &reopen);
@@ -212,6 +219,7 @@ private:
     };
     bool m_receiving = false;
     std::deque<Received> m_waiting;
+    std::deque<Received> m_held; // waiting for the user's edit of their table to end
 };
 
 } // namespace quillet

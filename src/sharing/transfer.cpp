@@ -3,8 +3,9 @@
 #include "merger.h"
 #include "tablelayouts.h"
 
-#include <QFile>
-#include <QSaveFile>
+#include "savefile.h"
+
+#include <QDir>
 
 namespace quillet {
 
@@ -86,11 +87,11 @@ int copyIntoTransfer(ClientDataSet &source, ClientDataSet &transfer, const QStri
 
 void writeReceivedFile(const QString &path, const QByteArray &data)
 {
-    if (QFile::exists(path) && !QFile::remove(path))
-        throw DataSetError(QStringLiteral("Cannot delete the file %1").arg(path));
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(data) != data.size() || !f.commit())
-        throw DataSetError(QStringLiteral("Cannot write the file %1").arg(path));
+    // Replaced whole or not at all: the old file stays until the new one is complete.
+    QString error;
+    if (!writeFileAtomically(path, data, &error))
+        throw DataSetError(QStringLiteral("Cannot write the file %1: %2")
+                               .arg(QDir::toNativeSeparators(path), error));
 }
 
 ReceivedAccount parseAccountText(const QStringList &lines)
@@ -99,6 +100,8 @@ ReceivedAccount parseAccountText(const QStringList &lines)
         throw receivedDataRefused(QStringLiteral("the account text has fewer than twelve lines"));
     ReceivedAccount account;
     account.name = lines[1].trimmed();
+    if (account.name.isEmpty())
+        throw receivedDataRefused(QStringLiteral("the account name is blank"));
     account.columns.resize(11);
     account.columns[0] = account.name;
     for (int line = 2; line <= 11; ++line) {
@@ -106,12 +109,13 @@ ReceivedAccount parseAccountText(const QStringList &lines)
         if (trimmed.isEmpty())
             continue;
         if (line == 3 || line == 8) {
-            // Ports must be whole numbers a port column can hold.
+            // Ports are whole numbers from 0 to 65535. The port columns hold 16 bits, read
+            // back as unsigned (a port above 32767 is kept as its 16-bit pattern).
             bool ok = false;
-            const int port = trimmed.toInt(&ok);
-            if (!ok || port < -32768 || port > 32767)
-                throw receivedDataRefused(QStringLiteral("a port line is not a whole number"));
-            account.columns[line - 1] = port;
+            const int port = trimmed.toInt(&ok, 10);
+            if (!ok || port < 0 || port > 65535)
+                throw receivedDataRefused(QStringLiteral("a port line is not a port number (0 to 65535)"));
+            account.columns[line - 1] = int(qint16(quint16(port)));
         } else {
             account.columns[line - 1] = lines[line];
         }

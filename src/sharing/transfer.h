@@ -44,8 +44,8 @@ QVariantList entryKeys(TransferKind kind, const QString &entryText, int id);
 int copyIntoTransfer(ClientDataSet &source, ClientDataSet &transfer, const QString &findBy,
                      const QList<QVariantList> &keys);
 
-// Replaces the file at `path` by `data` (the old file is deleted first). Throws
-// DataSetError when it cannot.
+// Replaces the file at `path` by `data` through the save path: the old file stays whole
+// until the new one is complete. Throws DataSetError when it cannot.
 void writeReceivedFile(const QString &path, const QByteArray &data);
 
 // A mail account received as text lines: line 0 a marker (not read), lines 1 to 11 the
@@ -55,8 +55,9 @@ struct ReceivedAccount {
     // The values of columns 0 (the name) to 10; an invalid value leaves its column as it is.
     QList<QVariant> columns;
 };
-// Throws receivedDataRefused() for fewer than twelve lines or a port line that is not a
-// whole number a port column can hold.
+// Throws receivedDataRefused() for fewer than twelve lines, a blank account name or a
+// port line that is not a whole number from 0 to 65535 (stored as its 16-bit pattern, as
+// the mail page reads ports).
 ReceivedAccount parseAccountText(const QStringList &lines);
 // Merges the account into `accounts` by AccountName (edit the found record, otherwise
 // append one) and posts it; an error cancels the record and is passed on.

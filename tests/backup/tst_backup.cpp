@@ -7,6 +7,7 @@
 #include "backupfiles.h"
 #include "backupcopies.h"
 #include "clientdataset.h"
+#include "savefile.h"
 #include "store.h"
 #include "tablelayouts.h"
 
@@ -77,6 +78,10 @@ private slots:
     void restoreSkipsMissingCopiesAndLiveFiles();
     void damagedCopyIsRefused_data();
     void damagedCopyIsRefused();
+    void pendingEditGoesIntoTheBackup();
+    void editThatCannotBePostedStopsTheBackup();
+    void restoreWithOneBadCopyReplacesNothing();
+    void failedReplacePutsBackWhatWasReplaced();
     void folderOfChosenPath_data();
     void folderOfChosenPath();
 
@@ -422,6 +427,112 @@ void BackupTest::damagedCopyIsRefused()
     QCOMPARE(m_store->ClientDataSet1->recordCount(), 2);
     QCOMPARE(columnInFile(live(QStringLiteral("Schedules.cds")), QStringLiteral("EventDescription")),
              QStringList{QStringLiteral("Dentist")});
+}
+
+// What the user is typing (an unposted edit, and text still in a focused control) goes
+// into the copy and the live file instead of being dropped when the table is closed.
+void BackupTest::pendingEditGoesIntoTheBackup()
+{
+    addContact(QStringLiteral("Smith"), true);
+    ClientDataSet *contacts = m_store->ClientDataSet1;
+    contacts->first();
+    contacts->edit();
+    contacts->setValue(QStringLiteral("City"), QStringLiteral("Paris"));
+    QString inControl = QStringLiteral("Smithers"); // a focused control not yet taken in
+    const int committer = contacts->addEditorCommitter([&] {
+        if (!inControl.isEmpty() && contacts->state() != quillet::DataSetState::Browse)
+            contacts->setValue(QStringLiteral("LastName"), std::exchange(inControl, QString()));
+    });
+    Answerer none;
+    backUp(none);
+    contacts->removeEditorCommitter(committer);
+
+    for (const QString &file : {backup(QStringLiteral("Addresses.CDS")), live(QStringLiteral("Addresses.cds"))}) {
+        QCOMPARE(columnInFile(file, QStringLiteral("City")), QStringList{QStringLiteral("Paris")});
+        QCOMPARE(columnInFile(file, QStringLiteral("LastName")), QStringList{QStringLiteral("Smithers")});
+    }
+    QVERIFY(contacts->active());
+    QCOMPARE(contacts->value(QStringLiteral("City")).toString(), QStringLiteral("Paris"));
+}
+
+// A record that cannot be posted (a new note without its name) stops the backup before
+// anything is written, says why, and stays as the user left it.
+void BackupTest::editThatCannotBePostedStopsTheBackup()
+{
+    addContact(QStringLiteral("Smith"), false);
+    ClientDataSet *notes = m_store->ClientDataSet3;
+    notes->append();
+    notes->setValue(QStringLiteral("Note"), QStringLiteral("half a thought"));
+    Answerer none;
+    QString error;
+    try {
+        backUp(none);
+    } catch (const std::exception &e) {
+        error = QString::fromUtf8(e.what());
+    }
+    QVERIFY2(error.startsWith(QStringLiteral("The backup was not started, nothing was changed")), qPrintable(error));
+    QVERIFY2(error.contains(QStringLiteral("Field 'NoteName' must have a value")), qPrintable(error));
+    QVERIFY(QDir(m_backup->path()).isEmpty());
+    QCOMPARE(notes->state(), quillet::DataSetState::Insert);
+    QCOMPARE(notes->value(QStringLiteral("Note")).toString(), QStringLiteral("half a thought"));
+    QVERIFY(!QFile::exists(live(QStringLiteral("Addresses.cds"))) ||
+            columnInFile(live(QStringLiteral("Addresses.cds")), QStringLiteral("LastName")).isEmpty());
+}
+
+// A good contacts copy and a cut-short appointments copy: every copy answered Yes is
+// checked before any live file is replaced, so nothing is (the contact added after the
+// backup stays).
+void BackupTest::restoreWithOneBadCopyReplacesNothing()
+{
+    fillAndBackUp();
+    const QString bad = backup(QStringLiteral("Schedules.CDS"));
+    writeBytes(bad, bytes(bad).left(bytes(bad).size() / 2));
+    addContact(QStringLiteral("Jones"), true);
+    QMap<QString, QByteArray> before;
+    for (const char *name : {"Addresses.cds", "Schedules.cds", "Notes.cds", "Options.cds", "EMailCfg.cds"})
+        before[QLatin1String(name)] = bytes(live(QLatin1String(name)));
+
+    Answerer answerer({"Yes", "Yes", "Yes", "Yes", "Yes"});
+    QVERIFY_THROWS_EXCEPTION(std::exception, restore(answerer));
+    for (auto it = before.cbegin(); it != before.cend(); ++it)
+        QVERIFY2(bytes(live(it.key())) == it.value(), qPrintable(it.key()));
+    QCOMPARE(m_store->ClientDataSet1->recordCount(), 2);
+    for (ClientDataSet *t : {m_store->ClientDataSet1, m_store->ClientDataSet2, m_store->ClientDataSet3})
+        QVERIFY2(t->active(), qPrintable(t->objectName()));
+}
+
+// A replace that fails after others succeeded puts the replaced files back as they were.
+void BackupTest::failedReplacePutsBackWhatWasReplaced()
+{
+    add(m_store->ClientDataSet3, {{"NoteName", "Long"}, {"Note", QString(20000, QLatin1Char('n'))}});
+    fillAndBackUp();
+    addContact(QStringLiteral("Jones"), true);
+    addAppointment(QStringLiteral("Meeting"));
+    const QByteArray contactsBefore = bytes(live(QStringLiteral("Addresses.cds")));
+    const QByteArray appointmentsBefore = bytes(live(QStringLiteral("Schedules.cds")));
+    // The disk takes the contacts and appointments (and their old content back), not
+    // the long notes file, which comes third.
+    const qint64 room = std::max(contactsBefore.size(), appointmentsBefore.size()) + 100;
+    QVERIFY(bytes(backup(QStringLiteral("Notes.CDS"))).size() > room);
+
+    Answerer answerer({"Yes", "Yes", "Yes", "Yes", "Yes"});
+    QString error;
+    quillet::setSaveFaultForTests({room, false});
+    try {
+        restore(answerer);
+    } catch (const std::exception &e) {
+        error = QString::fromUtf8(e.what());
+    }
+    quillet::setSaveFaultForTests({});
+    QVERIFY2(error.startsWith(QStringLiteral("The restore was undone, no file was replaced")), qPrintable(error));
+    QCOMPARE(bytes(live(QStringLiteral("Addresses.cds"))), contactsBefore);
+    QCOMPARE(bytes(live(QStringLiteral("Schedules.cds"))), appointmentsBefore);
+    QCOMPARE(m_store->ClientDataSet1->recordCount(), 2);
+    QCOMPARE(m_store->ClientDataSet2->recordCount(), 2);
+    QCOMPARE(columnInFile(live(QStringLiteral("Notes.cds")), QStringLiteral("NoteName")),
+             (QStringList{QStringLiteral("Long"), QStringLiteral("Shopping")}));
+    for (ClientDataSet *t : {m_store->ClientDataSet1, m_store->ClientDataSet2, m_store->ClientDataSet3})
+        QVERIFY2(t->active(), qPrintable(t->objectName()));
 }
 
 void BackupTest::folderOfChosenPath_data()

@@ -84,6 +84,8 @@ private slots:
     void backupAndRestoreThroughThePage();
     void failureIsShownWithoutResult_data();
     void failureIsShownWithoutResult();
+    void resultSaysWhatHappened();
+    void typedEditGoesIntoTheBackup();
     void cancelledDialogChangesNothing_data();
     void cancelledDialogChangesNothing();
 
@@ -223,13 +225,65 @@ void BackupPageTest::failureIsShownWithoutResult()
     ui->OKBtn2->click();
     QCOMPARE(m_program->errors.size(), 1);
     QCOMPARE(answers.questions.size(), 1);
-    QVERIFY(ui->Label32->text() != QStringLiteral(" Files Copied."));
-    QVERIFY(ui->Label32->text() != QStringLiteral(" Files Restored."));
+    QCOMPARE(ui->Label32->text(), restore ? QStringLiteral(" Restore Failed. No Files Replaced.")
+                                          : QStringLiteral(" Backup Failed."));
     for (ClientDataSet *t : {store.ClientDataSet1, store.ClientDataSet2, store.ClientDataSet3})
         QVERIFY2(t->active(), qPrintable(t->objectName()));
     QCOMPARE(store.ClientDataSet1->recordCount(), 2);
     if (restore)
         QCOMPARE(bytes(live(QStringLiteral("Addresses.cds"))), liveBefore);
+}
+
+// The result line after each run: copied, nothing copied (every question No), restored,
+// nothing restored, and a failed restore after a backup (not the backup's stale text).
+void BackupPageTest::resultSaysWhatHappened()
+{
+    quillet::Store &store = Pemmo1->store();
+    add(store.ClientDataSet1, "LastName", QStringLiteral("Smith"));
+    auto run = [&](bool restore, const QStringList &answers) {
+        ui->RDBACKUP->setChecked(!restore);
+        ui->RDRESTORE->setChecked(restore);
+        m_chosen = backup(restore ? QStringLiteral("Addresses.CDS") : QStringLiteral("Backup.d"));
+        Answerer answerer(answers);
+        ui->OKBtn2->click();
+        return ui->Label32->text();
+    };
+    QCOMPARE(run(false, {}), QStringLiteral(" Files Copied."));
+    QCOMPARE(run(false, {"No", "No", "No", "No", "No"}), QStringLiteral(" No Files Copied."));
+    QCOMPARE(run(true, {"No", "No", "No", "No", "No"}), QStringLiteral(" No Files Restored."));
+    QCOMPARE(run(true, {"Yes", "No", "No", "No", "No"}), QStringLiteral(" Files Restored."));
+    QVERIFY2(m_program->errors.isEmpty(), qPrintable(m_program->errors.join('\n')));
+
+    QCOMPARE(run(false, {"Yes", "Yes", "Yes", "Yes", "Yes"}), QStringLiteral(" Files Copied."));
+    QFile damaged(backup(QStringLiteral("Notes.CDS")));
+    QVERIFY(damaged.open(QIODevice::WriteOnly));
+    damaged.write("cut");
+    damaged.close();
+    QCOMPARE(run(true, {"Yes", "Yes", "Yes", "Yes", "Yes"}), QStringLiteral(" Restore Failed. No Files Replaced."));
+    QCOMPARE(m_program->errors.size(), 1);
+}
+
+// Typed into a contact's City, not saved, then Backup: the City is in the copy, in the
+// live file and still on screen.
+void BackupPageTest::typedEditGoesIntoTheBackup()
+{
+    quillet::Store &store = Pemmo1->store();
+    add(store.ClientDataSet1, "LastName", QStringLiteral("Smith"));
+    store.ClientDataSet1->first();
+    ui->Edit5->setFocus();
+    QTest::keyClicks(ui->Edit5, QStringLiteral("Paris"));
+    QCOMPARE(columnInFile(live(QStringLiteral("Addresses.cds")), QStringLiteral("City")), QStringList{QString()});
+
+    Answerer answers({});
+    ui->OKBtn2->click();
+    QVERIFY2(m_program->errors.isEmpty(), qPrintable(m_program->errors.join('\n')));
+    QCOMPARE(ui->Label32->text(), QStringLiteral(" Files Copied."));
+    QCOMPARE(columnInFile(backup(QStringLiteral("Addresses.CDS")), QStringLiteral("City")),
+             QStringList{QStringLiteral("Paris")});
+    QCOMPARE(columnInFile(live(QStringLiteral("Addresses.cds")), QStringLiteral("City")),
+             QStringList{QStringLiteral("Paris")});
+    QCOMPARE(store.ClientDataSet1->value(QStringLiteral("City")).toString(), QStringLiteral("Paris"));
+    QCOMPARE(ui->Edit5->text(), QStringLiteral("Paris"));
 }
 
 void BackupPageTest::cancelledDialogChangesNothing_data()

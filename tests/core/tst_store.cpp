@@ -48,10 +48,11 @@ void TstStore::openersCreateMissingFilesAndCloseWritesThem()
 void TstStore::staleSaveTemporariesAreRemoved()
 {
     QTemporaryDir dir;
-    const QStringList ours = {"Addresses.cds.Ab12Cd", "Notes.cds.x1y2z3", "Options.cds.QQQQQQ"};
+    const QStringList ours = {"Addresses.cds.Ab12Cd", "Notes.cds.x1y2z3", "Options.cds.QQQQQQ",
+                              "Quillet.ini.k9J2mP"};
     const QStringList others = {"Addresses.cds",       "Addresses.cds.bak", "Addresses.cds.ABCDEFG",
                                 "Mine.cds.abcdef",     "Notes.cds.ab-cd1",  "addresses.cds.Ab12Cd",
-                                "Letters.cds.Ab12Cd.x"};
+                                "Letters.cds.Ab12Cd.x", "Quillet.ini",       "Other.ini.k9J2mP"};
     for (const QString &name : ours + others) {
         QFile f(dir.filePath(name));
         QVERIFY(f.open(QIODevice::WriteOnly));

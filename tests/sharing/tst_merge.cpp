@@ -6,6 +6,8 @@
 #include "tablelayouts.h"
 #include "transfer.h"
 
+#include <QBuffer>
+#include <QImage>
 #include <QtTest>
 
 using quillet::ClientDataSet;
@@ -58,6 +60,18 @@ QList<QVariantList> contents(const ClientDataSet &t)
         rows << row;
     }
     return rows;
+}
+
+// A picture of the given size in a format Qt writes.
+QByteArray pictureBytes(const char *format, QSize size = QSize(40, 30))
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format);
+    return bytes;
 }
 
 } // namespace
@@ -157,6 +171,44 @@ private slots:
                     QVERIFY2(got == it.value(), qPrintable(where + ": " + got.toString()));
             }
         }
+    }
+
+    // A received picture is kept as PNG when it decodes whole; a cut-short one is not kept.
+    void picturesAreKeptAsPng_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QSize>("size"); // invalid: refused
+        const QByteArray jpeg = pictureBytes("JPEG", QSize(800, 600));
+        const QByteArray png = pictureBytes("PNG", QSize(800, 600));
+        QTest::newRow("JPEG") << jpeg << QSize(800, 600);
+        QTest::newRow("BMP") << pictureBytes("BMP") << QSize(40, 30);
+        QTest::newRow("PNG") << png << QSize(800, 600);
+        QTest::newRow("JPEG cut short") << jpeg.left(jpeg.size() * 2 / 3) << QSize();
+        QTest::newRow("JPEG without its last bytes") << jpeg.chopped(2) << QSize();
+        QTest::newRow("PNG cut short") << png.left(png.size() - 20) << QSize();
+        QTest::newRow("not a picture") << QByteArray("just text") << QSize();
+        QTest::newRow("empty") << QByteArray() << QSize();
+    }
+    void picturesAreKeptAsPng()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QSize, size);
+        const QByteArray png = quillet::receivedPictureAsPng(bytes);
+        QCOMPARE(png.isEmpty(), !size.isValid());
+        if (size.isValid()) {
+            QImage image;
+            QVERIFY(image.loadFromData(png, "PNG"));
+            QCOMPARE(image.size(), size);
+        }
+
+        // The same through a merge: the received picture replaces the local one only
+        // when it is whole, and is stored as PNG.
+        const QByteArray old = pngBytes(Qt::red);
+        auto target = memoryTable(layouts::contacts(), {contact("Smith", "John", "555", {{"Picture", old}})});
+        auto in = memoryTable(layouts::transferContacts(), {contact("Smith", "John", "555", {{"Picture", bytes}})});
+        Merger(quillet::transferFormat(TransferKind::Contacts).keyNames).merge(*in, *target);
+        const QByteArray stored = target->valueAt(0, target->fieldIndex("Picture")).toByteArray();
+        QCOMPARE(stored, size.isValid() ? png : old);
     }
 
     void stampAndLastKeys()

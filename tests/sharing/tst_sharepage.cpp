@@ -12,6 +12,7 @@
 
 #include "imagecontrol.h"
 
+#include <QBuffer>
 #include <QTreeWidget>
 #include <QtTest>
 
@@ -246,6 +247,95 @@ private slots:
         QCOMPARE(contactsSeenByCommand, 1);
     }
 
+    // Ports 0 and 65535 are taken; the mail page reads the port column as 16 bits unsigned.
+    void portsFromZeroTo65535AreTaken()
+    {
+        quillettest::RunningProgram p;
+        Pemmo1->sharePage()->TetheringAppProfile1ResourceReceived(
+            "EMail", accountText({"|##|", "Edge", "pop.edge", "65535", "", "", "", "smtp.edge", "0", "", "", ""}));
+        QVERIFY2(p.errors.isEmpty(), qPrintable(p.errors.join('\n')));
+        auto t = openFile(p.path("EMailCfg.cds"));
+        const int r = rowWhere(*t, 0, "Edge");
+        QVERIFY(r >= 0);
+        QCOMPARE(quint16(t->valueAt(r, 2).toInt() & 0xFFFF), quint16(65535));
+        QCOMPARE(t->valueAt(r, 7).toInt(), 0);
+    }
+
+    // A received JPEG is kept as PNG (and so shown); a cut-short one is not taken.
+    void receivedPicturesAreKeptAsPng()
+    {
+        quillettest::RunningProgram p;
+        auto *image = Pemmo1->ui->Image5;
+        QImage picture(800, 600, QImage::Format_RGB32);
+        picture.fill(Qt::darkYellow);
+        QByteArray jpeg;
+        QBuffer buffer(&jpeg);
+        buffer.open(QIODevice::WriteOnly);
+        picture.save(&buffer, "JPEG");
+        Pemmo1->sharePage()->TetheringAppProfile1ResourceReceived("Picture", jpeg.left(jpeg.size() / 2));
+        QVERIFY(image->bitmap().isNull());
+        Pemmo1->sharePage()->TetheringAppProfile1ResourceReceived("Picture", jpeg);
+        QCOMPARE(image->bitmap().size(), QSize(800, 600));
+        QImage back;
+        QVERIFY(back.loadFromData(image->toPng(), "PNG"));
+        QCOMPARE(back.size(), QSize(800, 600));
+        QVERIFY(p.errors.isEmpty());
+    }
+
+    // A note arrives while the user types a new one that has no name yet: the typed note
+    // is kept as it is, the status line says the received one waits, and it is merged
+    // once the user's note is saved. A note that can be saved is saved first.
+    void aReceivedNoteNeverCancelsTheUsersEdit()
+    {
+        quillettest::RunningProgram p;
+        ClientDataSet *notes = Pemmo1->store().ClientDataSet3;
+        Pemmo1->ui->TabControl1->setCurrentWidget(Pemmo1->ui->TabNotes);
+        notes->append(); // named "New Note"; the user clears the name and types the note
+        Pemmo1->ui->Edit12->setFocus();
+        QTest::keyClick(Pemmo1->ui->Edit12, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(Pemmo1->ui->Edit12, Qt::Key_Delete);
+        Pemmo1->ui->Memo3->setFocus();
+        QTest::keyClicks(Pemmo1->ui->Memo3, QStringLiteral("typed so far"));
+
+        const QByteArray sent = tableFileBytes(layouts::notes(), {{{"NoteName", "Peer"}, {"Note", "from the peer"}}});
+        Pemmo1->sharePage()->TetheringAppProfile1ResourceReceived("Note", sent);
+        QVERIFY2(p.errors.isEmpty(), qPrintable(p.errors.join('\n')));
+        QCOMPARE(notes->state(), quillet::DataSetState::Insert);
+        QCOMPARE(Pemmo1->ui->Memo3->toPlainText(), QStringLiteral("typed so far"));
+        QCOMPARE(notes->recordCount(), 0);
+        QCOMPARE(Pemmo1->ui->Label29->text(),
+                 QStringLiteral("Notes Data Received from PC on LAN: it will be added when the note "
+                                "being edited is saved or cancelled."));
+
+        // A second note for the same table waits behind the first.
+        Pemmo1->sharePage()->TetheringAppProfile1ResourceReceived(
+            "Note", tableFileBytes(layouts::notes(), {{{"NoteName", "Peer2"}}}));
+        QCOMPARE(notes->recordCount(), 0);
+
+        Pemmo1->ui->Edit12->setFocus();
+        QTest::keyClicks(Pemmo1->ui->Edit12, QStringLiteral("Mine"));
+        notes->post();
+        QTRY_COMPARE(notes->recordCount(), 3);
+        QVERIFY2(p.errors.isEmpty(), qPrintable(p.errors.join('\n')));
+        auto t = openFile(p.path("Notes.cds"));
+        QCOMPARE(t->valueAt(rowWhere(*t, 1, "Mine"), 3).toString(), QStringLiteral("typed so far"));
+        QCOMPARE(t->valueAt(rowWhere(*t, 1, "Peer"), 3).toString(), QStringLiteral("from the peer"));
+        QVERIFY(rowWhere(*t, 1, "Peer2") >= 0);
+
+        // A note being edited that can be saved is saved, then the received one merged.
+        notes->first();
+        notes->edit();
+        Pemmo1->ui->Memo3->setFocus();
+        Pemmo1->ui->Memo3->selectAll();
+        QTest::keyClicks(Pemmo1->ui->Memo3, QStringLiteral("changed"));
+        Pemmo1->sharePage()->TetheringAppProfile1ResourceReceived(
+            "Note", tableFileBytes(layouts::notes(), {{{"NoteName", "Peer3"}}}));
+        QVERIFY2(p.errors.isEmpty(), qPrintable(p.errors.join('\n')));
+        auto t2 = openFile(p.path("Notes.cds"));
+        QCOMPARE(t2->recordCount(), 4);
+        QVERIFY(rowWhere(*t2, 3, "changed") >= 0);
+    }
+
     void accountsMergeByName()
     {
         quillettest::RunningProgram p(quillettest::Start::Later);
@@ -286,6 +376,14 @@ private slots:
             << accountText({"|##|", "Home", "", "pop3", "", "", "", "", "", "", "", ""});
         QTest::newRow("port too large")
             << accountText({"|##|", "Home", "", "", "", "", "", "", "99999", "", "", ""});
+        QTest::newRow("port 65536")
+            << accountText({"|##|", "Home", "", "65536", "", "", "", "", "", "", "", ""});
+        QTest::newRow("negative port")
+            << accountText({"|##|", "Home", "", "-5", "", "", "", "", "", "", "", ""});
+        QTest::newRow("blank account name")
+            << accountText({"|##|", "   ", "pop.other", "110", "", "", "", "", "", "", "", ""});
+        QTest::newRow("empty account name")
+            << accountText({"|##|", "", "pop.other", "110", "", "", "", "", "", "", "", ""});
     }
     void badAccountTextsAreRefused()
     {

@@ -1,0 +1,204 @@
+// Every file the program writes, under write faults: a device that takes only so many
+// bytes, a failure when the save is committed, and a real full disk reproduced through the
+// file-size limit (with SIGXFSZ ignored, as the program does). Each time the old file stays
+// byte for byte, the error names the file, and no temporary file is left; for a small file
+// (held in the write buffer until the commit) and a large one.
+
+#include "appsettings.h"
+#include "backupcopies.h"
+#include "pemmo1.h"
+#include "quillettest.h"
+#include "savefile.h"
+#include "sharepage.h"
+#include "store.h"
+#include "transfer.h"
+#include "ui_TPemmo1.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+#include <QtTest>
+
+#include <csignal>
+#include <sys/resource.h>
+
+using quillet::ClientDataSet;
+
+namespace {
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The save temporaries in a folder ("<name>.XXXXXX").
+QStringList temporariesIn(const QString &folder)
+{
+    QStringList found;
+    for (const QString &name : QDir(folder).entryList(QDir::Files | QDir::Hidden))
+        if (name.size() > 7 && quillet::isSaveTemporaryOf(name, name.left(name.size() - 7)))
+            found << name;
+    return found;
+}
+
+// Appends a record holding `text` in its first text column (every required column filled).
+void appendRecordWith(ClientDataSet *t, const QString &text)
+{
+    t->append();
+    bool placed = false;
+    for (int pos = 0; pos < t->fieldCount(); ++pos) {
+        const quillet::FieldDef &f = t->fields()[pos];
+        const bool isText = f.type == quillet::FieldType::String || f.type == quillet::FieldType::Memo;
+        if (isText && !placed) {
+            t->setValue(pos, text);
+            placed = true;
+        } else if (f.required && isText) {
+            t->setValue(pos, QStringLiteral("x"));
+        } else if (f.required && f.type != quillet::FieldType::AutoInc) {
+            t->setValue(pos, 1);
+        }
+    }
+    t->post();
+}
+
+// The fault, for as long as the object lives.
+class Fault {
+public:
+    Fault(const QString &kind, qint64 limit)
+    {
+        if (kind == QLatin1String("device")) {
+            quillet::setSaveFaultForTests({limit, false});
+        } else if (kind == QLatin1String("commit")) {
+            quillet::setSaveFaultForTests({-1, true});
+        } else {
+            getrlimit(RLIMIT_FSIZE, &m_old);
+            m_handler = std::signal(SIGXFSZ, SIG_IGN);
+            rlimit small = m_old;
+            small.rlim_cur = rlim_t(limit);
+            setrlimit(RLIMIT_FSIZE, &small);
+            m_limited = true;
+        }
+    }
+    ~Fault()
+    {
+        quillet::setSaveFaultForTests({});
+        if (m_limited) {
+            setrlimit(RLIMIT_FSIZE, &m_old);
+            std::signal(SIGXFSZ, m_handler);
+        }
+    }
+
+private:
+    rlimit m_old{};
+    void (*m_handler)(int) = nullptr;
+    bool m_limited = false;
+};
+
+} // namespace
+
+class WriteFaultsTest : public QObject {
+    Q_OBJECT
+private slots:
+    void oldFileStaysWhole_data();
+    void oldFileStaysWhole();
+};
+
+void WriteFaultsTest::oldFileStaysWhole_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<int>("size"); // characters of new content
+
+    const QStringList files = {"Addresses.cds", "Schedules.cds", "Notes.cds",   "EMailCfg.cds",
+                               "Options.cds",   "Letters.cds",   "TranNote.cds", "received TranAddr.cds",
+                               "Quillet.ini",   "backup Notes.CDS"};
+    for (const QString &file : files)
+        for (const QString &fault : {QStringLiteral("device"), QStringLiteral("commit"), QStringLiteral("full disk")})
+            for (const int size : {6000, 2 << 20})
+                QTest::newRow(qPrintable(QStringLiteral("%1, %2, %3").arg(file, fault, size < 16000 ? "small" : "large")))
+                    << file << fault << size;
+}
+
+void WriteFaultsTest::oldFileStaysWhole()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, fault);
+    QFETCH(int, size);
+    quillettest::RunningProgram p;
+    quillet::Store &store = Pemmo1->store();
+    QTemporaryDir backupFolder;
+    quillet::BackupHooks hooks;
+    hooks.mayReplace = [](const QString &) { return true; };
+    const QString text(size, QLatin1Char('n'));
+
+    // What writes the file, and where it lies.
+    QString path;
+    std::function<void()> write;
+    if (file == QLatin1String("TranNote.cds")) {
+        path = p.path(file);
+        auto build = [&] {
+            Pemmo1->sharePage()->LoadTreeView3();
+            for (int i = 0; i < Pemmo1->ui->TreeView3->topLevelItemCount(); ++i)
+                Pemmo1->ui->TreeView3->topLevelItem(i)->setCheckState(0, Qt::Checked);
+            Pemmo1->sharePage()->BuildTransferFile(QStringLiteral("Note"));
+        };
+        appendRecordWith(store.ClientDataSet3, QStringLiteral("Old"));
+        build();
+        store.ClientDataSet9->close();
+        appendRecordWith(store.ClientDataSet3, text);
+        write = build;
+    } else if (file.startsWith(QLatin1String("received "))) {
+        path = p.path(file.mid(9));
+        quillet::writeReceivedFile(path, QByteArray("old bytes"));
+        write = [&] { quillet::writeReceivedFile(path, text.toUtf8()); };
+    } else if (file == QLatin1String("Quillet.ini")) {
+        path = quillet::AppSettings::fileName();
+        quillet::AppSettings::setValue(QStringLiteral("old/key"), QStringLiteral("old value"));
+        write = [&] { quillet::AppSettings::setValue(QStringLiteral("new/key"), text); };
+    } else if (file.startsWith(QLatin1String("backup "))) {
+        path = backupFolder.filePath(file.mid(7));
+        appendRecordWith(store.ClientDataSet3, QStringLiteral("Old"));
+        quillet::backupTables(store, Pemmo1->state(), backupFolder.path(), hooks);
+        appendRecordWith(store.ClientDataSet3, text);
+        write = [&] { quillet::backupTables(store, Pemmo1->state(), backupFolder.path(), hooks); };
+    } else {
+        path = p.path(file);
+        store.openOrCreate(store.ClientDataSet5, QStringLiteral("Options.cds"));
+        ClientDataSet *table = nullptr;
+        for (ClientDataSet *t : store.tables())
+            if (t->active() && QFileInfo(t->fileName()).fileName() == file)
+                table = t;
+        QVERIFY2(table, qPrintable(file));
+        table->saveToFile();
+        appendRecordWith(table, text);
+        write = [table] { table->saveToFile(); };
+    }
+    const QByteArray before = fileBytes(path);
+    QVERIFY(!before.isEmpty());
+
+    QString error;
+    {
+        // Room for the old file and a little more, never for the new content.
+        Fault f(fault, before.size() + (size < 16000 ? 200 : (1 << 20)));
+        try {
+            write();
+        } catch (const std::exception &e) {
+            error = QString::fromUtf8(e.what());
+        }
+    }
+    QVERIFY2(error.contains(QLatin1String("Cannot write")), qPrintable(error));
+    QVERIFY2(error.contains(QDir::toNativeSeparators(path)) || file.startsWith(QLatin1String("backup ")),
+             qPrintable(error));
+    QCOMPARE(fileBytes(path), before);
+    QCOMPARE(temporariesIn(QFileInfo(path).path()), QStringList());
+    for (ClientDataSet *t : {store.ClientDataSet1, store.ClientDataSet2, store.ClientDataSet3})
+        QVERIFY2(t->active(), qPrintable(t->objectName()));
+
+    // Once the fault is gone the same write works.
+    write();
+    QVERIFY(fileBytes(path) != before);
+}
+
+QTEST_MAIN(WriteFaultsTest)
+#include "tst_writefaults.moc"
