@@ -526,6 +526,7 @@ DayPlanner::ItemColours DayPlanner::itemColours(const PlannerItem &item, const Q
 void DayPlanner::paintEvent(QPaintEvent *)
 {
     QPainter painter(viewport());
+    painter.setFont(font()); // the font the label column was measured in
     const QPalette &pal = palette();
     const QFontMetrics fm(font());
     const int left = labelWidth();
