@@ -5,6 +5,9 @@
 #include "ui_TPemmo1.h"
 
 #include <QCalendarWidget>
+#include <QGridLayout>
+#include <QSpacerItem>
+#include "dayplanner.h"
 #include <QGuiApplication>
 #include <QResizeEvent>
 #include <QScreen>
@@ -178,6 +181,12 @@ void TPemmo1::FormResize()
     keepRoomFor(ui->Panel2, ui->Memo3, memo3Min);
     keepRoomFor(ui->Panel3, ui->Memo4, memo4Min);
     fitCalendar(ui->Calendar1);
+    // The calendar lies over the planner right of its hour labels, which it never covers.
+    const int indent = std::max(52, ui->Planner1->viewport()->x() + ui->Planner1->rowRect(0).left());
+    if (ui->calendarIndent->sizeHint().width() != indent) {
+        ui->calendarIndent->changeSize(indent, 20, QSizePolicy::Fixed, QSizePolicy::Minimum);
+        ui->scheduleLayout->invalidate();
+    }
 }
 
 void TPemmo1::Panel1Resize()

@@ -23,6 +23,7 @@
 #include <QTableView>
 #include <QtTest>
 
+#include "dayplanner.h"
 #include "imagecontrol.h"
 #include "quillettest.h"
 
@@ -205,6 +206,10 @@ void WindowLayoutTest::calendarShowsWholeDayNames()
     for (int c = 0; c < view->model()->columnCount(); ++c)
         if (!view->isColumnHidden(c) && view->columnWidth(c) > 0)
             QVERIFY2(view->columnWidth(c) >= widest, qPrintable(QString::number(c)));
+    // It lies over the planner right of the hour labels.
+    quillet::DayPlanner *planner = Pemmo1->ui->Planner1;
+    QVERIFY(calendar->mapTo(Pemmo1, QPoint(0, 0)).x() >=
+            planner->viewport()->mapTo(Pemmo1, planner->rowRect(0).topLeft()).x());
 }
 
 void WindowLayoutTest::everyPrintTabIsVisible()
