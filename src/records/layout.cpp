@@ -213,7 +213,8 @@ void TPemmo1::connectLayout()
 
     // The pages' panels get their sizes from the window's layout after the window itself
     // was resized, so their rules run again whenever one of them changes size.
-    for (QWidget *w : std::initializer_list<QWidget *>{ui->Panel1, ui->Panel2, ui->Panel3, ui->Panel5, ui->ToolBar1, ui->TabItem5})
+    for (QWidget *w : std::initializer_list<QWidget *>{ui->Panel1, ui->Panel2, ui->Panel3, ui->Panel5, ui->ToolBar1,
+                                                       ui->TabItem1, ui->TabItem2, ui->TabItem5, ui->Panel12})
         w->installEventFilter(this);
 }
 
@@ -231,7 +232,8 @@ bool TPemmo1::eventFilter(QObject *watched, QEvent *event)
         else if (watched == ui->ToolBar1) // "Help" keeps to the right edge
             fitToolBar(ui);
         else if (watched == ui->Panel2 || watched == ui->Panel3 || watched == ui->Panel5 ||
-                 watched == ui->TabItem5)
+                 watched == ui->TabItem1 || watched == ui->TabItem2 || watched == ui->TabItem5 ||
+                 watched == ui->Panel12)
             FormResize();
     }
     return QMainWindow::eventFilter(watched, event);

@@ -171,6 +171,13 @@ void WindowLayoutTest::pagesNeverOverlap()
         for (const QString &f : faultsOf(Pemmo1->ui->ToolBar1, Pemmo1))
             faults << page->objectName() + QStringLiteral(" ToolBar1: ") + f;
     }
+    // Controls sized from the window keep that size once their page is shown.
+    tabs->setCurrentWidget(Pemmo1->ui->TabOptions);
+    QCoreApplication::processEvents();
+    QVERIFY2(Pemmo1->ui->ListBox1->width() >= std::min(Pemmo1->width() - 95,
+                                                       Pemmo1->ui->ListBox1->parentWidget()->width() - 2 -
+                                                           Pemmo1->ui->ListBox1->x()),
+             qPrintable(QString::number(Pemmo1->ui->ListBox1->width())));
     QVERIFY2(faults.isEmpty(), qPrintable(QStringLiteral("at %1x%2:\n").arg(Pemmo1->width()).arg(Pemmo1->height()) +
                                           faults.join(QLatin1Char('\n'))));
 }
