@@ -1,8 +1,19 @@
 // quillet-screenshots OUTDIR: starts the program offscreen on a small sample data folder
-// and saves a PNG of each page of the main window and of the map and route windows, so
-// anyone can see what a user sees.
+// that fills every list and saves a PNG of every window a user can open (the main window's
+// pages, the set-up window, the address picker, the print window's pages, help, the colour
+// picker, the question window, the picture viewer, the map and route windows), at the
+// first-start size and at 1024x720, in the default, a light and a dark theme, so anyone can
+// see what a user sees.
 
 #include "appsettings.h"
+#include "datetimetext.h"
+#include "emailloct.h"
+#include "emailsetup.h"
+#include "helpwin.h"
+#include "messagewin.h"
+#include "photofm.h"
+#include "prntprmpt.h"
+#include "selcolor.h"
 #include "mapoptn.h"
 #include "pemmo1.h"
 #include "programblock.h"
@@ -13,6 +24,12 @@
 #include "webmapcanvas.h"
 
 #include <QApplication>
+#include <QBuffer>
+#include <QListWidget>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTableWidget>
 #include <QDir>
 #include <QEventLoop>
 #include <QTabWidget>
@@ -20,9 +37,56 @@
 #include <QTextStream>
 #include <QTimer>
 
+#include <array>
+
 using quillet::ClientDataSet;
+using quillet::DateTimeText;
 
 namespace {
+
+// A small picture for the sample records: a coloured ground with a letter on it.
+QByteArray samplePicture(const QColor &ground, const QString &letter)
+{
+    QImage image(160, 120, QImage::Format_ARGB32);
+    image.fill(ground);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setBrush(ground.lighter(140));
+    p.setPen(Qt::NoPen);
+    p.drawEllipse(QPoint(80, 54), 34, 34);
+    QFont font = p.font();
+    font.setPixelSize(40);
+    font.setBold(true);
+    p.setFont(font);
+    p.setPen(Qt::white);
+    p.drawText(QRect(0, 20, 160, 70), Qt::AlignCenter, letter);
+    p.end();
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return png;
+}
+
+// Appointments are written as the program writes them: through its own date and time
+// texts, so they read back in whatever locale the screenshots are taken.
+QVariantMap appointment(const QDate &day, QTime begin, QTime end, const QString &title,
+                        const QString &text, const std::array<quint32, 4> &colours)
+{
+    const QString date = DateTimeText::dateText(day);
+    QVariantMap r{{"Date", date},
+                  {"DispDate", date},
+                  {"BTime", DateTimeText::timeText(begin)},
+                  {"ETime", DateTimeText::timeText(end)},
+                  {"EventDescription", title},
+                  {"Event", text},
+                  {"LastUpdated", DateTimeText::dateTimeText(QDateTime::currentDateTime())}};
+    const char *columns[] = {"TitleBkClr", "TitleFntClr", "SchdBkClr", "SchdFntClr"};
+    for (int i = 0; i < 4; ++i)
+        if (colours[i] != 0)
+            r.insert(QLatin1String(columns[i]), static_cast<qint64>(colours[i]));
+    return r;
+}
 
 void makeSampleFolder(const QDir &dir)
 {
@@ -30,25 +94,37 @@ void makeSampleFolder(const QDir &dir)
                 {{{"LastName", "Lindqvist"}, {"FirstName", "Maja"}, {"Salutation", "Ms."},
                   {"Address", "12 Harbour Road"}, {"City", "Portsmouth"}, {"StateProv", "NH"},
                   {"ZipCode", "03801"}, {"Phone1", "603-555-0142"}, {"Email1", "maja@example.org"},
-                  {"Comments", "Met at the library board meeting."}, {"SndXMasCrd", true}},
+                  {"Comments", "Met at the library board meeting."}, {"SndXMasCrd", true},
+                  {"Picture", samplePicture(QColor(0x2E, 0x7D, 0x6B), QStringLiteral("ML"))}},
                  {{"LastName", "Okafor"}, {"FirstName", "Daniel"}, {"Salutation", "Mr."},
                   {"Address", "4410 Elm Street"}, {"City", "Springfield"}, {"StateProv", "IL"},
-                  {"ZipCode", "62704"}, {"Phone1", "217-555-0199"}, {"SndBrthCrd", true}},
+                  {"ZipCode", "62704"}, {"Phone1", "217-555-0199"}, {"SndBrthCrd", true},
+                  {"Picture", samplePicture(QColor(0x8E, 0x44, 0xAD), QStringLiteral("DO"))}},
                  {{"LastName", "Brennan"}, {"FirstName", "Clare"}, {"Salutation", "Mrs."},
                   {"City", "Boston"}, {"StateProv", "MA"}, {"Phone1", "617-555-0111"}}});
     layouts::writeRecords(dir.filePath("Notes.cds"), layouts::notes(),
                 {{{"NoteName", "Garden"}, {"NoteDescription", "Spring planting"},
                   {"Note", "Tomatoes after the last frost.\nBeans along the fence."},
-                  {"URL1", "https://example.org/garden"}},
+                  {"URL1", "https://example.org/garden"}, {"URL2", "www.example.com/seeds"},
+                  {"Picture1", samplePicture(QColor(0x55, 0x8B, 0x2F), QStringLiteral("G"))}},
                  {{"NoteName", "Books"}, {"NoteDescription", "To read"}, {"Note", "Middlemarch"}}});
     layouts::writeRecords(dir.filePath("Letters.cds"), layouts::letters(),
                 {{{"LetterName", "Thank you"}, {"LetterDesc", "After a visit"},
                   {"LetterBody", "Thank you for a lovely afternoon."}, {"FrmLtrGrt", "Dear"},
                   {"FrmLtrClose", "Sincerely"}, {"FrmLtrPunc", ","},
-                  {"frmLtrSalFmt", "Lastname, Firstname"}}});
+                  {"frmLtrSalFmt", "Lastname, Firstname"}},
+                 {{"LetterName", "Invitation"}, {"LetterDesc", "Summer party"},
+                  {"LetterBody", "You are warmly invited to our summer party."}, {"FrmLtrGrt", "Dear"},
+                  {"FrmLtrClose", "Best wishes"}, {"FrmLtrPunc", ","},
+                  {"frmLtrSalFmt", "Firstname"}}});
+    // Four appointments on the day the planner shows first (today), each in other colours:
+    // the theme's, the old all-black default, a light and a dark choice.
+    const QDate today = QDate::currentDate();
     layouts::writeRecords(dir.filePath("Schedules.cds"), layouts::appointments(),
-                {{{"Date", "1/15/2027"}, {"DispDate", "1/15/2027"}, {"BTime", "9:00:00 AM"},
-                  {"ETime", "10:00:00 AM"}, {"EventDescription", "Dentist"}}});
+                {appointment(today, QTime(9, 0), QTime(10, 0), "Dentist", "Dr. Reyes, bring the card", {0, 0, 0, 0}),
+                 appointment(today, QTime(10, 30), QTime(11, 30), "Library board", "Budget", {0xFF000000u, 0xFF000000u, 0xFF000000u, 0xFF000000u}),
+                 appointment(today, QTime(12, 0), QTime(13, 0), "Lunch with Maja", "Harbour cafe", {0xFFF4B400u, 0xFFFFFFFFu, 0xFFFFF3C4u, 0xFF202020u}),
+                 appointment(today, QTime(14, 0), QTime(15, 30), "Garden club", "Seed swap", {0xFF1B5E20u, 0xFF0000FFu, 0xFF2E7D32u, 0xFF0000FFu})});
 }
 
 // Two routes from the first sample contact, as the map service would give them.
@@ -125,6 +201,87 @@ void mapShots(const QDir &out)
     save(MapOptn1, QStringLiteral("9-routes.png"));
 }
 
+
+struct Shooter {
+    QDir out;
+    QString prefix; // theme and size
+    void save(QWidget *w, const QString &name) const
+    {
+        QCoreApplication::processEvents();
+        const QString file = out.filePath(prefix + name + QStringLiteral(".png"));
+        w->grab().save(file);
+        QTextStream(stdout) << file << '\n';
+    }
+};
+
+// The received messages as the mail page lists them.
+void fillMessages()
+{
+    QTableWidget *grid = Pemmo1->ui->StringGrid3;
+    const struct {
+        const char *from, *subject;
+        int daysAgo;
+    } messages[] = {{"maja@example.org", "Library board agenda", 0},
+                    {"daniel.okafor@example.com", "Photos from the weekend", 1},
+                    {"news@example.net", "Garden club newsletter", 3}};
+    grid->setRowCount(0);
+    for (const auto &m : messages) {
+        const int row = grid->rowCount();
+        grid->insertRow(row);
+        grid->setItem(row, 0, new QTableWidgetItem(DateTimeText::dateTimeText(
+                                  QDateTime::currentDateTime().addDays(-m.daysAgo))));
+        grid->setItem(row, 1, new QTableWidgetItem(QString::fromLatin1(m.from)));
+        grid->setItem(row, 2, new QTableWidgetItem(QString::fromLatin1(m.subject)));
+    }
+    Pemmo1->ui->Memo4->setPlainText(QStringLiteral("Hello,\n\nthe agenda for Thursday is attached.\n\nMaja"));
+    Pemmo1->ui->ListBox2->clear();
+    Pemmo1->ui->ListBox2->addItem(QStringLiteral("agenda.pdf"));
+}
+
+void windowShots(const Shooter &shot)
+{
+    QTabWidget *tabs = Pemmo1->ui->TabControl1;
+    for (int i = 0; i < tabs->count(); ++i) {
+        tabs->setCurrentIndex(i);
+        QCoreApplication::processEvents();
+        shot.save(Pemmo1, QStringLiteral("main-%1-%2").arg(i + 1).arg(tabs->widget(i)->objectName()));
+    }
+    tabs->setCurrentWidget(Pemmo1->ui->TabAddress);
+
+    EMailSet1->show();
+    shot.save(EMailSet1, QStringLiteral("setup"));
+    EMailSet1->hide();
+    EMailLoct1->show();
+    shot.save(EMailLoct1, QStringLiteral("address-picker"));
+    EMailLoct1->hide();
+
+    PrntPrmpt1->show();
+    QTabWidget *printTabs = PrntPrmpt1->findChild<QTabWidget *>(QStringLiteral("TabControl1"));
+    for (int i = 0; i < printTabs->count(); ++i) {
+        printTabs->setCurrentIndex(i);
+        shot.save(PrntPrmpt1, QStringLiteral("print-%1-%2").arg(i + 1).arg(printTabs->tabText(i)));
+    }
+    PrntPrmpt1->hide();
+
+    HelpWin1->show();
+    shot.save(HelpWin1, QStringLiteral("help"));
+    HelpWin1->hide();
+
+    SelColor1->show();
+    shot.save(SelColor1, QStringLiteral("colour-picker"));
+    SelColor1->hide();
+
+    Pemmo1->state().MESSAGEWIN_MSG = QStringLiteral("Do You want to Delete the Current Record ?");
+    auto *question = new TMessageWin1(Pemmo1);
+    question->show();
+    shot.save(question, QStringLiteral("question"));
+    delete question;
+
+    Pemmo1->ui->ViewPhotoBtn->click();
+    shot.save(PhotoFm1, QStringLiteral("picture-viewer"));
+    PhotoFm1->hide();
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -143,17 +300,30 @@ int main(int argc, char *argv[])
     QDir::setCurrent(data.path());
 
     programblock::createWindows();
-    Pemmo1->resize(1024, 720);
     Pemmo1->show();
-    QTabWidget *tabs = Pemmo1->ui->TabControl1;
-    for (int i = 0; i < tabs->count(); ++i) {
-        tabs->setCurrentIndex(i);
-        QCoreApplication::processEvents();
-        const QString name = out.filePath(QStringLiteral("%1-%2.png")
-                                              .arg(i + 1)
-                                              .arg(tabs->widget(i)->objectName()));
-        Pemmo1->grab().save(name);
-        QTextStream(stdout) << name << '\n';
+    QCoreApplication::processEvents();
+    const QSize firstStart = Pemmo1->size();
+    fillMessages();
+
+    // The default look of a first start, then a light and a dark style picked in the list.
+    const struct {
+        const char *name;
+        int position; // in the style list; -1: none picked
+    } looks[] = {{"default", -1}, {"light", 18}, {"dark", 7}};
+    const QList<QPair<QString, QSize>> sizes = {{QStringLiteral("first"), firstStart},
+                                                {QStringLiteral("1024x720"), QSize(1024, 720)}};
+    for (const auto &look : looks) {
+        if (look.position >= 0) {
+            QListWidget *styles = Pemmo1->ui->ListBox1;
+            styles->setCurrentRow(look.position);
+            Pemmo1->ListBox1ItemClick(styles->item(look.position));
+        }
+        for (const auto &size : sizes) {
+            Pemmo1->resize(size.second);
+            QCoreApplication::processEvents();
+            const Shooter shot{out, QStringLiteral("%1-%2-").arg(QLatin1String(look.name), size.first)};
+            windowShots(shot);
+        }
     }
     mapShots(out);
     programblock::destroyWindows(false);

@@ -10,6 +10,7 @@
 #include "secondcursor.h"
 #include "store.h"
 
+#include <QTabBar>
 #include <QDateTime>
 #include <QGraphicsOpacityEffect>
 #include <QMessageBox>
@@ -46,6 +47,7 @@ TPrntPrmpt1::TPrntPrmpt1(quillet::Store &store, quillet::AppState &state,
       m_sources(std::move(sources))
 {
     ui->setupUi(this);
+    fitTabs();
 
     const auto on = [this](QAbstractButton *button, void (TPrntPrmpt1::*handler)()) {
         connect(button, &QAbstractButton::clicked, this,
@@ -155,6 +157,25 @@ void TPrntPrmpt1::FormShow()
     }
     if (m_sources.mainWindow)
         setStyleSheet(m_sources.mainWindow->styleSheet());
+    fitTabs();
+}
+
+// Every page's tab stays in view: the window grows as wide as the tab bar needs in the
+// current style and font, rather than hiding the last tabs behind scroll arrows.
+void TPrntPrmpt1::fitTabs()
+{
+    QTabBar *bar = ui->TabControl1->tabBar();
+    bar->setUsesScrollButtons(false);
+    bar->setElideMode(Qt::ElideNone);
+    bar->ensurePolished();
+    const int need = bar->sizeHint().width() + 4;
+    const int grow = need - ui->TabControl1->width();
+    if (grow <= 0)
+        return;
+    ui->TabControl1->resize(need, ui->TabControl1->height());
+    for (QWidget *list : {static_cast<QWidget *>(ui->ListBox7), static_cast<QWidget *>(ui->ListBox8)})
+        list->resize(list->width() + grow, list->height());
+    resize(width() + grow, height());
 }
 
 void TPrntPrmpt1::showEvent(QShowEvent *event)

@@ -95,6 +95,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void fitTabs();
     // Fills `list` with the names of the table's columns from the first through the
     // one `dropLast` places before the end, by column position.
     static void fillColumnList(QListWidget *list, const quillet::ClientDataSet *table,

@@ -254,8 +254,8 @@ void THelpWin1::ChooseHelp()
         topic = 5;
     else if (page == Pemmo1->ui->TabLetters)
         topic = 8;
-    if (Pemmo1->state().FRMPRNT_FLG)
-        topic = 5;
+    if (Pemmo1->state().FRMPRNT_FLG) // asked from the print window: the printing topic
+        topic = 6;
     SetHelp(topic);
 }
 

@@ -58,11 +58,12 @@ void TPemmo1::ClientDataSet2NewRecord(ClientDataSet &ds)
 {
     if (m_state.SKIP_FLG)
         return;
-    using samplecolors::fontColor;
-    ds.setValue(aTitleBkClr, static_cast<qint64>(fontColor(ui->Edit36)));
-    ds.setValue(aTitleFntClr, static_cast<qint64>(fontColor(ui->Edit37)));
-    ds.setValue(aSchdBkClr, static_cast<qint64>(fontColor(ui->Edit38)));
-    ds.setValue(aSchdFntClr, static_cast<qint64>(fontColor(ui->Edit39)));
+    // 0 where no appointment colour was chosen: the planner shows the theme's.
+    using samplecolors::chosenColor;
+    ds.setValue(aTitleBkClr, static_cast<qint64>(chosenColor(ui->Edit36)));
+    ds.setValue(aTitleFntClr, static_cast<qint64>(chosenColor(ui->Edit37)));
+    ds.setValue(aSchdBkClr, static_cast<qint64>(chosenColor(ui->Edit38)));
+    ds.setValue(aSchdFntClr, static_cast<qint64>(chosenColor(ui->Edit39)));
 }
 
 // Appointments get their dates, times, texts and stamps from their writers.

@@ -4,10 +4,21 @@
 
 #include "ui_TPemmo1.h"
 
+#include <QCalendarWidget>
+#include <QGridLayout>
+#include <QSpacerItem>
+#include "dayplanner.h"
+#include <QGuiApplication>
 #include <QResizeEvent>
+#include <QScreen>
+#include <QScrollArea>
+#include <algorithm>
 #include <cmath>
 
 namespace {
+
+// The size of the page area at which every page's controls fit side by side.
+const QSize PagesMinimumSize(900, 560);
 
 // Nearest whole number, halves to even.
 int roundEven(double v)
@@ -15,11 +26,57 @@ int roundEven(double v)
     return static_cast<int>(std::nearbyint(v));
 }
 
-void setWidth(QWidget *w, int width) { w->resize(width, w->height()); }
-void setHeight(QWidget *w, int height) { w->resize(w->width(), height); }
+// No rule makes a control smaller than this: at worst it shrinks to a few lines.
+constexpr int MinMemoHeight = 48;
+constexpr int MinEditWidth = 40;
+
+void setWidth(QWidget *w, int width) { w->resize(std::max(MinEditWidth, width), w->height()); }
+void setHeight(QWidget *w, int height) { w->resize(w->width(), std::max(MinMemoHeight, height)); }
 void setLeft(QWidget *w, int left) { w->move(left, w->y()); }
 void setTop(QWidget *w, int top) { w->move(w->x(), top); }
 int bottom(const QWidget *w) { return w->y() + w->height(); }
+
+// The month calendar as large as its day names and dates need in the current font.
+void fitCalendar(QCalendarWidget *calendar)
+{
+    const QSize want = calendar->sizeHint().expandedTo(QSize(200, 151));
+    if (calendar->minimumSize() != want)
+        calendar->setFixedSize(want);
+}
+
+// "Help" keeps to the tool bar's right edge; the account list and the status line give
+// way rather than run under it.
+void fitToolBar(Ui::TPemmo1 *ui)
+{
+    QWidget *help = ui->HelpBtn;
+    help->move(ui->ToolBar1->width() - help->width() - 4, help->y());
+    const int room = help->x() - 8;
+    const struct {
+        QWidget *w;
+        int designWidth;
+    } yielding[] = {{ui->CMBEMAIL, 240}, {ui->Label11, 400}};
+    for (const auto &y : yielding)
+        y.w->resize(std::max(0, std::min(y.designWidth, room - y.w->x())), y.w->height());
+}
+
+// The lowest and rightmost edge of a panel's visible controls.
+QPoint contentEnd(const QWidget *panel)
+{
+    QPoint end;
+    for (const QObject *o : panel->children())
+        if (const auto *w = qobject_cast<const QWidget *>(o); w && !w->isWindow() && !w->isHidden())
+            end = QPoint(std::max(end.x(), w->x() + w->width()), std::max(end.y(), bottom(w)));
+    return end;
+}
+
+// A panel whose memo takes what is left of its height: it never gets smaller than its
+// controls with the memo at its smallest.
+void keepRoomFor(QWidget *panel, const QWidget *memo, int memoMinimum = MinMemoHeight)
+{
+    const int needed = contentEnd(panel).y() - memo->height() + memoMinimum + 4;
+    if (panel->minimumHeight() != needed)
+        panel->setMinimumHeight(needed);
+}
 
 } // namespace
 
@@ -42,13 +99,14 @@ void TPemmo1::SetupAddressTab()
     setWidth(ui->Edit11, half);
     setLeft(ui->Edit11, ui->Edit10->x() + ui->Edit6->width() + 5);
     setWidth(ui->Edit33, ui->Edit4->width());
-    ui->Memo1->resize(pw - 117, ph - 350);
+    ui->Memo1->resize(std::max(MinEditWidth, pw - 117), std::max(MinMemoHeight, ph - 350));
     setTop(ui->CHKNEWMAPNO, bottom(ui->Memo1) + 10);
     setTop(ui->CHKBRTHCRD, bottom(ui->CHKNEWMAPNO) + 14);
     setTop(ui->CHKBRTHGFT, bottom(ui->CHKNEWMAPNO) + 14);
     setTop(ui->CHKXMASCRD, bottom(ui->CHKBRTHCRD) + 14);
     setTop(ui->CHKXMASGFT, bottom(ui->CHKBRTHCRD) + 14);
     setTop(ui->Label10, bottom(ui->CHKXMASGFT) + 1);
+    keepRoomFor(ui->Panel1, ui->Memo1);
 }
 
 void TPemmo1::FormResize()
@@ -61,13 +119,19 @@ void TPemmo1::FormResize()
     setWidth(ui->Edit13, p2w - 145);
     for (QWidget *w : {ui->Edit19, ui->Edit20, ui->Edit21})
         setWidth(w, p2w - 65);
-    ui->Memo3->resize(p2w - 145, ui->Panel2->height() - 150);
-    setTop(ui->Label12, bottom(ui->Edit21) + 4);
-    ui->Memo4->resize(W - 157, ui->Panel3->height() - 300);
+    // The note's text reaches at least past the picture and its buttons beside it, so the
+    // web addresses below it never cover them.
+    const int memo3Min = std::max(MinMemoHeight, bottom(ui->OpenPhtBtn2) + 4 - ui->Memo3->y());
+    ui->Memo3->resize(std::max(MinEditWidth, p2w - 145), std::max(memo3Min, ui->Panel2->height() - 150));
+    // The message text reaches at least past the buttons and the progress bar left of it.
+    const int memo4Min = std::max(MinMemoHeight, bottom(ui->AniIndicator1) + 4 - ui->Memo4->y());
+    ui->Memo4->resize(std::max(MinEditWidth, W - 157), std::max(memo4Min, ui->Panel3->height() - 300));
     setTop(ui->Edit19, bottom(ui->Memo3) + 3);
     setTop(ui->Edit20, bottom(ui->Edit19) + 3);
     setTop(ui->Edit21, bottom(ui->Edit20) + 3);
-    setTop(ui->Label24, bottom(ui->ListBox2) + 3);
+    // The last-updated labels follow their controls as they stand now, so they never lag
+    // one resize behind onto another control.
+    setTop(ui->Label12, bottom(ui->Edit21) + 4);
     setTop(ui->Label26, ui->Edit19->y() + 3);
     setTop(ui->Label27, ui->Edit20->y() + 3);
     setTop(ui->Label28, ui->Edit21->y() + 3);
@@ -75,8 +139,13 @@ void TPemmo1::FormResize()
         setWidth(w, W - 160);
     setTop(ui->ListBox2, bottom(ui->Memo4) + 3);
     setWidth(ui->ListBox2, W - 160);
+    // "Attachments:" beside its list and the attachment buttons right under it.
+    setTop(ui->lblAttachments, ui->ListBox2->y() + 2);
+    for (QWidget *w : {ui->AttachBtn, ui->DellAttBtn, ui->SaveAttBtn})
+        setTop(w, bottom(ui->ListBox2) + 3);
+    setTop(ui->Label24, bottom(ui->ListBox2) + 3);
     setWidth(ui->ListBox3, W - 10);
-    ui->CloudListView1->resize(W - 10, ui->Panel5->height() - 190);
+    ui->CloudListView1->resize(std::max(MinEditWidth, W - 10), std::max(MinMemoHeight, ui->Panel5->height() - 190));
     setWidth(ui->ListBox1, W - 95);
     for (QLineEdit *e : toAddressEdits())
         setWidth(e, W - 180);
@@ -84,7 +153,40 @@ void TPemmo1::FormResize()
     setHeight(ui->TreeView1, H - 200);
     setLeft(ui->Panel6, roundEven(W / 2.0) - roundEven(ui->Panel6->width() / 2.0));
     setLeft(ui->Panel7, roundEven(W / 2.0) - roundEven(ui->Panel7->width() / 2.0));
-    setLeft(ui->Panel9, W - 620);
+    // The label settings keep to the right, but never over the colour samples beside them.
+    int samplesRight = 0;
+    for (QWidget *w : {ui->lblColours, ui->lblReturnAddress}) {
+        setWidth(w, std::min(380, w->sizeHint().width()));
+        samplesRight = std::max(samplesRight, w->x() + w->width());
+    }
+    for (QWidget *w : {static_cast<QWidget *>(ui->Edit36), static_cast<QWidget *>(ui->CMBADDR)})
+        samplesRight = std::max(samplesRight, w->x() + w->width());
+    setLeft(ui->Panel9, std::max(samplesRight + 10, W - 620));
+    // Controls sized from the window's width stay inside their panels, and the contacts
+    // tree inside its page.
+    for (QWidget *w : std::initializer_list<QWidget *>{ui->ListBox3, ui->CloudListView1, ui->ListBox1, ui->Edit32,
+                                                       ui->CHKTOEMAIL, ui->Edit15, ui->Edit16, ui->Edit17,
+                                                       ui->Edit18, ui->ListBox2, ui->Memo4})
+        if (w->parentWidget() && w->x() + w->width() > w->parentWidget()->width() - 2)
+            setWidth(w, w->parentWidget()->width() - 2 - w->x());
+    for (QLineEdit *e : toAddressEdits())
+        if (e->x() + e->width() > e->parentWidget()->width() - 2)
+            setWidth(e, e->parentWidget()->width() - 2 - e->x());
+    if (QWidget *p = ui->TreeView1->parentWidget()) {
+        if (bottom(ui->TreeView1) > p->height() - 2)
+            setHeight(ui->TreeView1, p->height() - 2 - ui->TreeView1->y());
+        if (ui->TreeView1->x() + ui->TreeView1->width() > p->width() - 2)
+            setWidth(ui->TreeView1, p->width() - 2 - ui->TreeView1->x());
+    }
+    keepRoomFor(ui->Panel2, ui->Memo3, memo3Min);
+    keepRoomFor(ui->Panel3, ui->Memo4, memo4Min);
+    fitCalendar(ui->Calendar1);
+    // The calendar lies over the planner right of its hour labels, which it never covers.
+    const int indent = std::max(52, ui->Planner1->viewport()->x() + ui->Planner1->rowRect(0).left());
+    if (ui->calendarIndent->sizeHint().width() != indent) {
+        ui->calendarIndent->changeSize(indent, 20, QSizePolicy::Fixed, QSizePolicy::Minimum);
+        ui->scheduleLayout->invalidate();
+    }
 }
 
 void TPemmo1::Panel1Resize()
@@ -94,9 +196,25 @@ void TPemmo1::Panel1Resize()
 
 void TPemmo1::connectLayout()
 {
+    // The pages keep the size at which all of their controls fit; where the screen is
+    // smaller than that, they scroll inside the window.
+    auto *scroll = new QScrollArea(ui->centralwidget);
+    scroll->setObjectName(QStringLiteral("PageScroll"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    ui->mainLayout->replaceWidget(ui->TabControl1, scroll);
+    scroll->setWidget(ui->TabControl1);
+    ui->TabControl1->setMinimumSize(PagesMinimumSize);
+    const QSize chrome(0, ui->ToolBar1->sizeHint().height() + 24); // tool bar and status line
+    QSize minimum = PagesMinimumSize + chrome;
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        minimum = minimum.boundedTo(screen->availableGeometry().size());
+    setMinimumSize(minimum);
+
     // The pages' panels get their sizes from the window's layout after the window itself
     // was resized, so their rules run again whenever one of them changes size.
-    for (QWidget *w : {ui->Panel1, ui->Panel2, ui->Panel3, ui->Panel5, ui->ToolBar1})
+    for (QWidget *w : std::initializer_list<QWidget *>{ui->Panel1, ui->Panel2, ui->Panel3, ui->Panel5, ui->ToolBar1,
+                                                       ui->TabItem1, ui->TabItem2, ui->TabItem5, ui->Panel12})
         w->installEventFilter(this);
 }
 
@@ -112,8 +230,10 @@ bool TPemmo1::eventFilter(QObject *watched, QEvent *event)
         if (watched == ui->Panel1)
             Panel1Resize();
         else if (watched == ui->ToolBar1) // "Help" keeps to the right edge
-            setLeft(ui->HelpBtn, ui->ToolBar1->width() - ui->HelpBtn->width() - 4);
-        else if (watched == ui->Panel2 || watched == ui->Panel3 || watched == ui->Panel5)
+            fitToolBar(ui);
+        else if (watched == ui->Panel2 || watched == ui->Panel3 || watched == ui->Panel5 ||
+                 watched == ui->TabItem1 || watched == ui->TabItem2 || watched == ui->TabItem5 ||
+                 watched == ui->Panel12)
             FormResize();
     }
     return QMainWindow::eventFilter(watched, event);

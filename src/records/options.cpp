@@ -158,7 +158,8 @@ void TPemmo1::OpenOptions()
         }
         const QList<QLineEdit *> samples = colourSampleEdits();
         for (int i = 0; i < samples.size(); ++i)
-            if (has(colSchTitleBkClr + i))
+            // 0: no appointment colour chosen, new appointments take the theme's.
+            if (has(colSchTitleBkClr + i) && (i >= 4 || colourOf(t->value(colSchTitleBkClr + i)) != 0))
                 setFontColor(samples[i], colourOf(t->value(colSchTitleBkClr + i)));
         if (has(colFmLtrAdrID))
             m_state.FRMLTRADDRID = static_cast<int>(t->value(colFmLtrAdrID).toLongLong());
@@ -223,7 +224,8 @@ void TPemmo1::UpDateOptionsFile()
     t->setValue(colUserID, m_state.IPUSER_NAME);
     const QList<QLineEdit *> samples = colourSampleEdits();
     for (int i = 0; i < samples.size(); ++i)
-        t->setValue(colSchTitleBkClr + i, static_cast<qint64>(fontColor(samples[i])));
+        t->setValue(colSchTitleBkClr + i,
+                    static_cast<qint64>(i < 4 ? samplecolors::chosenColor(samples[i]) : fontColor(samples[i])));
     t->setValue(colFmLtrAdrID, static_cast<qint64>(static_cast<qint32>(m_state.FRMLTRADDRID)));
     t->setValue(colGridFontClr, static_cast<qint64>(fontColor(ui->Edit49)));
     m_state.GRID_FONT_COLOR = fontColor(ui->Edit49);

@@ -26,6 +26,9 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QStringDecoder>
+#include <optional>
+
+#include "appsettings.h"
 #include <QUrl>
 #include <stdexcept>
 
@@ -124,23 +127,82 @@ QImage readPictureFile(const QString &path)
     return image;
 }
 
+// The code points of Windows-1252's bytes 0x80 to 0x9F (0 where the code page has none).
+static const char16_t Cp1252High[32] = {
+    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+
+QString fromWindows1252(const QByteArray &bytes)
+{
+    QString text(bytes.size(), Qt::Uninitialized);
+    QChar *out = text.data();
+    for (const char c : bytes) {
+        const auto b = static_cast<unsigned char>(c);
+        const char16_t high = b >= 0x80 && b < 0xA0 ? Cp1252High[b - 0x80] : 0;
+        *out++ = QChar(high ? high : char16_t(b));
+    }
+    return text;
+}
+
+// UTF-16 written without a byte-order mark: text in the Latin range leaves every other byte
+// zero, so one half of the byte positions is mostly zero and the other nearly never.
+static std::optional<QStringConverter::Encoding> bomlessUtf16(const QByteArray &bytes)
+{
+    const qsizetype n = std::min<qsizetype>(bytes.size() & ~qsizetype(1), 4096);
+    if (n < 2)
+        return std::nullopt;
+    qsizetype evenZeros = 0, oddZeros = 0;
+    for (qsizetype i = 0; i < n; i += 2) {
+        evenZeros += bytes[i] == 0;
+        oddZeros += bytes[i + 1] == 0;
+    }
+    const qsizetype pairs = n / 2;
+    if (oddZeros * 10 >= pairs * 4 && evenZeros * 20 <= pairs)
+        return QStringConverter::Utf16LE;
+    if (evenZeros * 10 >= pairs * 4 && oddZeros * 20 <= pairs)
+        return QStringConverter::Utf16BE;
+    return std::nullopt;
+}
+
+qint64 maxTextFileBytes()
+{
+    bool ok = false;
+    const qint64 limit =
+        quillet::AppSettings::value(QStringLiteral("letters/maxTextFileBytes"), 1024 * 1024).toLongLong(&ok);
+    return ok && limit > 0 ? limit : 1024 * 1024;
+}
+
 QString readTextFile(const QString &path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         fail(QStringLiteral("Cannot open the file %1: %2")
                  .arg(QDir::toNativeSeparators(path), file.errorString()));
-    const QByteArray bytes = file.readAll();
+    // A letter body is a page or two: a file far larger is no letter, and reading it whole
+    // would hold the program up and fill the letter with what nobody meant to keep.
+    const qint64 limit = maxTextFileBytes();
+    if (file.size() > limit)
+        fail(QStringLiteral("The file %1 is %2 bytes long; a letter body can be read from a text "
+                            "file of at most %3 bytes.")
+                 .arg(QDir::toNativeSeparators(path))
+                 .arg(file.size())
+                 .arg(limit));
+    const QByteArray bytes = file.read(limit + 1);
     if (file.error() != QFileDevice::NoError)
         fail(QStringLiteral("Cannot read the file %1: %2")
                  .arg(QDir::toNativeSeparators(path), file.errorString()));
-    // UTF-8 unless a byte-order mark says otherwise; a file that is not UTF-8 is read as
-    // Latin-1 rather than shown with replacement marks.
-    const auto encoding = QStringConverter::encodingForData(bytes);
+    if (bytes.size() > limit) // grew while being read
+        fail(QStringLiteral("The file %1 is longer than %2 bytes.").arg(QDir::toNativeSeparators(path)).arg(limit));
+    // UTF-8 unless a byte-order mark or the pattern of zero bytes says UTF-16; a file that is
+    // not UTF-8 is read as Windows-1252, the usual code page of such letters.
+    auto encoding = QStringConverter::encodingForData(bytes);
+    if (!encoding)
+        encoding = bomlessUtf16(bytes);
     QStringDecoder decode(encoding.value_or(QStringConverter::Utf8), QStringConverter::Flag::Stateless);
     QString text = decode(bytes);
     if (!encoding && decode.hasError())
-        text = QString::fromLatin1(bytes);
+        text = fromWindows1252(bytes);
     if (!text.isEmpty() && text.front() == QChar(0xFEFF))
         text.remove(0, 1);
     // Its lines, as the memo keeps them: any line break, and no empty line after the last.

@@ -269,10 +269,10 @@ static void writeAppointment(ClientDataSet *t, const Ui::TPemmo1 *ui, const QStr
     t->setValue(cETime, endTime);
     t->setValue(cEventDescription, quillet::leftOnCharacterBoundary(item->Title, TitleSize));
     t->setValue(cEvent, item->Text);
-    t->setValue(cTitleBkClr, colourValue(samplecolors::fontColor(ui->Edit36)));
-    t->setValue(cTitleFntClr, colourValue(samplecolors::fontColor(ui->Edit37)));
-    t->setValue(cSchdBkClr, colourValue(samplecolors::fontColor(ui->Edit38)));
-    t->setValue(cSchdFntClr, colourValue(samplecolors::fontColor(ui->Edit39)));
+    t->setValue(cTitleBkClr, colourValue(samplecolors::chosenColor(ui->Edit36)));
+    t->setValue(cTitleFntClr, colourValue(samplecolors::chosenColor(ui->Edit37)));
+    t->setValue(cSchdBkClr, colourValue(samplecolors::chosenColor(ui->Edit38)));
+    t->setValue(cSchdFntClr, colourValue(samplecolors::chosenColor(ui->Edit39)));
     t->setValue(cLastUpdated, DateTimeText::stamp());
 }
 

@@ -15,6 +15,12 @@ quint32 fontColor(const QWidget *edit)
     return v.isValid() ? v.value<quint32>() : DefaultTextColor;
 }
 
+quint32 chosenColor(const QWidget *edit)
+{
+    const QVariant v = edit->property(Property);
+    return v.isValid() ? v.value<quint32>() : 0;
+}
+
 void setFontColor(QWidget *edit, quint32 argb)
 {
     edit->setProperty(Property, QVariant::fromValue(argb));

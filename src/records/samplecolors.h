@@ -12,5 +12,7 @@ inline constexpr quint32 DefaultTextColor = 0xFF000000u;
 
 quint32 fontColor(const QWidget *edit); // DefaultTextColor until one is set
 void setFontColor(QWidget *edit, quint32 argb);
+// The colour the user (or the options file) gave the edit; 0 while none was given.
+quint32 chosenColor(const QWidget *edit);
 
 } // namespace samplecolors

@@ -5,6 +5,7 @@
 
 #include "ui_TPemmo1.h"
 
+#include "contrast.h"
 #include "errordisplay.h"
 #include "samplecolors.h"
 #include "selcolor.h"
@@ -74,15 +75,19 @@ std::optional<quint32> gridFill(const QWidget *grid)
     return v.isValid() ? std::optional<quint32>(v.value<quint32>()) : std::nullopt;
 }
 
-// Text in exactly the grid's background colour would vanish (black on black is what the
-// default sample colours give once the options have been written): such text is drawn in
-// white or black instead, whichever stands out from the background.
-quint32 visibleOn(const QWidget *grid, quint32 colour)
+// The colour a grid's cells are drawn on: the fill given to it, or the theme's.
+QColor fillOf(const QWidget *grid)
 {
     const std::optional<quint32> fill = gridFill(grid);
-    if (!fill || *fill != colour)
-        return colour;
-    return QColor::fromRgba(colour).lightnessF() < 0.5 ? 0xFFFFFFFFu : 0xFF000000u;
+    return fill ? QColor::fromRgba(*fill) : grid->palette().color(QPalette::Base);
+}
+
+// Text too close to the grid's background (blue on black, black on black, which is what
+// the default colours give once the options have been written) is drawn in white or
+// black instead, whichever stands out from the background.
+quint32 visibleOn(const QWidget *grid, quint32 colour)
+{
+    return quillet::readableOn(QColor::fromRgba(colour), fillOf(grid)).rgba();
 }
 
 // The font colours of a grid's cells. Row 0 of a grid is its header row; the data rows

@@ -3,6 +3,8 @@
 #include "datetimetext.h"
 
 #include <QDateTimeEdit>
+
+#include "contrast.h"
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -27,6 +29,13 @@ constexpr int SizeGrip = 5; // pixels above an item's bottom edge that resize it
 QColor argb(quint32 colour)
 {
     return QColor::fromRgba(colour);
+}
+
+QColor mixed(const QColor &a, const QColor &b, double share)
+{
+    return QColor::fromRgbF(float(a.redF() * (1 - share) + b.redF() * share),
+                            float(a.greenF() * (1 - share) + b.greenF() * share),
+                            float(a.blueF() * (1 - share) + b.blueF() * share));
 }
 
 // The insert and edit dialog: title, text, start and end of one item.
@@ -57,13 +66,14 @@ public:
         m_buttons->setObjectName(QStringLiteral("ButtonBox"));
         connect(m_buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
         connect(m_buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-        // An item never ends before it starts.
-        auto check = [this] {
-            m_buttons->button(QDialogButtonBox::Ok)->setEnabled(m_end->dateTime() >= m_start->dateTime());
+        // An item ends on the day it starts, at midnight at the latest (only the end's time
+        // is kept), and never before it starts.
+        auto keepEndOnStartDay = [this] {
+            const QDateTime start = m_start->dateTime();
+            m_end->setDateTimeRange(start, QDateTime(start.date().addDays(1), QTime(0, 0)));
         };
-        connect(m_start, &QDateTimeEdit::dateTimeChanged, this, check);
-        connect(m_end, &QDateTimeEdit::dateTimeChanged, this, check);
-        check();
+        connect(m_start, &QDateTimeEdit::dateTimeChanged, this, keepEndOnStartDay);
+        keepEndOnStartDay();
 
         auto *form = new QFormLayout(this);
         form->addRow(QStringLiteral("Title"), m_title);
@@ -255,9 +265,13 @@ void DayPlanner::updateScrollRange()
 
 int DayPlanner::labelWidth() const
 {
+    // As wide as the widest hour label needs, in the planner's font and the user's format.
     const QFontMetrics fm(font());
-    const QString widest = DateTimeText::locale().toString(QTime(22, 0), QLocale::ShortFormat);
-    return std::max(52, fm.horizontalAdvance(widest) + 12);
+    int widest = 0;
+    for (int hour = 0; hour < 24; ++hour)
+        widest = std::max(widest, fm.horizontalAdvance(
+                                      DateTimeText::locale().toString(QTime(hour, 0), QLocale::ShortFormat)));
+    return std::max(52, widest + 12);
 }
 
 QRect DayPlanner::rowRect(int row) const
@@ -494,9 +508,25 @@ void DayPlanner::resizeEvent(QResizeEvent *event)
     layoutItems();
 }
 
+// An item's colours as drawn: the chosen ones, the theme's where none was chosen (0), and
+// text that stays readable on its fill whatever was chosen.
+DayPlanner::ItemColours DayPlanner::itemColours(const PlannerItem &item, const QPalette &pal)
+{
+    ItemColours c;
+    c.titleFill = item.TitleColor ? argb(item.TitleColor) : pal.color(QPalette::Highlight);
+    c.fill = item.Color ? argb(item.Color)
+                        : mixed(pal.color(QPalette::Base), pal.color(QPalette::Highlight), 0.18);
+    const QColor titleText = item.TitleFontColor ? argb(item.TitleFontColor) : pal.color(QPalette::HighlightedText);
+    const QColor text = item.FontColor ? argb(item.FontColor) : pal.color(QPalette::Text);
+    c.titleText = readableOn(titleText, c.titleFill);
+    c.text = readableOn(text, c.fill);
+    return c;
+}
+
 void DayPlanner::paintEvent(QPaintEvent *)
 {
     QPainter painter(viewport());
+    painter.setFont(font()); // the font the label column was measured in
     const QPalette &pal = palette();
     const QFontMetrics fm(font());
     const int left = labelWidth();
@@ -541,16 +571,17 @@ void DayPlanner::paintEvent(QPaintEvent *)
             continue;
         painter.save();
         painter.setClipRect(r.adjusted(0, 0, 1, 1));
-        painter.fillRect(r, argb(it->Color));
+        const ItemColours colours = itemColours(*it, pal);
+        painter.fillRect(r, colours.fill);
         const QRect title(r.left(), r.top(), r.width(), std::min(titleHeight, r.height()));
-        painter.fillRect(title, argb(it->TitleColor));
+        painter.fillRect(title, colours.titleFill);
         const QRect handle = deleteHandleRect(it);
-        painter.setPen(argb(it->TitleFontColor));
+        painter.setPen(colours.titleText);
         painter.drawText(title.adjusted(4, 0, -(handle.width() + 2), 0),
                          Qt::AlignLeft | Qt::AlignVCenter, it->Title);
         if (!handle.isNull())
             painter.drawText(handle, Qt::AlignCenter, QStringLiteral("\u00D7"));
-        painter.setPen(argb(it->FontColor));
+        painter.setPen(colours.text);
         QString body = DateTimeText::locale().toString(it->StartTime.time(), QLocale::ShortFormat);
         if (it->EndTime.isValid())
             body += QStringLiteral(" - ") +
@@ -562,7 +593,7 @@ void DayPlanner::paintEvent(QPaintEvent *)
         painter.restore();
         const bool active = it == m_active;
         painter.setPen(active ? QPen(pal.color(QPalette::Highlight), 2)
-                              : QPen(argb(it->TitleColor).darker(130), 1));
+                              : QPen(colours.titleFill.darker(130), 1));
         painter.drawRect(r);
     }
 
@@ -648,6 +679,10 @@ void DayPlanner::mouseMoveEvent(QMouseEvent *event)
         QDateTime end = timeOfRow(row + 1);
         if (end <= m_dragStart)
             end = m_dragStart.addSecs(UnitSeconds);
+        // The end stays on the start's day: midnight at the latest.
+        const QDateTime lastEnd(m_dragStart.date().addDays(1), QTime(0, 0));
+        if (end > lastEnd)
+            end = lastEnd;
         m_previewEnd = end;
     }
     viewport()->update();

@@ -17,6 +17,8 @@
 #include <QDateTime>
 #include <QAbstractScrollArea>
 #include <QRect>
+#include <QColor>
+#include <QPalette>
 #include <QString>
 #include <memory>
 #include <vector>
@@ -28,10 +30,7 @@ namespace quillet {
 
 // One appointment on the planner. Colours are $AARRGGBB.
 struct PlannerItem {
-    static constexpr quint32 DefaultTitleColor = 0xFF3A6EA5u;
-    static constexpr quint32 DefaultTitleFontColor = 0xFFFFFFFFu;
-    static constexpr quint32 DefaultColor = 0xFFEAF2FBu;
-    static constexpr quint32 DefaultFontColor = 0xFF000000u;
+    // A colour of 0 is none chosen: the item is drawn in the theme's item colours.
 
     int Tag = 0;
     QString EventId; // the Google event an item shows in Google mode; empty otherwise
@@ -39,10 +38,10 @@ struct PlannerItem {
     QString Text;
     QDateTime StartTime; // invalid: not set (the item is not drawn)
     QDateTime EndTime;   // invalid or not after StartTime: drawn one row high
-    quint32 TitleColor = DefaultTitleColor;
-    quint32 TitleFontColor = DefaultTitleFontColor;
-    quint32 Color = DefaultColor;
-    quint32 FontColor = DefaultFontColor;
+    quint32 TitleColor = 0;
+    quint32 TitleFontColor = 0;
+    quint32 Color = 0;
+    quint32 FontColor = 0;
     bool Deletable = true;
 };
 
@@ -51,6 +50,12 @@ class DayPlanner : public QAbstractScrollArea {
     Q_PROPERTY(QString styleName READ styleName WRITE setStyleName)
 public:
     explicit DayPlanner(QWidget *parent = nullptr);
+
+    // The colours an item is drawn in.
+    struct ItemColours {
+        QColor titleFill, titleText, fill, text;
+    };
+    static ItemColours itemColours(const PlannerItem &item, const QPalette &palette);
     ~DayPlanner() override;
 
     QString styleName() const { return m_styleName; }

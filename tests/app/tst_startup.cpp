@@ -244,11 +244,13 @@ void StartupTest::storedGeometryIsBroughtOntoTheScreen()
     programblock::createWindows();
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
     const QRect placed(Pemmo1->pos(), Pemmo1->size());
+    const QSize minimum = Pemmo1->minimumSize(); // every page fits; never larger than the screen
     programblock::destroyWindows(false);
     QVERIFY2(screen.intersects(placed), qPrintable(QStringLiteral("%1,%2 %3x%4").arg(placed.x()).arg(placed.y()).arg(placed.width()).arg(placed.height())));
     QVERIFY(placed.width() <= screen.width() && placed.height() <= screen.height());
+    QVERIFY(minimum.width() <= screen.width() && minimum.height() <= screen.height());
     if (kept)
-        QCOMPARE(placed, QRect(left, top, width, height));
+        QCOMPARE(placed, QRect(QPoint(left, top), QSize(width, height).expandedTo(minimum)));
 }
 
 void StartupTest::openerStates_data()

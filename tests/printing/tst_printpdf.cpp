@@ -360,13 +360,13 @@ void PrintPdfTest::helpAsksForThePrintingTopic()
     w->HelpBtn->click();
     QVERIFY(HelpWin1);
     QVERIFY(HelpWin1->isVisible());
-    QCOMPARE(HelpWin1->ui->ListBox1->currentRow(), 4); // the printing topic, not contacts
+    QCOMPARE(HelpWin1->ui->ListBox1->currentRow(), 5); // the printing topic, not contacts
     HelpWin1->hide();
     // An open help window turns to the printing topic too.
     HelpWin1->show();
     HelpWin1->SetHelp(1);
     w->HelpBtn->click();
-    QCOMPARE(HelpWin1->ui->ListBox1->currentRow(), 4);
+    QCOMPARE(HelpWin1->ui->ListBox1->currentRow(), 5);
 }
 
 void PrintPdfTest::returnAddressPick()

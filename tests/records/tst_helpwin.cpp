@@ -209,7 +209,7 @@ void HelpWinTest::topicFollowsTheActiveTab_data()
                                                  {"TabOptions", 5}, {"TabLetters", 8}};
     for (const auto &[tab, topic] : tabs) {
         QTest::addRow("%s", tab) << QString::fromLatin1(tab) << false << topic;
-        QTest::addRow("%s from print window", tab) << QString::fromLatin1(tab) << true << 5;
+        QTest::addRow("%s from print window", tab) << QString::fromLatin1(tab) << true << 6;
     }
 }
 
@@ -237,10 +237,10 @@ void HelpWinTest::topicFollowsTheActiveTab()
 
 void HelpWinTest::printWindowRequestIsAnsweredOnce()
 {
-    // Help from the print window shows the Options topic whatever the tab ...
+    // Help from the print window shows the printing topic whatever the tab ...
     m_main->state().FRMPRNT_FLG = true;
     showHelpOnTab(m_main->ui->TabLetters);
-    QCOMPARE(shownHeading(), QString::fromLatin1(Headings[5]));
+    QCOMPARE(shownHeading(), QString::fromLatin1(Headings[6]));
 
     // ... but only for that request: once the help window is closed, Help on the main
     // window shows the active tab's topic again.
@@ -260,18 +260,18 @@ void HelpWinTest::activationChoosesTheTopicAgain()
     showHelpOnTab(m_main->ui->TabNotes);
     m_help->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(m_help));
-    QCOMPARE(shownHeading(), QString::fromLatin1(Headings[5]));
+    QCOMPARE(shownHeading(), QString::fromLatin1(Headings[6]));
 
     // A topic picked by the user stays while the window keeps the focus.
-    clickEntry(5);
-    QCOMPARE(shownHeading(), QString::fromLatin1(Headings[6]));
+    clickEntry(7);
+    QCOMPARE(shownHeading(), QString::fromLatin1(Headings[8]));
 
     // Turning to the main window ends the print window's request; coming back chooses by
     // the active tab again.
     m_main->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(m_main.get()));
     QVERIFY(!m_main->state().FRMPRNT_FLG);
-    QCOMPARE(shownHeading(), QString::fromLatin1(Headings[6]));
+    QCOMPARE(shownHeading(), QString::fromLatin1(Headings[8]));
     m_help->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(m_help));
     QCOMPARE(shownHeading(), QString::fromLatin1(Headings[4]));

@@ -8,6 +8,7 @@
 #include "ui_TPemmo1.h"
 #include "ui_TPhotoFm1.h"
 
+#include "appsettings.h"
 #include "errordisplay.h"
 #include "helpwin.h"
 #include "imagecontrol.h"
@@ -120,6 +121,7 @@ private slots:
     void runBrowserOpensOnlyWebMailAndLocalFiles();
     void letterBodyFromFile_data();
     void letterBodyFromFile();
+    void letterBodyRefusesAHugeFile();
     void letterBodyIsSavedWithTheLetter();
 
 private:
@@ -524,6 +526,13 @@ void PicturesTest::letterBodyFromFile_data()
     QTest::newRow("UTF-8 with mark") << QByteArray("\xef\xbb\xbf" "one\n\ntwo\n\n")
                                      << QStringLiteral("one\n\ntwo\n");
     QTest::newRow("Latin-1") << QByteArray("caf\xe9") << QStringLiteral("café");
+    QTest::newRow("Windows-1252") << QByteArray("\x80 5 \x93quoted\x94 \x85")
+                                  << QStringLiteral("€ 5 \u201Cquoted\u201D \u2026");
+    QTest::newRow("UTF-16LE without mark")
+        << QByteArray("D\0e\0a\0r\0 \0\xac\x20\r\0\n\0x\0", 18) << QStringLiteral("Dear €\nx");
+    QTest::newRow("UTF-16BE without mark")
+        << QByteArray("\0D\0e\0a\0r\0 \x20\xac", 12) << QStringLiteral("Dear €");
+    QTest::newRow("UTF-16LE with mark") << QByteArray("\xff\xfeH\0i\0", 6) << QStringLiteral("Hi");
     QTest::newRow("empty file") << QByteArray() << QString();
 }
 
@@ -537,6 +546,25 @@ void PicturesTest::letterBodyFromFile()
     QTest::mouseDClick(ui->Memo2->viewport(), Qt::LeftButton);
     QVERIFY2(m_program->errors.isEmpty(), qPrintable(m_program->errors.join('\n')));
     QCOMPARE(ui->Memo2->toPlainText(), body);
+}
+
+void PicturesTest::letterBodyRefusesAHugeFile()
+{
+    ui->TabControl1->setCurrentWidget(ui->TabLetters);
+    ui->Memo2->setPlainText(QStringLiteral("old text"));
+    quillet::AppSettings::setValue(QStringLiteral("letters/maxTextFileBytes"), 1000);
+    m_choice = writeFile(QStringLiteral("big.txt"), QByteArray(1001, 'a'));
+    QTest::mouseDClick(ui->Memo2->viewport(), Qt::LeftButton);
+    QCOMPARE(m_program->errors.size(), 1);
+    QVERIFY2(m_program->errors.first().contains(QStringLiteral("at most 1000 bytes")),
+             qPrintable(m_program->errors.first()));
+    QCOMPARE(ui->Memo2->toPlainText(), QStringLiteral("old text"));
+    m_program->errors.clear();
+    m_choice = writeFile(QStringLiteral("fits.txt"), QByteArray(1000, 'a'));
+    QTest::mouseDClick(ui->Memo2->viewport(), Qt::LeftButton);
+    QVERIFY(m_program->errors.isEmpty());
+    QCOMPARE(ui->Memo2->toPlainText().size(), 1000);
+    quillet::AppSettings::setValue(QStringLiteral("letters/maxTextFileBytes"), QVariant());
 }
 
 void PicturesTest::letterBodyIsSavedWithTheLetter()

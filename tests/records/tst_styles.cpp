@@ -7,6 +7,7 @@
 
 #include "clientdataset.h"
 #include "colorpanel.h"
+#include "contrast.h"
 #include "samplecolors.h"
 #include "selcolor.h"
 #include "themes.h"
@@ -121,6 +122,7 @@ private slots:
     void storedGridFontColourWinsOverTheStyle();
     void textInTheBackgroundColourStaysVisible_data();
     void textInTheBackgroundColourStaysVisible();
+    void styleColourStaysReadableOnADarkGrid();
     void styleColourWhileNoneIsChosen_data();
     void styleColourWhileNoneIsChosen();
     void gridFontCommandThenStyleKeepsThePreviousColour();
@@ -447,15 +449,17 @@ void StylesTest::textInTheBackgroundColourStaysVisible_data()
 {
     QTest::addColumn<quint32>("colour"); // grid background and grid font alike
     QTest::addColumn<quint32>("shown");
-    QTest::newRow("the default samples: black on black") << 0xFF000000u << 0xFFFFFFFFu;
-    QTest::newRow("white on white") << 0xFFFFFFFFu << 0xFF000000u;
-    QTest::newRow("navy on navy") << 0xFF000080u << 0xFFFFFFFFu;
+    QTest::addColumn<quint32>("readable"); // a font colour that reads well on it
+    QTest::newRow("the default samples: black on black") << 0xFF000000u << 0xFFFFFFFFu << 0xFF808080u;
+    QTest::newRow("white on white") << 0xFFFFFFFFu << 0xFF000000u << 0xFF595959u;
+    QTest::newRow("navy on navy") << 0xFF000080u << 0xFFFFFFFFu << 0xFFFFFF00u;
 }
 
 void StylesTest::textInTheBackgroundColourStaysVisible()
 {
     QFETCH(quint32, colour);
     QFETCH(quint32, shown);
+    QFETCH(quint32, readable);
     setFontColor(ui()->Edit41, colour);
     setFontColor(ui()->Edit49, colour);
     m_main->UpDateOptionsFile(); // stores both, as a close does
@@ -470,11 +474,29 @@ void StylesTest::textInTheBackgroundColourStaysVisible()
     QCOMPARE(cellColour(ui()->StringGrid1, 0, 0), shown);
     QCOMPARE(cellColour(ui()->StringGrid3, 1, 2), shown);
 
-    // A font colour that differs from the background is shown as it is.
-    setFontColor(ui()->Edit49, 0xFF808080u);
+    // A font colour that reads well on the background is shown as it is ...
+    setFontColor(ui()->Edit49, readable);
     m_main->UpDateOptionsFile();
     m_main->SetGridColor();
-    QCOMPARE(cellColour(ui()->StringGrid1, 0, 0), 0xFF808080u);
+    QCOMPARE(cellColour(ui()->StringGrid1, 0, 0), readable);
+    // ... one merely close to it (contrast below 4.5:1) gives way as the same one does.
+    const quint32 close = QColor::fromRgba(colour).lightnessF() < 0.5 ? 0xFF303030u : 0xFFEEEEEEu;
+    setFontColor(ui()->Edit49, close);
+    m_main->UpDateOptionsFile();
+    m_main->SetGridColor();
+    QCOMPARE(cellColour(ui()->StringGrid1, 0, 0), shown);
+}
+
+// With no grid font colour chosen, the dark styles' blue text is not left on a black grid.
+void StylesTest::styleColourStaysReadableOnADarkGrid()
+{
+    addContactAndMessages();
+    setFontColor(ui()->Edit41, 0xFF000000u);
+    ui()->ListBox1->setCurrentRow(7); // Dark: blue
+    m_main->SetGridColor();
+    QCOMPARE(m_main->state().FONT_COLOR, 0xFF0000FFu);
+    for (QTableView *g : {static_cast<QTableView *>(ui()->StringGrid1), static_cast<QTableView *>(ui()->StringGrid3)})
+        QCOMPARE(cellColour(g, 0, 1), 0xFFFFFFFFu);
 }
 
 void StylesTest::styleColourWhileNoneIsChosen_data()
@@ -504,7 +526,8 @@ void StylesTest::styleColourWhileNoneIsChosen()
     m_main->SetGridColor();
     QCOMPARE(m_main->state().GRID_FONT_COLOR, colour);
     QCOMPARE(m_main->state().FONT_COLOR, colour);
-    QCOMPARE(cellColour(ui()->StringGrid1, 0, 0), colour);
+    // Shown as it is where it reads well on the grey fill, else in black or white.
+    QCOMPARE(cellColour(ui()->StringGrid1, 0, 0), quillet::readableOn(colour, 0xFF7F7F7Fu));
     // From now on the style's colour is not used again.
     ui()->ListBox1->setCurrentRow(position == 8 ? 5 : 8);
     m_main->SetGridColor();
@@ -514,22 +537,22 @@ void StylesTest::styleColourWhileNoneIsChosen()
 void StylesTest::gridFontCommandThenStyleKeepsThePreviousColour()
 {
     addContactAndMessages();
-    m_main->state().GRID_FONT_COLOR = 0xFF0A0B0Cu;
+    m_main->state().GRID_FONT_COLOR = 0xFFA0B0C0u;
     m_main->SetGridColor();
 
     answerPicker(true, 0xFFC0FFEEu);
     m_main->Edit49Click();
     QCOMPARE(fontColor(ui()->Edit49), 0xFFC0FFEEu);
-    QCOMPARE(m_main->state().GRID_FONT_COLOR, 0xFF0A0B0Cu); // not until the next options write
+    QCOMPARE(m_main->state().GRID_FONT_COLOR, 0xFFA0B0C0u); // not until the next options write
     for (QTableView *g : {static_cast<QTableView *>(ui()->StringGrid1), static_cast<QTableView *>(ui()->StringGrid3)}) {
-        QCOMPARE(cellColour(g, 0, 0), 0xFF0A0B0Cu); // the first column keeps its colour
+        QCOMPARE(cellColour(g, 0, 0), 0xFFA0B0C0u); // the first column keeps its colour
         QCOMPARE(cellColour(g, 0, 1), 0xFFC0FFEEu);
-        QVERIFY(headerShows(g, 0xFF0A0B0Cu));     // and so does the header row
+        QVERIFY(headerShows(g, 0xFFA0B0C0u));     // and so does the header row
     }
 
     m_main->ListBox1ItemClick(ui()->ListBox1->item(2));
-    QCOMPARE(cellColour(ui()->StringGrid1, 0, 1), 0xFF0A0B0Cu);
-    QCOMPARE(m_main->state().FONT_COLOR, 0xFF0A0B0Cu);
+    QCOMPARE(cellColour(ui()->StringGrid1, 0, 1), 0xFFA0B0C0u);
+    QCOMPARE(m_main->state().FONT_COLOR, 0xFFA0B0C0u);
 
     m_main->UpDateOptionsFile(); // the write takes the sample's colour
     m_main->SetGridColor();
@@ -582,7 +605,9 @@ void StylesTest::sampleColourCommands()
     for (QTableView *g : grids()) {
         QCOMPARE(fillColour(g), fills ? 0x80FF4400u : fillBefore);
     }
-    QCOMPARE(cellColour(ui()->StringGrid1, 0, 1), fonts ? 0x80FF4400u : cellBefore);
+    // A new fill leaves the font colour as it was, drawn readable on the new fill.
+    QCOMPARE(cellColour(ui()->StringGrid1, 0, 1),
+             fonts ? 0x80FF4400u : fills ? quillet::readableOn(cellBefore, 0x80FF4400u) : cellBefore);
 }
 
 void StylesTest::clickingASampleEditOpensThePicker()

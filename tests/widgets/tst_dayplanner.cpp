@@ -1,6 +1,7 @@
 // The day planner driven as a user drives it: mouse, keys and its dialogs.
 
 #include "datetimetext.h"
+#include "contrast.h"
 #include "dayplanner.h"
 
 #include <QApplication>
@@ -37,7 +38,7 @@ struct DialogAnswer {
 };
 
 void answerNextDialog(DialogAnswer *seen, const QString &title, const QString &text = {},
-                      const QDateTime &newStart = {})
+                      const QDateTime &newStart = {}, const QDateTime &newEnd = {})
 {
     QTimer::singleShot(0, [=] {
         auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget());
@@ -64,6 +65,8 @@ void answerNextDialog(DialogAnswer *seen, const QString &title, const QString &t
             startEdit->setDateTime(newStart);
             endEdit->setDateTime(newStart.addSecs(length));
         }
+        if (newEnd.isValid())
+            endEdit->setDateTime(newEnd);
         box->button(QDialogButtonBox::Ok)->click();
     });
 }
@@ -97,6 +100,10 @@ private slots:
     void dragMovesAnItem();
     void dragOnTheBottomEdgeResizes();
     void editDialogChangesTheItem();
+    void endStaysOnTheStartDay();
+    void itemTextIsReadableOnItsFill_data();
+    void itemTextIsReadableOnItsFill();
+    void hourLabelsFit();
     void deleteHandleAsksTheOwner_data();
     void deleteHandleAsksTheOwner();
     void deleteKeyDeletesTheActiveItem();
@@ -276,6 +283,96 @@ void DayPlannerTest::dragOnTheBottomEdgeResizes()
     QTest::mouseRelease(vp(), Qt::LeftButton, {}, rowPoint(39));
     QCOMPARE(order, (QStringList{QStringLiteral("size"), QStringLiteral("changed")}));
     QCOMPARE(it->EndTime, at(10, 0));
+}
+
+// Only the end's time is stored, so an end on a later day would come back before the start:
+// the dialog and a resize stop at midnight.
+void DayPlannerTest::endStaysOnTheStartDay()
+{
+    PlannerItem *it = add(QStringLiteral("late"), at(23, 0), at(23, 30));
+    DialogAnswer seen;
+    answerNextDialog(&seen, QStringLiteral("late"), {}, {}, at(1, 0, Day.addDays(1)));
+    m_planner->editWithDialog(it);
+    QVERIFY(seen.shown);
+    QCOMPARE(it->StartTime, at(23, 0));
+    QCOMPARE(it->EndTime, at(0, 0, Day.addDays(1)));
+
+    it->EndTime = at(23, 30);
+    m_planner->refresh();
+    m_planner->setViewStart(at(23, 0));
+    const QRect r = m_planner->itemRect(it);
+    QTest::mousePress(vp(), Qt::LeftButton, {}, QPoint(r.center().x(), r.bottom() - 1));
+    const QPoint below(r.center().x(), vp()->height() + 200);
+    QTest::mouseMove(vp(), below);
+    QTest::mouseRelease(vp(), Qt::LeftButton, {}, below);
+    QCOMPARE(it->EndTime, at(0, 0, Day.addDays(1)));
+}
+
+void DayPlannerTest::itemTextIsReadableOnItsFill_data()
+{
+    QTest::addColumn<QPalette>("palette");
+    QTest::addColumn<quint32>("titleFill");
+    QTest::addColumn<quint32>("titleText");
+    QTest::addColumn<quint32>("fill");
+    QTest::addColumn<quint32>("text");
+    QPalette light, dark;
+    light.setColor(QPalette::Base, Qt::white);
+    light.setColor(QPalette::Text, Qt::black);
+    light.setColor(QPalette::Highlight, QColor(0x30, 0x60, 0xA0));
+    light.setColor(QPalette::HighlightedText, Qt::white);
+    dark.setColor(QPalette::Base, QColor(0x20, 0x20, 0x20));
+    dark.setColor(QPalette::Text, QColor(0xE0, 0xE0, 0xE0));
+    dark.setColor(QPalette::Highlight, QColor(0x50, 0x90, 0xE0));
+    dark.setColor(QPalette::HighlightedText, Qt::black);
+    QTest::newRow("none chosen, light theme") << light << 0u << 0u << 0u << 0u;
+    QTest::newRow("none chosen, dark theme") << dark << 0u << 0u << 0u << 0u;
+    QTest::newRow("all black") << light << 0xFF000000u << 0xFF000000u << 0xFF000000u << 0xFF000000u;
+    QTest::newRow("blue on black") << dark << 0xFF000000u << 0xFF0000FFu << 0xFF000000u << 0xFF0000FFu;
+    QTest::newRow("white on yellow") << light << 0xFFFFFF00u << 0xFFFFFFFFu << 0xFFFFFF00u << 0xFFFFFFFFu;
+    QTest::newRow("chosen fill, theme text") << dark << 0xFFFFFFFFu << 0u << 0xFFF0F0F0u << 0u;
+}
+
+// Whatever colours were chosen, or none, the title and the text read on their fills; an
+// item without chosen colours takes the theme's.
+void DayPlannerTest::itemTextIsReadableOnItsFill()
+{
+    QFETCH(QPalette, palette);
+    QFETCH(quint32, titleFill);
+    QFETCH(quint32, titleText);
+    QFETCH(quint32, fill);
+    QFETCH(quint32, text);
+    PlannerItem item;
+    item.TitleColor = titleFill;
+    item.TitleFontColor = titleText;
+    item.Color = fill;
+    item.FontColor = text;
+    const DayPlanner::ItemColours c = DayPlanner::itemColours(item, palette);
+    QVERIFY2(quillet::contrastRatio(c.titleText, c.titleFill) >= 4.5, qPrintable(c.titleText.name()));
+    QVERIFY2(quillet::contrastRatio(c.text, c.fill) >= 4.5, qPrintable(c.text.name()));
+    if (titleFill == 0)
+        QCOMPARE(c.titleFill, palette.color(QPalette::Highlight));
+    else
+        QCOMPARE(c.titleFill.rgba(), titleFill);
+    if (fill != 0)
+        QCOMPARE(c.fill.rgba(), fill);
+    if (text == 0xFF0000FFu) // a readable chosen colour stays, an unreadable one gives way
+        QCOMPARE(c.text, QColor(Qt::white));
+}
+
+// Every hour label fits left of the time line, in a 12-hour format as well.
+void DayPlannerTest::hourLabelsFit()
+{
+    for (const QLocale &locale : {QLocale(QLocale::English, QLocale::UnitedStates), QLocale(QLocale::German)}) {
+        quillet::DateTimeText::setLocale(locale);
+        QFont big = m_planner->font();
+        big.setPointSize(16);
+        m_planner->setFont(big);
+        const QFontMetrics fm(big);
+        for (int h = 0; h < 24; ++h)
+            QVERIFY(fm.horizontalAdvance(locale.toString(QTime(h, 0), QLocale::ShortFormat)) + 6 <
+                    m_planner->rowRect(0).left());
+    }
+    quillet::DateTimeText::setLocale(QLocale(QLocale::English, QLocale::UnitedKingdom));
 }
 
 void DayPlannerTest::editDialogChangesTheItem()

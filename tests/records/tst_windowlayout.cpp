@@ -1,0 +1,241 @@
+// What the user sees of the windows' layout: on every page of the main window no two
+// visible controls overlap and none is cut off by the window or its panel, at the first-start
+// size, at the smallest size the window allows, and at common screen sizes; the calendar's
+// day names and the print window's tabs are shown whole.
+
+#include "pemmo1.h"
+#include "prntprmpt.h"
+
+#include "ui_TPemmo1.h"
+
+#include <QAbstractButton>
+#include <QAbstractScrollArea>
+#include <QAbstractSpinBox>
+#include <QCalendarWidget>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTableView>
+#include <QtTest>
+
+#include "dayplanner.h"
+#include "imagecontrol.h"
+#include "quillettest.h"
+
+namespace {
+
+// A control the user reads or works: not a panel that only holds others.
+bool isControl(const QWidget *w)
+{
+    if (const auto *label = qobject_cast<const QLabel *>(w))
+        return !label->text().trimmed().isEmpty() || !label->pixmap().isNull();
+    return qobject_cast<const QAbstractButton *>(w) || qobject_cast<const QLineEdit *>(w) ||
+           qobject_cast<const QComboBox *>(w) || qobject_cast<const QAbstractSpinBox *>(w) ||
+           qobject_cast<const QProgressBar *>(w) || qobject_cast<const QCalendarWidget *>(w) ||
+           qobject_cast<const quillet::ImageControl *>(w) ||
+           (qobject_cast<const QAbstractScrollArea *>(w) && !qobject_cast<const QScrollArea *>(w));
+}
+
+// The controls inside a control (a list's scroll bars, a calendar's buttons) are its own.
+bool insideAControl(const QWidget *w, const QWidget *page)
+{
+    for (const QWidget *p = w->parentWidget(); p && p != page; p = p->parentWidget())
+        if (isControl(p) || qobject_cast<const QTabBar *>(p))
+            return true;
+    return false;
+}
+
+struct Placed {
+    const QWidget *w;
+    QRect r; // in the page's coordinates
+};
+
+QList<Placed> visibleControls(const QWidget *page)
+{
+    QList<Placed> found;
+    for (const QWidget *w : page->findChildren<QWidget *>()) {
+        if (!w->isVisibleTo(page) || !isControl(w) || insideAControl(w, page))
+            continue;
+        found.append({w, QRect(w->mapTo(page, QPoint(0, 0)), w->size())});
+    }
+    return found;
+}
+
+QString describe(const Placed &p)
+{
+    const QRect r = p.r;
+    return QStringLiteral("%1 (%2,%3 %4x%5)").arg(p.w->objectName()).arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+}
+
+// Overlaps that are part of the design: the calendar lies over the planner's top left.
+bool meantToOverlap(const QWidget *a, const QWidget *b)
+{
+    const auto pair = [&](const char *x, const char *y) {
+        return (a->objectName() == QLatin1String(x) && b->objectName() == QLatin1String(y)) ||
+               (a->objectName() == QLatin1String(y) && b->objectName() == QLatin1String(x));
+    };
+    return pair("Calendar1", "Planner1");
+}
+
+// What a user would find wrong on the page as it stands: overlapping controls, controls of
+// no size, and controls cut off by a panel or the window edge.
+QStringList faultsOf(QWidget *page, QWidget *window)
+{
+    QStringList faults;
+    const QList<Placed> controls = visibleControls(page);
+    for (const Placed &c : controls) {
+        if (c.r.width() <= 0 || c.r.height() <= 0)
+            faults << QStringLiteral("no size: ") + describe(c);
+        // Within every panel it lies in, up to the window; a scroll area's content may be
+        // larger than its view.
+        for (const QWidget *p = c.w->parentWidget(); p; p = p->parentWidget()) {
+            if (p->parentWidget() && qobject_cast<const QScrollArea *>(p->parentWidget()->parentWidget()) &&
+                p->parentWidget()->objectName() == QLatin1String("qt_scrollarea_viewport"))
+                break;
+            const QRect inParent(c.w->mapTo(p, QPoint(0, 0)), c.w->size());
+            if (!p->rect().contains(inParent)) {
+                faults << QStringLiteral("cut off by %1: ").arg(p->objectName()) + describe(c);
+                break;
+            }
+            if (p == window)
+                break;
+        }
+    }
+    for (int i = 0; i < controls.size(); ++i)
+        for (int j = i + 1; j < controls.size(); ++j)
+            if (controls[i].r.intersects(controls[j].r) && !meantToOverlap(controls[i].w, controls[j].w))
+                faults << QStringLiteral("overlap: %1 and %2").arg(describe(controls[i]), describe(controls[j]));
+    return faults;
+}
+
+} // namespace
+
+class WindowLayoutTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { m_program = std::make_unique<quillettest::RunningProgram>(); }
+    void cleanup() { m_program.reset(); }
+
+    void pagesNeverOverlap_data();
+    void pagesNeverOverlap();
+    void theWindowHasAMinimumAndScrollsBelowIt();
+    void calendarShowsWholeDayNames();
+    void everyPrintTabIsVisible();
+
+private:
+    std::unique_ptr<quillettest::RunningProgram> m_program;
+};
+
+void WindowLayoutTest::pagesNeverOverlap_data()
+{
+    QTest::addColumn<QSize>("size"); // empty: the first-start size; (0, 0)... the minimum
+    QTest::newRow("first start") << QSize();
+    QTest::newRow("minimum") << QSize(1, 1);
+    QTest::newRow("1024x720") << QSize(1024, 720);
+    QTest::newRow("1920x1080") << QSize(1920, 1080);
+}
+
+void WindowLayoutTest::pagesNeverOverlap()
+{
+    QFETCH(QSize, size);
+    if (size.isValid())
+        Pemmo1->resize(size); // (1, 1) is held at the minimum
+    QVERIFY(QTest::qWaitForWindowExposed(Pemmo1));
+    QTabWidget *tabs = Pemmo1->ui->TabControl1;
+    QStringList faults;
+    for (int i = 0; i < tabs->count(); ++i) {
+        tabs->setCurrentIndex(i);
+        QCoreApplication::processEvents();
+        QWidget *page = tabs->widget(i);
+        QList<QWidget *> pages{page};
+        // The Options page's own pages, each in turn.
+        if (page == Pemmo1->ui->TabOptions)
+            if (auto *inner = page->findChild<QTabWidget *>()) {
+                pages.clear();
+                for (int k = 0; k < inner->count(); ++k) {
+                    inner->setCurrentIndex(k);
+                    QCoreApplication::processEvents();
+                    for (const QString &f : faultsOf(inner->widget(k), Pemmo1))
+                        faults << inner->widget(k)->objectName() + QStringLiteral(": ") + f;
+                }
+            }
+        for (QWidget *p : pages)
+            for (const QString &f : faultsOf(p, Pemmo1))
+                faults << p->objectName() + QStringLiteral(": ") + f;
+        // The tool bar above the page, as it stands for this page.
+        for (const QString &f : faultsOf(Pemmo1->ui->ToolBar1, Pemmo1))
+            faults << page->objectName() + QStringLiteral(" ToolBar1: ") + f;
+    }
+    // Controls sized from the window keep that size once their page is shown.
+    tabs->setCurrentWidget(Pemmo1->ui->TabOptions);
+    QCoreApplication::processEvents();
+    QVERIFY2(Pemmo1->ui->ListBox1->width() >= std::min(Pemmo1->width() - 95,
+                                                       Pemmo1->ui->ListBox1->parentWidget()->width() - 2 -
+                                                           Pemmo1->ui->ListBox1->x()),
+             qPrintable(QString::number(Pemmo1->ui->ListBox1->width())));
+    QVERIFY2(faults.isEmpty(), qPrintable(QStringLiteral("at %1x%2:\n").arg(Pemmo1->width()).arg(Pemmo1->height()) +
+                                          faults.join(QLatin1Char('\n'))));
+}
+
+void WindowLayoutTest::theWindowHasAMinimumAndScrollsBelowIt()
+{
+    const QSize minimum = Pemmo1->minimumSize();
+    QVERIFY(minimum.width() >= 600 && minimum.height() >= 400);
+    QVERIFY(minimum.width() <= 1024 && minimum.height() <= 720);
+    // On a screen smaller than that the pages scroll: their panel is larger than its view.
+    auto *scroll = Pemmo1->findChild<QScrollArea *>(QStringLiteral("PageScroll"));
+    QVERIFY(scroll);
+    QCOMPARE(scroll->widget(), static_cast<QWidget *>(Pemmo1->ui->TabControl1));
+    Pemmo1->setMinimumSize(0, 0); // as a window manager does on a small screen
+    Pemmo1->resize(minimum.width() - 200, minimum.height() - 150);
+    QCoreApplication::processEvents();
+    QVERIFY(Pemmo1->ui->TabControl1->width() >= minimum.width() - 50);
+    QVERIFY(scroll->horizontalScrollBar()->maximum() > 0);
+    QVERIFY(scroll->verticalScrollBar()->maximum() > 0);
+}
+
+void WindowLayoutTest::calendarShowsWholeDayNames()
+{
+    Pemmo1->ui->TabControl1->setCurrentWidget(Pemmo1->ui->TabSchedule);
+    QCoreApplication::processEvents();
+    QCalendarWidget *calendar = Pemmo1->ui->Calendar1;
+    auto *view = calendar->findChild<QTableView *>();
+    QVERIFY(view);
+    const QFontMetrics fm(view->font());
+    int widest = 0;
+    for (int day = 1; day <= 7; ++day)
+        widest = std::max(widest, fm.horizontalAdvance(calendar->locale().dayName(day, QLocale::ShortFormat)));
+    for (int c = 0; c < view->model()->columnCount(); ++c)
+        if (!view->isColumnHidden(c) && view->columnWidth(c) > 0)
+            QVERIFY2(view->columnWidth(c) >= widest, qPrintable(QString::number(c)));
+    // It lies over the planner right of the hour labels.
+    quillet::DayPlanner *planner = Pemmo1->ui->Planner1;
+    QVERIFY(calendar->mapTo(Pemmo1, QPoint(0, 0)).x() >=
+            planner->viewport()->mapTo(Pemmo1, planner->rowRect(0).topLeft()).x());
+}
+
+void WindowLayoutTest::everyPrintTabIsVisible()
+{
+    PrntPrmpt1->show();
+    QVERIFY(QTest::qWaitForWindowExposed(PrntPrmpt1));
+    auto *tabs = PrntPrmpt1->findChild<QTabWidget *>(QStringLiteral("TabControl1"));
+    QTabBar *bar = tabs->tabBar();
+    QCOMPARE(bar->count(), 5);
+    for (int i = 0; i < bar->count(); ++i) {
+        const QRect r = bar->tabRect(i);
+        QVERIFY2(bar->rect().contains(r) && r.width() >= bar->fontMetrics().horizontalAdvance(bar->tabText(i)),
+                 qPrintable(bar->tabText(i)));
+    }
+    for (const QString &arrow : {QStringLiteral("ScrollLeftButton"), QStringLiteral("ScrollRightButton")})
+        if (auto *b = bar->findChild<QWidget *>(arrow))
+            QVERIFY(!b->isVisible());
+    PrntPrmpt1->hide();
+}
+
+QTEST_MAIN(WindowLayoutTest)
+#include "tst_windowlayout.moc"
