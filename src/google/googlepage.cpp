@@ -79,7 +79,7 @@ quint32 eventColour(int colorId)
     static const quint32 colours[] = {0,           0xFF7986CBu, 0xFF33B679u, 0xFF8E24AAu,
                                       0xFFE67C73u, 0xFFF6BF26u, 0xFFF4511Eu, 0xFF039BE5u,
                                       0xFF616161u, 0xFF3F51B5u, 0xFF0B8043u, 0xFFD50000u};
-    return colorId > 0 && colorId < 12 ? colours[colorId] : PlannerItem::DefaultTitleColor;
+    return colorId > 0 && colorId < 12 ? colours[colorId] : 0; // 0: the theme's item colours
 }
 
 QString pendingMark(int n)
