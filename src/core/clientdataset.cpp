@@ -11,6 +11,7 @@
 #include <QSaveFile>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <map>
@@ -83,6 +84,47 @@ int compareValues(FieldType type, const QVariant &a, const QVariant &b)
     default: {
         const qint64 x = asInt(a), y = asInt(b);
         return x < y ? -1 : (x > y ? 1 : 0);
+    }
+    }
+}
+
+// A 64-bit key that orders as compareValues() orders: keys that differ decide, equal keys
+// mean equal values unless PrefixPartial is set (then the values decide). Null is 0; any
+// value has the top bit. Text keeps its first three UTF-16 units (each mapped as
+// compareText() maps them, plus one, so an ended text sorts first), integers their value
+// (clamped ones are partial), Booleans theirs; other types only their non-Null-ness.
+constexpr int SortPrefixes = 3;
+constexpr quint64 PrefixPartial = 1;
+constexpr quint64 PrefixValue = quint64(1) << 63;
+
+quint64 sortPrefix(FieldType type, const QVariant &v)
+{
+    if (!v.isValid())
+        return 0;
+    switch (type) {
+    case FieldType::String:
+    case FieldType::Memo: {
+        const QString &t = asText(v);
+        quint64 key = PrefixValue;
+        for (qsizetype i = 0; i < 3 && i < t.size(); ++i) {
+            const char16_t u = t.at(i).unicode();
+            const quint64 mapped = u < 0xD800 ? u : (u < 0xE000 ? u + 0x2000 : u - 0x800);
+            key |= (mapped + 1) << (46 - 17 * i);
+        }
+        return t.size() > 3 ? key | PrefixPartial : key;
+    }
+    case FieldType::Boolean: return PrefixValue | (quint64(v.toBool()) << 1);
+    case FieldType::Blob:
+    case FieldType::DateTime: return PrefixValue | PrefixPartial;
+    default: {
+        // Values in [-2^31 + 1, 2^31 - 1] exactly; those beyond below or above it, partial.
+        const qint64 x = asInt(v);
+        constexpr qint64 lo = -(qint64(1) << 31) + 1, hi = (qint64(1) << 31) - 1;
+        if (x < lo)
+            return PrefixValue | PrefixPartial;
+        if (x > hi)
+            return PrefixValue | (quint64(1) << 33) | PrefixPartial;
+        return PrefixValue | (quint64(x + (qint64(1) << 31)) << 1);
     }
     }
 }
@@ -458,9 +500,43 @@ struct ClientDataSet::Impl {
         return int(it - order.begin());
     }
 
+    // Sorts on keys made once per record: the leading columns' prefixes sit next to one
+    // another, so most comparisons read no record at all. Gives the order compareSlots()
+    // gives.
     void sortOrder()
     {
-        std::sort(order.begin(), order.end(), [this](int a, int b) { return lessSlots(a, b); });
+        struct Entry {
+            std::array<quint64, SortPrefixes> prefix;
+            const QVariant *values;
+            quint64 seq;
+            int slot;
+        };
+        const size_t keyed = std::min(indexCols.size(), size_t(SortPrefixes));
+        std::vector<Entry> entries;
+        entries.reserve(order.size());
+        for (int s : order) {
+            const Slot &slot = store[size_t(s)];
+            Entry e{{}, slot.row.values.data(), slot.seq, s};
+            for (size_t i = 0; i < keyed; ++i)
+                e.prefix[i] = sortPrefix(fields[indexCols[i]].type, e.values[indexCols[i]]);
+            entries.push_back(e);
+        }
+        std::sort(entries.begin(), entries.end(), [this, keyed](const Entry &a, const Entry &b) {
+            for (size_t i = 0; i < indexCols.size(); ++i) {
+                if (i < keyed) {
+                    if (a.prefix[i] != b.prefix[i])
+                        return a.prefix[i] < b.prefix[i];
+                    if (!(a.prefix[i] & PrefixPartial))
+                        continue; // the prefixes hold the whole values: equal
+                }
+                const int c = indexCols[i];
+                if (int r = compareValues(fields[c].type, a.values[c], b.values[c]))
+                    return r < 0;
+            }
+            return a.seq < b.seq;
+        });
+        for (size_t i = 0; i < entries.size(); ++i)
+            order[i] = entries[i].slot;
     }
 
     // ---- hash indexes ----
@@ -842,8 +918,10 @@ void ClientDataSet::setIndexFieldNames(const QString &names)
     d->settle();
     const int slot = d->currentSlot();
     d->indexNames = names;
-    d->indexCols = cols;
-    d->sortOrder();
+    if (cols != d->indexCols) { // the records are always kept in the order of indexCols
+        d->indexCols = cols;
+        d->sortOrder();
+    }
     d->cur = slot >= 0 ? d->placeOf(slot) : (d->order.empty() ? -1 : 0);
     emit dataReset();
     emit currentChanged();

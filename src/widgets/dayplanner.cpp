@@ -125,6 +125,7 @@ void DayPlanner::setStyleName(const QString &name)
 PlannerItem *DayPlanner::addItem()
 {
     m_items.push_back(std::make_shared<PlannerItem>());
+    m_indexOf.insert(m_items.back().get(), int(m_items.size()) - 1);
     layoutItems();
     return m_items.back().get();
 }
@@ -132,6 +133,7 @@ PlannerItem *DayPlanner::addItem()
 void DayPlanner::clearItems()
 {
     m_items.clear();
+    m_indexOf.clear();
     m_active = nullptr;
     m_dragItem = nullptr;
     m_drag = Drag::None;
@@ -150,6 +152,9 @@ void DayPlanner::removeItem(PlannerItem *item)
         m_drag = Drag::None;
     }
     m_items.erase(m_items.begin() + index);
+    m_indexOf.remove(item);
+    for (size_t i = size_t(index); i < m_items.size(); ++i)
+        m_indexOf[m_items[i].get()] = int(i);
     layoutItems();
 }
 
@@ -165,10 +170,7 @@ bool DayPlanner::contains(const PlannerItem *item) const
 
 int DayPlanner::indexOf(const PlannerItem *item) const
 {
-    for (size_t i = 0; i < m_items.size(); ++i)
-        if (m_items[i].get() == item)
-            return int(i);
-    return -1;
+    return m_indexOf.value(item, -1);
 }
 
 std::shared_ptr<PlannerItem> DayPlanner::keep(const PlannerItem *item) const
@@ -292,6 +294,7 @@ void DayPlanner::layoutItems()
     if (m_updateDepth > 0)
         return;
     m_rects.assign(m_items.size(), QRect());
+    m_shown.clear();
     const QDateTime dayStart(m_date, QTime(0, 0));
     const QDateTime dayEnd = dayStart.addDays(1);
     const qint64 daySeconds = dayStart.secsTo(dayEnd);
@@ -347,6 +350,9 @@ void DayPlanner::layoutItems()
         }
         first = last;
     }
+    for (size_t i = 0; i < m_rects.size(); ++i)
+        if (!m_rects[i].isNull())
+            m_shown.push_back(int(i));
     viewport()->update();
 }
 
@@ -370,9 +376,9 @@ QRect DayPlanner::deleteHandleRect(const PlannerItem *item) const
 PlannerItem *DayPlanner::itemAt(const QPoint &pos) const
 {
     // The last drawn item is on top.
-    for (int i = itemCount() - 1; i >= 0; --i)
-        if (itemRect(item(i)).contains(pos))
-            return item(i);
+    for (auto i = m_shown.rbegin(); i != m_shown.rend(); ++i)
+        if (itemRect(item(*i)).contains(pos))
+            return item(*i);
     return nullptr;
 }
 
@@ -534,7 +540,7 @@ void DayPlanner::paintEvent(QPaintEvent *)
     painter.drawLine(left, 0, left, h);
 
     const int titleHeight = fm.height() + 4;
-    for (int i = 0; i < itemCount(); ++i) {
+    for (int i : m_shown) {
         const PlannerItem *it = item(i);
         const QRect r = itemRect(it);
         if (r.isNull() || r.bottom() < 0 || r.top() > h)
