@@ -416,6 +416,7 @@ void DayPlanner::insertItem(const QDateTime &start, const QDateTime &end, const 
     created->StartTime = start;
     created->EndTime = end;
     m_items.push_back(created);
+    m_indexOf.insert(created.get(), int(m_items.size()) - 1);
     layoutItems();
 
     emit afterInsertItem(start, end, 0, created.get());
