@@ -88,43 +88,53 @@ int compareValues(FieldType type, const QVariant &a, const QVariant &b)
     }
 }
 
-// A 64-bit key that orders as compareValues() orders: keys that differ decide, equal keys
-// mean equal values unless PrefixPartial is set (then the values decide). Null is 0; any
-// value has the top bit. Text keeps its first three UTF-16 units (each mapped as
-// compareText() maps them, plus one, so an ended text sorts first), integers their value
-// (clamped ones are partial), Booleans theirs; other types only their non-Null-ness.
+// Two 64-bit keys per value that order as compareValues() orders: the first key decides
+// when the keys differ; equal keys mean equal values unless PrefixPartial is set, then the
+// second key decides the same way, and when it too is equal and partial, the values
+// decide. Null is 0; any value has the top bit. Text keeps its first three UTF-16 units in
+// the first key and the next three in the second (each mapped as compareText() maps them,
+// plus one, so an ended text sorts first); integers their value (clamped ones are
+// partial), Booleans theirs; other types only their non-Null-ness.
 constexpr int SortPrefixes = 3;
 constexpr quint64 PrefixPartial = 1;
 constexpr quint64 PrefixValue = quint64(1) << 63;
+using SortKey = std::array<quint64, 2>;
 
-quint64 sortPrefix(FieldType type, const QVariant &v)
+// Units from..from+2 of t, and whether t goes on after them.
+quint64 textKey(const QString &t, qsizetype from)
 {
+    quint64 key = PrefixValue;
+    for (qsizetype i = 0; i < 3 && from + i < t.size(); ++i) {
+        const char16_t u = t.at(from + i).unicode();
+        const quint64 mapped = u < 0xD800 ? u : (u < 0xE000 ? u + 0x2000 : u - 0x800);
+        key |= (mapped + 1) << (46 - 17 * i);
+    }
+    return t.size() > from + 3 ? key | PrefixPartial : key;
+}
+
+SortKey sortKey(FieldType type, const QVariant &v)
+{
+    constexpr SortKey undecided{PrefixValue | PrefixPartial, PrefixPartial};
     if (!v.isValid())
-        return 0;
+        return {0, 0};
     switch (type) {
     case FieldType::String:
     case FieldType::Memo: {
         const QString &t = asText(v);
-        quint64 key = PrefixValue;
-        for (qsizetype i = 0; i < 3 && i < t.size(); ++i) {
-            const char16_t u = t.at(i).unicode();
-            const quint64 mapped = u < 0xD800 ? u : (u < 0xE000 ? u + 0x2000 : u - 0x800);
-            key |= (mapped + 1) << (46 - 17 * i);
-        }
-        return t.size() > 3 ? key | PrefixPartial : key;
+        return {textKey(t, 0), t.size() > 3 ? textKey(t, 3) : 0};
     }
-    case FieldType::Boolean: return PrefixValue | (quint64(v.toBool()) << 1);
+    case FieldType::Boolean: return {PrefixValue | (quint64(v.toBool()) << 1), 0};
     case FieldType::Blob:
-    case FieldType::DateTime: return PrefixValue | PrefixPartial;
+    case FieldType::DateTime: return undecided;
     default: {
         // Values in [-2^31 + 1, 2^31 - 1] exactly; those beyond below or above it, partial.
         const qint64 x = asInt(v);
         constexpr qint64 lo = -(qint64(1) << 31) + 1, hi = (qint64(1) << 31) - 1;
         if (x < lo)
-            return PrefixValue | PrefixPartial;
+            return undecided;
         if (x > hi)
-            return PrefixValue | (quint64(1) << 33) | PrefixPartial;
-        return PrefixValue | (quint64(x + (qint64(1) << 31)) << 1);
+            return {PrefixValue | (quint64(1) << 33) | PrefixPartial, PrefixPartial};
+        return {PrefixValue | (quint64(x + (qint64(1) << 31)) << 1), 0};
     }
     }
 }
@@ -506,7 +516,7 @@ struct ClientDataSet::Impl {
     void sortOrder()
     {
         struct Entry {
-            std::array<quint64, SortPrefixes> prefix;
+            std::array<SortKey, SortPrefixes> key;
             const QVariant *values;
             quint64 seq;
             int slot;
@@ -518,16 +528,21 @@ struct ClientDataSet::Impl {
             const Slot &slot = store[size_t(s)];
             Entry e{{}, slot.row.values.data(), slot.seq, s};
             for (size_t i = 0; i < keyed; ++i)
-                e.prefix[i] = sortPrefix(fields[indexCols[i]].type, e.values[indexCols[i]]);
+                e.key[i] = sortKey(fields[indexCols[i]].type, e.values[indexCols[i]]);
             entries.push_back(e);
         }
         std::sort(entries.begin(), entries.end(), [this, keyed](const Entry &a, const Entry &b) {
             for (size_t i = 0; i < indexCols.size(); ++i) {
                 if (i < keyed) {
-                    if (a.prefix[i] != b.prefix[i])
-                        return a.prefix[i] < b.prefix[i];
-                    if (!(a.prefix[i] & PrefixPartial))
-                        continue; // the prefixes hold the whole values: equal
+                    const SortKey &x = a.key[i], &y = b.key[i];
+                    if (x[0] != y[0])
+                        return x[0] < y[0];
+                    if (!(x[0] & PrefixPartial))
+                        continue; // the keys hold the whole values: equal
+                    if (x[1] != y[1])
+                        return x[1] < y[1];
+                    if (!(x[1] & PrefixPartial))
+                        continue;
                 }
                 const int c = indexCols[i];
                 if (int r = compareValues(fields[c].type, a.values[c], b.values[c]))

@@ -931,7 +931,8 @@ void TstClientDataSet::sortOrderOfManyValues()
 {
     QFETCH(QString, order);
     const QVariantList names = {QVariant(), "", "Ab", "Abc", "Abcd", "Abce", "Abcd\U0001F600",
-                                "Abcd\uFFFD", "Ab\uD7FF", "Ab\U0001F600x", "Ab\uFFFDx", "\u00C9t\u00E9", "abc"};
+                                "Abcd\uFFFD", "Ab\uD7FF", "Ab\U0001F600x", "Ab\uFFFDx", "\u00C9t\u00E9", "abc",
+                                "Abcdef", "Abcdefg", "Abcdefgh", "Abcdefgi", "Abcde\U0001F600", "Abcde\uFFFD"};
     const QVariantList numbers = {QVariant(), qint64(-1) << 40, -(qint64(1) << 31), -(qint64(1) << 31) + 1,
                                   qint64(-1), qint64(0), qint64(5), (qint64(1) << 31) - 1,
                                   qint64(1) << 31, qint64(1) << 40};
