@@ -376,8 +376,9 @@ QRect DayPlanner::deleteHandleRect(const PlannerItem *item) const
 PlannerItem *DayPlanner::itemAt(const QPoint &pos) const
 {
     // The last drawn item is on top.
+    const QPoint content = pos + QPoint(0, verticalScrollBar()->value());
     for (auto i = m_shown.rbegin(); i != m_shown.rend(); ++i)
-        if (itemRect(item(*i)).contains(pos))
+        if (size_t(*i) < m_items.size() && m_rects[size_t(*i)].contains(content))
             return item(*i);
     return nullptr;
 }
