@@ -1,5 +1,8 @@
 #include "contacts.h"
 
+#include "datetimetext.h"
+#include "tablelayouts.h"
+
 #include <QBuffer>
 #include <QDateTime>
 #include <QImage>
@@ -258,6 +261,57 @@ QList<QVariantList> makeContacts(int count)
         rows << row;
     }
     return rows;
+}
+
+QDate shownDay()
+{
+    return QDate(2026, 3, 2);
+}
+
+void writeAppointments(const QString &path, int count)
+{
+    static const QStringList titles = {"Dentist", "Lunch", "Call the bank", "Team meeting",
+                                       "Gym", "Piano lesson", "School run", "Plumber",
+                                       "Haircut", "Book club", "Café with Zoë", "Review"};
+    Rng rng(20240602);
+    ClientDataSet table;
+    table.setFieldDefs(layouts::appointments());
+    table.createDataSet();
+    for (int i = 0; i < count; ++i) {
+        const QDate day = i < 8 ? shownDay() : shownDay().addDays(1 + rng.below(730));
+        const QTime begin = i < 8 ? QTime(8 + i, 0) : QTime(7 + rng.below(12), 15 * rng.below(4));
+        const QTime end = begin.addSecs(60 * (15 + 15 * rng.below(8)));
+        const QString date = DateTimeText::dateText(day);
+        table.append();
+        table.setValue(1, date);                                   // Date
+        table.setValue(2, date);                                   // DispDate
+        table.setValue(3, DateTimeText::timeText(begin));          // BTime
+        table.setValue(4, DateTimeText::timeText(end));            // ETime
+        table.setValue(5, rng.pick(titles));                       // EventDescription
+        if (rng.chance(40))
+            table.setValue(6, QStringLiteral("Remember item %1.").arg(i)); // Event
+        table.setValue(11, stamp(rng));                            // LastUpdated
+        table.post();
+    }
+    table.saveToFile(path);
+}
+
+void writeNotes(const QString &path, int count)
+{
+    Rng rng(20240603);
+    ClientDataSet table;
+    table.setFieldDefs(layouts::notes());
+    table.createDataSet();
+    for (int i = 0; i < count; ++i) {
+        const Place &place = places[size_t(rng.below(int(places.size())))];
+        table.append();
+        table.setValue(1, QStringLiteral("Note %1").arg(i + 1, 5, 10, QLatin1Char('0'))); // NoteName
+        table.setValue(2, QStringLiteral("About %1").arg(QString::fromLatin1(place.city)));
+        table.setValue(3, comment(rng, place));                    // Note
+        table.setValue(8, stamp(rng));                             // LastUpdated
+        table.post();
+    }
+    table.saveToFile(path);
 }
 
 void fillTable(ClientDataSet &table, const QList<QVariantList> &rows)

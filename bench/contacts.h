@@ -6,6 +6,7 @@
 #include "clientdataset.h"
 
 #include <QByteArray>
+#include <QDate>
 #include <QList>
 #include <QVariant>
 
@@ -24,5 +25,15 @@ QList<QVariantList> makeContacts(int count);
 // An empty table of contactFields() filled with `rows` by append/post (the table numbers
 // the IDs itself). The table is left open in browse state.
 void fillTable(ClientDataSet &table, const QList<QVariantList> &rows);
+
+// The appointments table: `count` appointments. The first eight fall on shownDay() (the
+// day the planner opens on: the table's first record), the others spread over the two
+// years after it, at quarter hours between 07:00 and 19:00. Dates and times are written
+// as the program writes them (DateTimeText, the current locale).
+QDate shownDay();
+void writeAppointments(const QString &path, int count);
+
+// The notes table: `count` notes with a name, a description and a few sentences.
+void writeNotes(const QString &path, int count);
 
 } // namespace quillet::bench

@@ -11,6 +11,7 @@
 #include <QSaveFile>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <map>
@@ -83,6 +84,57 @@ int compareValues(FieldType type, const QVariant &a, const QVariant &b)
     default: {
         const qint64 x = asInt(a), y = asInt(b);
         return x < y ? -1 : (x > y ? 1 : 0);
+    }
+    }
+}
+
+// Two 64-bit keys per value that order as compareValues() orders: the first key decides
+// when the keys differ; equal keys mean equal values unless PrefixPartial is set, then the
+// second key decides the same way, and when it too is equal and partial, the values
+// decide. Null is 0; any value has the top bit. Text keeps its first three UTF-16 units in
+// the first key and the next three in the second (each mapped as compareText() maps them,
+// plus one, so an ended text sorts first); integers their value (clamped ones are
+// partial), Booleans theirs; other types only their non-Null-ness.
+constexpr int SortPrefixes = 3;
+constexpr quint64 PrefixPartial = 1;
+constexpr quint64 PrefixValue = quint64(1) << 63;
+using SortKey = std::array<quint64, 2>;
+
+// Units from..from+2 of t, and whether t goes on after them.
+quint64 textKey(const QString &t, qsizetype from)
+{
+    quint64 key = PrefixValue;
+    for (qsizetype i = 0; i < 3 && from + i < t.size(); ++i) {
+        const char16_t u = t.at(from + i).unicode();
+        const quint64 mapped = u < 0xD800 ? u : (u < 0xE000 ? u + 0x2000 : u - 0x800);
+        key |= (mapped + 1) << (46 - 17 * i);
+    }
+    return t.size() > from + 3 ? key | PrefixPartial : key;
+}
+
+SortKey sortKey(FieldType type, const QVariant &v)
+{
+    constexpr SortKey undecided{PrefixValue | PrefixPartial, PrefixPartial};
+    if (!v.isValid())
+        return {0, 0};
+    switch (type) {
+    case FieldType::String:
+    case FieldType::Memo: {
+        const QString &t = asText(v);
+        return {textKey(t, 0), t.size() > 3 ? textKey(t, 3) : 0};
+    }
+    case FieldType::Boolean: return {PrefixValue | (quint64(v.toBool()) << 1), 0};
+    case FieldType::Blob:
+    case FieldType::DateTime: return undecided;
+    default: {
+        // Values in [-2^31 + 1, 2^31 - 1] exactly; those beyond below or above it, partial.
+        const qint64 x = asInt(v);
+        constexpr qint64 lo = -(qint64(1) << 31) + 1, hi = (qint64(1) << 31) - 1;
+        if (x < lo)
+            return undecided;
+        if (x > hi)
+            return {PrefixValue | (quint64(1) << 33) | PrefixPartial, PrefixPartial};
+        return {PrefixValue | (quint64(x + (qint64(1) << 31)) << 1), 0};
     }
     }
 }
@@ -458,9 +510,48 @@ struct ClientDataSet::Impl {
         return int(it - order.begin());
     }
 
+    // Sorts on keys made once per record: the leading columns' prefixes sit next to one
+    // another, so most comparisons read no record at all. Gives the order compareSlots()
+    // gives.
     void sortOrder()
     {
-        std::sort(order.begin(), order.end(), [this](int a, int b) { return lessSlots(a, b); });
+        struct Entry {
+            std::array<SortKey, SortPrefixes> key;
+            const QVariant *values;
+            quint64 seq;
+            int slot;
+        };
+        const size_t keyed = std::min(indexCols.size(), size_t(SortPrefixes));
+        std::vector<Entry> entries;
+        entries.reserve(order.size());
+        for (int s : order) {
+            const Slot &slot = store[size_t(s)];
+            Entry e{{}, slot.row.values.data(), slot.seq, s};
+            for (size_t i = 0; i < keyed; ++i)
+                e.key[i] = sortKey(fields[indexCols[i]].type, e.values[indexCols[i]]);
+            entries.push_back(e);
+        }
+        std::sort(entries.begin(), entries.end(), [this, keyed](const Entry &a, const Entry &b) {
+            for (size_t i = 0; i < indexCols.size(); ++i) {
+                if (i < keyed) {
+                    const SortKey &x = a.key[i], &y = b.key[i];
+                    if (x[0] != y[0])
+                        return x[0] < y[0];
+                    if (!(x[0] & PrefixPartial))
+                        continue; // the keys hold the whole values: equal
+                    if (x[1] != y[1])
+                        return x[1] < y[1];
+                    if (!(x[1] & PrefixPartial))
+                        continue;
+                }
+                const int c = indexCols[i];
+                if (int r = compareValues(fields[c].type, a.values[c], b.values[c]))
+                    return r < 0;
+            }
+            return a.seq < b.seq;
+        });
+        for (size_t i = 0; i < entries.size(); ++i)
+            order[i] = entries[i].slot;
     }
 
     // ---- hash indexes ----
@@ -842,8 +933,10 @@ void ClientDataSet::setIndexFieldNames(const QString &names)
     d->settle();
     const int slot = d->currentSlot();
     d->indexNames = names;
-    d->indexCols = cols;
-    d->sortOrder();
+    if (cols != d->indexCols) { // the records are always kept in the order of indexCols
+        d->indexCols = cols;
+        d->sortOrder();
+    }
     d->cur = slot >= 0 ? d->placeOf(slot) : (d->order.empty() ? -1 : 0);
     emit dataReset();
     emit currentChanged();

@@ -13,6 +13,9 @@ using quillet::ClientDataSet;
 
 void TPemmo1::OpenDataFile()
 {
+    // The final order is set before the table is read, so the records are sorted once.
+    if (!m_store.ClientDataSet1->active())
+        m_store.ClientDataSet1->setIndexFieldNames(QStringLiteral("LastName;FirstName;Phone1"));
     m_store.OpenDataFile();
     if (m_store.ClientDataSet1->recordCount() > 0) {
         m_store.ClientDataSet1->edit();

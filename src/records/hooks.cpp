@@ -9,6 +9,7 @@
 
 #include "datetimetext.h"
 #include "imagecontrol.h"
+#include "pictures.h"
 #include "samplecolors.h"
 
 using quillet::ClientDataSet;
@@ -44,7 +45,7 @@ void TPemmo1::ClientDataSet1BeforePost(ClientDataSet &ds)
     if (m_state.SKIP_FLG)
         return;
     if (hasPicture(ui->ImageControl1))
-        ds.setValue(cPicture, ui->ImageControl1->toPng());
+        ds.setValue(cPicture, picturePng(ui->ImageControl1));
     ds.setValue(cLastUpdated, DateTimeText::stamp());
 }
 
@@ -85,7 +86,7 @@ void TPemmo1::ClientDataSet3BeforePost(ClientDataSet &ds)
     if (m_state.SKIP_FLG)
         return;
     if (hasPicture(ui->Image1))
-        ds.setValue(nPicture1, ui->Image1->toPng());
+        ds.setValue(nPicture1, picturePng(ui->Image1));
     ds.setValue(nLastUpdated, DateTimeText::stamp());
 }
 

@@ -14,6 +14,7 @@
 #include "errordisplay.h"
 #include "imagecontrol.h"
 #include "photofm.h"
+#include "pictures.h"
 
 #include <QDesktopServices>
 #include <QDir>
@@ -114,6 +115,18 @@ void forgetSourceOnChange(ImageControl *control)
     QObject::connect(control, &ImageControl::changed, control,
                      [control] { control->setProperty(PictureSource, QVariant()); });
 }
+
+} // namespace
+
+QByteArray picturePng(const ImageControl *control)
+{
+    const QVariant source = control->property(PictureSource);
+    if (source.isValid() && !control->isEmpty())
+        return source.toByteArray();
+    return control->toPng();
+}
+
+namespace {
 
 QImage readPictureFile(const QString &path)
 {

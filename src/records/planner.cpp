@@ -17,9 +17,11 @@
 #include "selcolor.h"
 
 #include <QAction>
+#include <QHash>
 #include <QCalendarWidget>
 #include <QKeySequence>
 #include <QMenu>
+#include <algorithm>
 
 using quillet::ClientDataSet;
 using quillet::DateTimeText;
@@ -70,6 +72,35 @@ QDateTime joinDateTime(const QString &date, const QString &time)
         throw std::runtime_error("not a date and time: " + text.toStdString());
     return moment;
 }
+
+// joinDateTime for many records: each distinct date text and time text is parsed once.
+// A date text with a blank in it (which a date text never has) takes joinDateTime itself,
+// so the result is always joinDateTime's.
+class MomentReader {
+public:
+    QDateTime join(const QString &date, const QString &time)
+    {
+        if (date.isEmpty() || std::any_of(date.begin(), date.end(), [](QChar c) { return c.isSpace(); }))
+            return joinDateTime(date, time);
+        const QDate day = cached(m_dates, date, &DateTimeText::parseDate);
+        const QTime clock = cached(m_times, time, &DateTimeText::parseTime);
+        if (!day.isValid() || !clock.isValid())
+            return joinDateTime(date, time); // throws
+        return QDateTime(day, clock);
+    }
+
+private:
+    template <typename T>
+    static T cached(QHash<QString, T> &cache, const QString &text, T (*parse)(const QString &))
+    {
+        auto it = cache.constFind(text);
+        if (it == cache.constEnd())
+            it = cache.insert(text, parse(text));
+        return *it;
+    }
+    QHash<QString, QDate> m_dates;
+    QHash<QString, QTime> m_times;
+};
 
 QVariant colourValue(quint32 colour)
 {
@@ -191,6 +222,7 @@ void TPemmo1::LoadPlanner()
             planner->setKeyboardInsertMode(DayPlanner::KeyboardInsertMode::Selection);
             planner->setViewStart(joinDateTime(t->text(cDispDate), t->text(cBTime)));
         }
+        MomentReader moments;
         const int count = t->recordCount();
         for (int row = 0; row < count; ++row) {
             PlannerItem *item = planner->addItem();
@@ -204,9 +236,9 @@ void TPemmo1::LoadPlanner()
             if (text.isValid())
                 item->Text = text.toString();
             if (date.isValid() && begin.isValid())
-                item->StartTime = joinDateTime(date.toString(), begin.toString());
+                item->StartTime = moments.join(date.toString(), begin.toString());
             if (date.isValid() && end.isValid()) {
-                QDateTime finish = joinDateTime(date.toString(), end.toString());
+                QDateTime finish = moments.join(date.toString(), end.toString());
                 // An appointment that ends at midnight is stored without an end time;
                 // it ends at the close of its day, not at its start.
                 if (end.toString().trimmed().isEmpty() && item->StartTime.isValid() &&

@@ -10,6 +10,7 @@
 #include "imagecontrol.h"
 #include "mailpage.h"
 #include "messagewin.h"
+#include "pictures.h"
 #include "prntprmpt.h"
 
 #include <QMenu>
@@ -182,7 +183,7 @@ void TPemmo1::TSaveBtnClick()
             // In browse state nothing is pending and the picture control holds the
             // record's own picture, so there is nothing to store.
             if (!m_store.ClientDataSet1->isNull(picture) && m_store.ClientDataSet1->state() != DataSetState::Browse)
-                m_store.ClientDataSet1->setValue(picture, ui->ImageControl1->toPng());
+                m_store.ClientDataSet1->setValue(picture, picturePng(ui->ImageControl1));
             m_store.ClientDataSet1->post();
             m_store.ClientDataSet1->saveToFile();
             LoadTreeView1();
@@ -192,7 +193,7 @@ void TPemmo1::TSaveBtnClick()
             const QImage image = ui->Image1->bitmap();
             if (image.height() != 0 && image.width() != 0 &&
                 m_store.ClientDataSet3->state() != DataSetState::Browse)
-                m_store.ClientDataSet3->setValue(7, ui->Image1->toPng());
+                m_store.ClientDataSet3->setValue(7, picturePng(ui->Image1));
             m_store.ClientDataSet3->post();
             m_store.ClientDataSet3->saveToFile();
             LoadTreeView3();

@@ -135,6 +135,7 @@ void DayPlanner::setStyleName(const QString &name)
 PlannerItem *DayPlanner::addItem()
 {
     m_items.push_back(std::make_shared<PlannerItem>());
+    m_indexOf.insert(m_items.back().get(), int(m_items.size()) - 1);
     layoutItems();
     return m_items.back().get();
 }
@@ -142,6 +143,7 @@ PlannerItem *DayPlanner::addItem()
 void DayPlanner::clearItems()
 {
     m_items.clear();
+    m_indexOf.clear();
     m_active = nullptr;
     m_dragItem = nullptr;
     m_drag = Drag::None;
@@ -160,6 +162,9 @@ void DayPlanner::removeItem(PlannerItem *item)
         m_drag = Drag::None;
     }
     m_items.erase(m_items.begin() + index);
+    m_indexOf.remove(item);
+    for (size_t i = size_t(index); i < m_items.size(); ++i)
+        m_indexOf[m_items[i].get()] = int(i);
     layoutItems();
 }
 
@@ -175,10 +180,7 @@ bool DayPlanner::contains(const PlannerItem *item) const
 
 int DayPlanner::indexOf(const PlannerItem *item) const
 {
-    for (size_t i = 0; i < m_items.size(); ++i)
-        if (m_items[i].get() == item)
-            return int(i);
-    return -1;
+    return m_indexOf.value(item, -1);
 }
 
 std::shared_ptr<PlannerItem> DayPlanner::keep(const PlannerItem *item) const
@@ -306,6 +308,7 @@ void DayPlanner::layoutItems()
     if (m_updateDepth > 0)
         return;
     m_rects.assign(m_items.size(), QRect());
+    m_shown.clear();
     const QDateTime dayStart(m_date, QTime(0, 0));
     const QDateTime dayEnd = dayStart.addDays(1);
     const qint64 daySeconds = dayStart.secsTo(dayEnd);
@@ -361,6 +364,9 @@ void DayPlanner::layoutItems()
         }
         first = last;
     }
+    for (size_t i = 0; i < m_rects.size(); ++i)
+        if (!m_rects[i].isNull())
+            m_shown.push_back(int(i));
     viewport()->update();
 }
 
@@ -384,9 +390,10 @@ QRect DayPlanner::deleteHandleRect(const PlannerItem *item) const
 PlannerItem *DayPlanner::itemAt(const QPoint &pos) const
 {
     // The last drawn item is on top.
-    for (int i = itemCount() - 1; i >= 0; --i)
-        if (itemRect(item(i)).contains(pos))
-            return item(i);
+    const QPoint content = pos + QPoint(0, verticalScrollBar()->value());
+    for (auto i = m_shown.rbegin(); i != m_shown.rend(); ++i)
+        if (size_t(*i) < m_items.size() && m_rects[size_t(*i)].contains(content))
+            return item(*i);
     return nullptr;
 }
 
@@ -424,6 +431,7 @@ void DayPlanner::insertItem(const QDateTime &start, const QDateTime &end, const 
     created->StartTime = start;
     created->EndTime = end;
     m_items.push_back(created);
+    m_indexOf.insert(created.get(), int(m_items.size()) - 1);
     layoutItems();
 
     emit afterInsertItem(start, end, 0, created.get());
@@ -564,7 +572,7 @@ void DayPlanner::paintEvent(QPaintEvent *)
     painter.drawLine(left, 0, left, h);
 
     const int titleHeight = fm.height() + 4;
-    for (int i = 0; i < itemCount(); ++i) {
+    for (int i : m_shown) {
         const PlannerItem *it = item(i);
         const QRect r = itemRect(it);
         if (r.isNull() || r.bottom() < 0 || r.top() > h)

@@ -15,6 +15,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QHash>
 #include <QAbstractScrollArea>
 #include <QRect>
 #include <QColor>
@@ -168,6 +169,11 @@ private:
     std::vector<std::shared_ptr<PlannerItem>> m_items;
     // Where each item of m_items is drawn, in content pixels (null: not on the shown day).
     std::vector<QRect> m_rects;
+    // The items with a place (index into m_items, ascending): all that paint and hit-tests
+    // look at.
+    std::vector<int> m_shown;
+    // Each item's index in m_items.
+    QHash<const PlannerItem *, int> m_indexOf;
     PlannerItem *m_active = nullptr;
     QString m_styleName;
     QDate m_date;

@@ -118,6 +118,8 @@ private slots:
     void locateOnKeys();
     void locateAfterPostsAndDeletes();
     void sortOrder();
+    void sortOrderOfManyValues_data();
+    void sortOrderOfManyValues();
     void postedRecordTakesItsPlace();
 
 private:
@@ -934,6 +936,86 @@ void TstClientDataSet::sortOrder()
     t.setIndexFieldNames("");
     QCOMPARE(column(t, "ID"), QStringList({"1", "2", "3", "4", "5", "6", "7", "8", "9", "10"}));
     QCOMPARE(t.value("ID").toInt(), 5);
+}
+
+// Values that share long beginnings, lie on both sides of 32 bits, of every sortable
+// type: the table's order must be the one a plain comparison of the values gives.
+void TstClientDataSet::sortOrderOfManyValues_data()
+{
+    QTest::addColumn<QString>("order");
+    QTest::newRow("text first") << "Name;Number;Flag;Moment";
+    QTest::newRow("number first") << "Number;Name";
+    QTest::newRow("flag, moment") << "Flag;Moment;Name;Number";
+}
+
+void TstClientDataSet::sortOrderOfManyValues()
+{
+    QFETCH(QString, order);
+    const QVariantList names = {QVariant(), "", "Ab", "Abc", "Abcd", "Abce", "Abcd\U0001F600",
+                                "Abcd\uFFFD", "Ab\uD7FF", "Ab\U0001F600x", "Ab\uFFFDx", "\u00C9t\u00E9", "abc",
+                                "Abcdef", "Abcdefg", "Abcdefgh", "Abcdefgi", "Abcde\U0001F600", "Abcde\uFFFD"};
+    const QVariantList numbers = {QVariant(), qint64(-1) << 40, -(qint64(1) << 31), -(qint64(1) << 31) + 1,
+                                  qint64(-1), qint64(0), qint64(5), (qint64(1) << 31) - 1,
+                                  qint64(1) << 31, qint64(1) << 40};
+    const QVariantList flags = {QVariant(), true, false};
+    const QVariantList moments = {QVariant(), QDateTime(QDate(2020, 1, 2), QTime(3, 4)),
+                                  QDateTime(QDate(1999, 12, 31), QTime(23, 59))};
+    ClientDataSet t;
+    t.setFieldDefs({{"ID", FieldType::AutoInc}, {"Name", FieldType::String, 50}, {"Number", FieldType::Int64},
+                    {"Flag", FieldType::Boolean}, {"Moment", FieldType::DateTime}});
+    t.createDataSet();
+    quint32 seed = 7;
+    auto pick = [&seed](const QVariantList &list) {
+        seed = seed * 1103515245u + 12345u;
+        return list[int((seed >> 8) % quint32(list.size()))];
+    };
+    QList<QVariantList> rows;
+    for (int i = 0; i < 600; ++i) {
+        const QVariantList r = {i + 1, pick(names), pick(numbers), pick(flags), pick(moments)};
+        t.append();
+        for (int c = 1; c < 5; ++c)
+            t.setValue(c, r[c]);
+        t.post();
+        rows << r;
+    }
+
+    auto compare = [](int col, const QVariant &a, const QVariant &b) {
+        if (!a.isValid() || !b.isValid())
+            return int(a.isValid()) - int(b.isValid());
+        switch (col) {
+        case 1: {
+            const QList<uint> x = a.toString().toUcs4(), y = b.toString().toUcs4();
+            return x < y ? -1 : (y < x ? 1 : 0);
+        }
+        case 2: return a.toLongLong() < b.toLongLong() ? -1 : (a.toLongLong() > b.toLongLong() ? 1 : 0);
+        case 3: return int(a.toBool()) - int(b.toBool());
+        default: return a.toDateTime() < b.toDateTime() ? -1 : (b.toDateTime() < a.toDateTime() ? 1 : 0);
+        }
+    };
+    QList<int> cols;
+    for (const QString &name : order.split(';'))
+        cols << t.fieldIndex(name);
+    std::stable_sort(rows.begin(), rows.end(), [&](const QVariantList &a, const QVariantList &b) {
+        for (int c : cols)
+            if (int r = compare(c, a[c], b[c]))
+                return r < 0;
+        return false;
+    });
+    QStringList expected;
+    for (const QVariantList &r : rows)
+        expected << r[0].toString();
+
+    t.setIndexFieldNames(order);
+    QCOMPARE(column(t, "ID"), expected);
+    // Read from a file, the table is sorted as it is opened: the same order.
+    QTemporaryDir dir;
+    const QString path = dir.filePath("Many.cds");
+    t.saveToFile(path);
+    ClientDataSet u;
+    u.setIndexFieldNames(order);
+    u.setFileName(path);
+    u.open();
+    QCOMPARE(column(u, "ID"), expected);
 }
 
 void TstClientDataSet::postedRecordTakesItsPlace()

@@ -14,6 +14,7 @@
 #include "imagecontrol.h"
 #include "photofm.h"
 
+#include <QBuffer>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
@@ -110,6 +111,7 @@ private slots:
     void cancelledDialogChangesNothing();
     void unreadablePictureFile();
     void contactPictureFollowsCurrentContact();
+    void unchangedPictureKeepsItsStoredBytes();
     void notePictureFollowsCurrentNote();
     void skipFlagHidesOnlyTheContactPicture();
     void deleteContactPicture();
@@ -329,6 +331,39 @@ void PicturesTest::contactPictureFollowsCurrentContact()
     t->first(); // drops the untouched new contact, back to the one with a picture
     QVERIFY(ui->ImageControl1->isVisible());
     QCOMPARE(ui->ImageControl1->bitmap().size(), QSize(9, 7));
+}
+
+// Saving a contact whose picture was not touched stores the picture's bytes as they were
+// (they are not re-encoded); a newly opened picture replaces them.
+void PicturesTest::unchangedPictureKeepsItsStoredBytes()
+{
+    // A PNG the program would not write itself: uncompressed, with a text chunk.
+    QImage image(QSize(8, 6), QImage::Format_RGB32);
+    image.fill(Qt::darkGreen);
+    image.setText(QStringLiteral("Comment"), QStringLiteral("stored elsewhere"));
+    QByteArray stored;
+    QBuffer buffer(&stored);
+    buffer.open(QIODevice::WriteOnly);
+    QVERIFY(image.save(&buffer, "PNG", 100));
+
+    programblock::destroyWindows(false);
+    quillettest::writeTable(file(QStringLiteral("Addresses.cds")), layouts::contacts(),
+                            {{{"LastName", "Kept"}, {"Picture", stored}}});
+    programblock::createWindows();
+    Pemmo1->OpenDialog1Chooser = [this](QFileDialog &) { return m_choice; };
+    Pemmo1->show();
+    ui = Pemmo1->ui;
+    QCOMPARE(ui->ImageControl1->bitmap().size(), QSize(8, 6));
+
+    ui->Edit2->setFocus();
+    QTest::keyClicks(ui->Edit2, QStringLiteral("Ann"));
+    ui->TSaveBtn->click();
+    QCOMPARE(valueInFile(file(QStringLiteral("Addresses.cds")), "LastName", "Kept", 15).toByteArray(), stored);
+
+    m_choice = writeImage(QStringLiteral("new.png"), Qt::red, {5, 4}, "PNG");
+    ui->OpenBtn->click();
+    ui->TSaveBtn->click();
+    QCOMPARE(pngSize(valueInFile(file(QStringLiteral("Addresses.cds")), "LastName", "Kept", 15)), QSize(5, 4));
 }
 
 void PicturesTest::notePictureFollowsCurrentNote()
