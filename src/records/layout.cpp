@@ -202,7 +202,7 @@ void TPemmo1::connectLayout()
     scroll->setObjectName(QStringLiteral("PageScroll"));
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
-    ui->mainLayout->replaceWidget(ui->TabControl1, scroll);
+    delete ui->mainLayout->replaceWidget(ui->TabControl1, scroll); // the old layout item is ours
     scroll->setWidget(ui->TabControl1);
     ui->TabControl1->setMinimumSize(PagesMinimumSize);
     const QSize chrome(0, ui->ToolBar1->sizeHint().height() + 24); // tool bar and status line
