@@ -68,7 +68,7 @@ void writeSharingSettings(const QString &folder, const QList<quint16> &peerPorts
         targets << QStringLiteral("127.255.255.255:%1").arg(port);
     QFile f(QDir(folder).filePath("Quillet.ini"));
     QVERIFY(f.open(QIODevice::WriteOnly));
-    QString text = QStringLiteral("[sharing]\nloopbackOnly=true\ndiscoveryTimeoutMs=300\n");
+    QString text = QStringLiteral("[sharing]\nloopbackOnly=true\ndiscoveryTimeoutMs=1500\n");
     if (!targets.isEmpty())
         text += QStringLiteral("extraTargets=\"%1\"\n").arg(targets.join(", "));
     if (!password.isEmpty())
