@@ -1,6 +1,7 @@
 // Page layouts of the reports, letters and labels, recorded without a printer. The
 // recorder's page is 1000 units per inch, so positions read as thousandths of an inch.
 
+#include "tablefixtures.h"
 #include "clientdataset.h"
 #include "datetimetext.h"
 #include "pagesink.h"
@@ -20,16 +21,7 @@ namespace {
 std::unique_ptr<ClientDataSet> table(const QList<quillet::FieldDef> &defs,
                                      const QList<QVariantMap> &records)
 {
-    auto t = std::make_unique<ClientDataSet>();
-    t->setFieldDefs(defs);
-    t->createDataSet();
-    for (const QVariantMap &r : records) {
-        t->append();
-        for (auto it = r.begin(); it != r.end(); ++it)
-            t->setValue(it.key(), it.value());
-        t->post();
-    }
-    return t;
+    return quillettest::memoryTable(defs, records);
 }
 
 QList<QVariantMap> contacts(int count)
