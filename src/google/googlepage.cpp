@@ -203,7 +203,7 @@ void GooglePage::TGConnectBtn2Click()
     m_w.TGConnectBtn2->setToolTip(QStringLiteral("Connect to Googl e Calendars"));
     applySettings(*m_contacts);
     if (!m_secrets)
-        m_secrets = desktopSecretStore();
+        m_secrets = desktopSecretStore(QStringLiteral("Quillet Google"), QStringLiteral("Google sign-in"));
     m_tokens = std::make_unique<TokenStore>(m_state.ROOTPATH + m_state.FILE_DELIM + QStringLiteral("google.ini"),
                                             QStringLiteral("tokens"), *m_secrets, QStringLiteral("Google Contacts"));
     m_contacts->auth().setTokenStore(m_tokens.get());

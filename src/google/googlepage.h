@@ -35,9 +35,12 @@ namespace quillet {
 class DayPlanner;
 }
 
+namespace quillet {
+class SecretStore;
+}
+
 namespace quillet::google {
 
-class SecretStore;
 class TokenStore;
 
 struct GooglePageWidgets {

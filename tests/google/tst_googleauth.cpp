@@ -40,7 +40,7 @@ class GoogleAuthTest : public QObject {
 
     // A contacts client talking to `fake`, its tokens in `secrets` and google.ini.
     struct Contacts {
-        MemorySecretStore secrets;
+        quillet::MemorySecretStore secrets;
         TokenStore store;
         GContacts client;
         QSignalSpy received, signInFailed, refreshed, refreshFailed, requestFailed;

@@ -108,7 +108,7 @@ class GooglePageTest : public QObject {
             quillet::AppSettings::setValue("Google/CalendarCallbackPort", s.calendarPort);
             quillet::AppSettings::setValue("Google/TokenTimeoutSeconds", 5);
             page().setBrowser(fake.browser());
-            page().setSecretStore(std::make_unique<quillet::google::MemorySecretStore>());
+            page().setSecretStore(std::make_unique<quillet::MemorySecretStore>());
             quillet::setQuestionAnswerer([this](const QString &q) {
                 questions << q;
                 return answer;

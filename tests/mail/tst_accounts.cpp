@@ -32,7 +32,7 @@ using quillet::passwordKey;
 namespace {
 
 // Stands in for the desktop secret store: same interface, kept in memory.
-class DesktopStoreStandIn : public quillet::MemoryPasswordStore {
+class DesktopStoreStandIn : public quillet::MemorySecretStore {
 public:
     bool persistent() const override { return true; }
 };

@@ -52,7 +52,7 @@ private slots:
         keyring.closeWriteChannel();
 
         // The daemon claims its bus name shortly after it starts.
-        quillet::KeychainPasswordStore probe;
+        quillet::KeychainSecretStore probe = quillet::mailKeychain();
         QTRY_VERIFY_WITH_TIMEOUT(probe.available(), 10000);
     }
 
@@ -68,7 +68,7 @@ private slots:
     void passwordsRoundTripThroughTheSecretService()
     {
         quillet::setPasswordStore(nullptr);
-        quillet::PasswordStore &store = quillet::passwordStore();
+        quillet::SecretStore &store = quillet::passwordStore();
         QVERIFY(store.persistent());
         QVERIFY(!quillet::passwordsKeptForRunOnly());
 
@@ -80,7 +80,7 @@ private slots:
         store.write(workSmtp, QStringLiteral("smtp-secret"));
         store.write(home, QStringLiteral("home-secret"));
 
-        quillet::KeychainPasswordStore other;
+        quillet::KeychainSecretStore other = quillet::mailKeychain();
         QCOMPARE(other.read(work), QStringLiteral(" Grüße ~ 42 ")); // whole, not trimmed
         QCOMPARE(other.read(workSmtp), QStringLiteral("smtp-secret"));
         QCOMPARE(other.read(home), QStringLiteral("home-secret"));

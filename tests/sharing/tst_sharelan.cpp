@@ -123,7 +123,7 @@ struct Deliveries {
 class ShareLanTest : public QObject {
     Q_OBJECT
 private slots:
-    void init() { quillet::setPasswordStore(std::make_unique<quillet::MemoryPasswordStore>()); }
+    void init() { quillet::setPasswordStore(std::make_unique<quillet::MemorySecretStore>()); }
     void cleanup() { quillet::setPasswordStore(nullptr); }
 
     // Only this program's profiles are listed; the first is connected; Send sends the

@@ -38,7 +38,7 @@ QByteArray accountText(const QStringList &lines)
 class SharePageTest : public QObject {
     Q_OBJECT
 private slots:
-    void init() { quillet::setPasswordStore(std::make_unique<quillet::MemoryPasswordStore>()); }
+    void init() { quillet::setPasswordStore(std::make_unique<quillet::MemorySecretStore>()); }
     void cleanup() { quillet::setPasswordStore(nullptr); }
 
     void contactsMergeByNameAndPhone()

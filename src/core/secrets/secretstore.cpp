@@ -5,7 +5,7 @@
 
 #include <stdexcept>
 
-namespace quillet::google {
+namespace quillet {
 
 void MemorySecretStore::write(const QString &key, const QString &secret)
 {
@@ -17,9 +17,9 @@ void MemorySecretStore::write(const QString &key, const QString &secret)
 
 namespace {
 
-// Runs a keychain job to its end; only user input waits, so no second command can start.
-// Missing entries are no error; anything else throws.
-template <typename Job> Job &finish(Job &job, const QString &key)
+// Runs a keychain job to its end. Timers and other non-input events keep running; user
+// input waits. A missing entry is no error; anything else throws.
+template <typename Job> Job &finish(Job &job, const QString &key, const QString &what)
 {
     job.setAutoDelete(false);
     job.setKey(key);
@@ -28,21 +28,23 @@ template <typename Job> Job &finish(Job &job, const QString &key)
     job.start();
     loop.exec(QEventLoop::ExcludeUserInputEvents);
     if (job.error() != QKeychain::NoError && job.error() != QKeychain::EntryNotFound)
-        throw std::runtime_error(QStringLiteral("The secret store refused the Google sign-in: %1")
-                                     .arg(job.errorString())
-                                     .toStdString());
+        throw std::runtime_error(
+            QStringLiteral("The secret store refused the %1: %2").arg(what, job.errorString()).toStdString());
     return job;
 }
 
 } // namespace
 
-KeychainSecretStore::KeychainSecretStore(const QString &service) : m_service(service) {}
+KeychainSecretStore::KeychainSecretStore(const QString &service, const QString &what)
+    : m_service(service), m_what(what)
+{
+}
 
 bool KeychainSecretStore::available()
 {
     try {
         QKeychain::ReadPasswordJob job(m_service);
-        finish(job, QStringLiteral("availability check"));
+        finish(job, QStringLiteral("availability check"), m_what);
         return true;
     } catch (const std::runtime_error &) {
         return false;
@@ -52,27 +54,27 @@ bool KeychainSecretStore::available()
 QString KeychainSecretStore::read(const QString &key)
 {
     QKeychain::ReadPasswordJob job(m_service);
-    return finish(job, key).error() == QKeychain::NoError ? job.textData() : QString();
+    return finish(job, key, m_what).error() == QKeychain::NoError ? job.textData() : QString();
 }
 
 void KeychainSecretStore::write(const QString &key, const QString &secret)
 {
     if (secret.isEmpty()) {
         QKeychain::DeletePasswordJob job(m_service);
-        finish(job, key);
+        finish(job, key, m_what);
         return;
     }
     QKeychain::WritePasswordJob job(m_service);
     job.setTextData(secret);
-    finish(job, key);
+    finish(job, key, m_what);
 }
 
-std::unique_ptr<SecretStore> desktopSecretStore()
+std::unique_ptr<SecretStore> desktopSecretStore(const QString &service, const QString &what)
 {
-    auto keychain = std::make_unique<KeychainSecretStore>();
+    auto keychain = std::make_unique<KeychainSecretStore>(service, what);
     if (keychain->available())
         return keychain;
     return std::make_unique<MemorySecretStore>();
 }
 
-} // namespace quillet::google
+} // namespace quillet

@@ -1,13 +1,13 @@
 #pragma once
-// Where the Google sign-in tokens live: the desktop's secret store (Secret Service, through
-// QtKeychain), never a file. When no secret store answers, a store in memory keeps them
-// for the run only. Tests put a memory store in place of the desktop one.
+// Where secrets live (mail passwords, Google sign-in tokens): the desktop's secret store
+// (Secret Service, through QtKeychain) under one service name per kind of secret, never a
+// file. When no secret store answers, a store in memory keeps them for the run only.
 
 #include <QHash>
 #include <QString>
 #include <memory>
 
-namespace quillet::google {
+namespace quillet {
 
 class SecretStore {
 public:
@@ -16,6 +16,8 @@ public:
     virtual QString read(const QString &key) = 0;
     // Saves secret under key; an empty secret removes the entry.
     virtual void write(const QString &key, const QString &secret) = 0;
+    // Removing what is not there is no error.
+    void remove(const QString &key) { write(key, QString()); }
     // True when what is written outlives the process.
     virtual bool persistent() const = 0;
 };
@@ -34,10 +36,11 @@ private:
 };
 
 // The desktop secret store under one service name. Each call waits for the store's answer
-// (user input is held back meanwhile); a refusal throws std::runtime_error.
+// (user input is held back meanwhile, so no second command can start in the middle); a
+// refusal throws std::runtime_error "The secret store refused the <what>: <reason>".
 class KeychainSecretStore : public SecretStore {
 public:
-    explicit KeychainSecretStore(const QString &service = QStringLiteral("Quillet Google"));
+    KeychainSecretStore(const QString &service, const QString &what);
     // True when a secret store answers (finding nothing counts as an answer).
     bool available();
     QString read(const QString &key) override;
@@ -46,9 +49,10 @@ public:
 
 private:
     QString m_service;
+    QString m_what;
 };
 
-// The desktop store when one answers, otherwise a memory store for this run.
-std::unique_ptr<SecretStore> desktopSecretStore();
+// The desktop store under service when one answers, otherwise a memory store for this run.
+std::unique_ptr<SecretStore> desktopSecretStore(const QString &service, const QString &what);
 
-} // namespace quillet::google
+} // namespace quillet
