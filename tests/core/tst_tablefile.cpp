@@ -2,6 +2,7 @@
 // is reported. (Round trips through ClientDataSet are in tst_clientdataset.)
 
 #include "tablefile.h"
+#include "tablefixtures.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -101,16 +102,7 @@ Builder oneIntColumn(quint32 nextAutoInc = 1, quint32 nextRowId = 10)
     return b;
 }
 
-QByteArray pngBytes()
-{
-    QImage image(4, 4, QImage::Format_ARGB32);
-    image.fill(Qt::red);
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return png;
-}
+QByteArray pngBytes() { return quillettest::pngBytes(Qt::red); }
 
 // The reader's verdict on bytes, from memory and from a device read in small pieces (which
 // must agree); "<disagree>" when they do not.

@@ -6,6 +6,7 @@
 #include "pemmo1.h"
 #include "prntprmpt.h"
 #include "quillettest.h"
+#include "tablefixtures.h"
 #include "tablelayouts.h"
 #include "ui_TPemmo1.h"
 #include "ui_TPrntPrmpt1.h"
@@ -141,16 +142,7 @@ double mm(double points)
     return points * 25.4 / 72.0;
 }
 
-QByteArray png()
-{
-    QImage image(40, 30, QImage::Format_RGB32);
-    image.fill(Qt::darkCyan);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
+QByteArray png() { return quillettest::pictureBytes("PNG", QSize(40, 30), Qt::darkCyan); }
 
 QString noteText()
 {

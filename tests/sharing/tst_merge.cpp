@@ -65,13 +65,7 @@ QList<QVariantList> contents(const ClientDataSet &t)
 // A picture of the given size in a format Qt writes.
 QByteArray pictureBytes(const char *format, QSize size = QSize(40, 30))
 {
-    QImage image(size, QImage::Format_RGB32);
-    image.fill(Qt::darkCyan);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, format);
-    return bytes;
+    return quillettest::pictureBytes(format, size, Qt::darkCyan);
 }
 
 } // namespace

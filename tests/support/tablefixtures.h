@@ -42,16 +42,19 @@ inline QByteArray tableFileBytes(const QList<quillet::FieldDef> &defs, const QLi
     return f.readAll();
 }
 
-// A 4x4 PNG of one colour.
-inline QByteArray pngBytes(Qt::GlobalColor colour)
+// A picture of one colour in a format Qt writes ("PNG", "JPEG", ...).
+inline QByteArray pictureBytes(const char *format, QSize size, const QColor &colour)
 {
-    QImage image(4, 4, QImage::Format_ARGB32);
+    QImage image(size, QImage::Format_ARGB32);
     image.fill(colour);
-    QByteArray png;
-    QBuffer buffer(&png);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return png;
+    image.save(&buffer, format);
+    return bytes;
 }
+
+// A 4x4 PNG of one colour.
+inline QByteArray pngBytes(Qt::GlobalColor colour) { return pictureBytes("PNG", QSize(4, 4), colour); }
 
 } // namespace quillettest
