@@ -420,9 +420,13 @@ void GooglePage::FillCalendarItems()
 {
     QTreeWidget *list = m_w.CloudListView1;
     list->clear();
+    // Rows 21 pixels high, unless the list's font needs more.
+    const QSize rowSize(0, std::max(21, list->fontMetrics().height() + 2));
     for (const GEvent &e : m_calendar->Items()) {
         auto *row = new QTreeWidgetItem(list, {eventListText(e.start), eventListText(e.end), e.summary, e.description});
         row->setData(0, IdRole, e.id);
+        for (int column = 0; column < list->columnCount(); ++column)
+            row->setSizeHint(column, rowSize);
     }
     emit eventsFilled();
 }

@@ -261,6 +261,9 @@ private slots:
         QCOMPARE(list->headerItem()->text(3), QStringLiteral("Description"));
         QCOMPARE(list->topLevelItemCount(), 2);
         QCOMPARE(list->topLevelItem(1)->text(2), QStringLiteral("One"));
+        // rows 21 pixels high (the list's font fits in that)
+        QVERIFY(list->fontMetrics().height() + 2 <= 21);
+        QCOMPARE(list->visualItemRect(list->topLevelItem(1)).height(), 21);
         QCOMPARE(f.ui()->Planner1->itemCount(), 2);
         QCOMPARE(f.ui()->Planner1->item(1)->EventId, QStringLiteral("ev1"));
         QCOMPARE(f.ui()->Planner1->item(1)->Tag, 0);
