@@ -17,6 +17,7 @@
 #include "pemmo1.h"
 #include "programblock.h"
 #include "savefile.h"
+#include "sharepage.h"
 #include "store.h"
 #include "ui_TPemmo1.h"
 
@@ -201,8 +202,10 @@ void orderChange(benchmark::State &state)
 void shareListRebuild(benchmark::State &state)
 {
     program(Full10k);
-    for (auto _ : state)
+    for (auto _ : state) {
         Pemmo1->LoadTreeView1();
+        Pemmo1->sharePage()->buildPendingLists(); // as when the hidden list is next shown
+    }
 }
 
 // Locate on columns no look-up has used yet: the table builds that key's index first.
