@@ -17,6 +17,7 @@
 #include "pemmo1.h"
 #include "programblock.h"
 #include "savefile.h"
+#include "sharepage.h"
 #include "store.h"
 #include "ui_TPemmo1.h"
 
@@ -198,11 +199,23 @@ void orderChange(benchmark::State &state)
     t->setIndexFieldNames(orders[1]);
 }
 
+// What a Save pays for the share lists while they are hidden: the entries taken from the
+// table, the items left for the next show.
+void shareListEntries(benchmark::State &state)
+{
+    program(Full10k);
+    Pemmo1->sharePage()->buildPendingLists();
+    for (auto _ : state)
+        Pemmo1->LoadTreeView1();
+}
+
 void shareListRebuild(benchmark::State &state)
 {
     program(Full10k);
-    for (auto _ : state)
+    for (auto _ : state) {
         Pemmo1->LoadTreeView1();
+        Pemmo1->sharePage()->buildPendingLists(); // as when the hidden list is next shown
+    }
 }
 
 // Locate on columns no look-up has used yet: the table builds that key's index first.
@@ -293,6 +306,7 @@ int main(int argc, char **argv)
     reg("plain_write", plainWrite)->MinTime(0.5);
     reg("order_change", orderChange)->Arg(10000);
     reg("share_list_rebuild", shareListRebuild);
+    reg("share_list_entries", shareListEntries);
     reg("first_locate", firstLocate)->Iterations(10);
     reg("order_change", orderChange)->Arg(100000)->Iterations(6);
 
@@ -314,6 +328,7 @@ int main(int argc, char **argv)
     ratio(collector, "order change, 100k / 10k contacts", "order_change/100000", "order_change/10000", "<= 12");
     figure(collector, "day switch, 20k appointments", "day_switch");
     figure(collector, "share list rebuild, 10k contacts", "share_list_rebuild");
+    figure(collector, "share list entries only (list hidden), 10k", "share_list_entries");
     figure(collector, "first Locate on a new key, 10k contacts", "first_locate");
     return 0;
 }

@@ -41,19 +41,35 @@ TEMailLoct1::~TEMailLoct1()
         EMailLoct1 = nullptr;
 }
 
+QString TEMailLoct1::contactsPath() const
+{
+    return m_state.ROOTPATH + m_state.FILE_DELIM + QStringLiteral("Addresses.cds");
+}
+
+// Places the picker at the main window. Reading the contacts waits for the first show:
+// most runs never open the picker, and with many contacts the read is a large part of the
+// start.
 void TEMailLoct1::FormCreate()
 {
-    const QString path = m_state.ROOTPATH + m_state.FILE_DELIM + QStringLiteral("Addresses.cds");
-    // At the first start there is no contacts file yet: the picker then stays empty.
+    m_readPending = true;
+    if (m_styleSource && QFileInfo::exists(contactsPath()))
+        move(m_styleSource->pos());
+}
+
+// When there is no contacts file yet, the picker stays empty.
+void TEMailLoct1::readContacts()
+{
+    m_readPending = false;
+    const QString path = contactsPath();
     if (!QFileInfo::exists(path))
         return;
-    if (m_styleSource)
-        move(m_styleSource->pos());
     ClientDataSet4->setFileName(path);
     ClientDataSet4->open();
 
-    m_gridModel = new quillet::DataSetGridModel(ClientDataSet4, this);
-    ui->StringGrid1->setModel(m_gridModel);
+    if (!m_gridModel) {
+        m_gridModel = new quillet::DataSetGridModel(ClientDataSet4, this);
+        ui->StringGrid1->setModel(m_gridModel);
+    }
     QHeaderView *header = ui->StringGrid1->horizontalHeader();
     for (int pos = 0; pos < ClientDataSet4->fieldCount(); ++pos) {
         if (!GridColumns.contains(ClientDataSet4->fields().at(pos).name, Qt::CaseInsensitive))
@@ -99,6 +115,8 @@ void TEMailLoct1::StringGrid1DblClick(const QModelIndex &index)
 
 void TEMailLoct1::showEvent(QShowEvent *event)
 {
+    if (m_readPending)
+        quillet::guarded(this, [this] { readContacts(); });
     FormShow();
     QDialog::showEvent(event);
 }

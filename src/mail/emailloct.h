@@ -1,7 +1,7 @@
 #pragma once
 // The address picker: a grid of the contacts' names and e-mail addresses, read from the
-// contacts file as it was when the program started. It keeps its own table, which
-// nothing writes. A pick goes into the To field of the e-mail page.
+// contacts file when the picker is first shown. It keeps its own table, which nothing
+// writes. A pick goes into the To field of the e-mail page.
 
 #include <QDialog>
 #include <QModelIndex>
@@ -28,9 +28,11 @@ public:
 
     Ui::TEMailLoct1 *ui;
 
-    // The picker's own table on Addresses.cds (open only when the file existed at start).
+    // The picker's own table on Addresses.cds: opened at the first show after FormCreate,
+    // when the file exists then.
     quillet::ClientDataSet *ClientDataSet4;
 
+    // Places the picker; the contacts file is read at the next show.
     void FormCreate();
     void FormShow();
     void StringGrid1DblClick(const QModelIndex &index);
@@ -39,11 +41,15 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    QString contactsPath() const;
+    void readContacts();
+
     quillet::AppState &m_state;
     QPointer<MailPage> m_page;
     QPointer<QWidget> m_styleSource;
     quillet::DataSetGridModel *m_gridModel = nullptr;
     QString m_designStyleSheet;
+    bool m_readPending = false;
 };
 
 extern TEMailLoct1 *EMailLoct1;

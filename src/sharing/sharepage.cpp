@@ -9,6 +9,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QEvent>
 #include <QFile>
 #include <QImage>
 #include <QLabel>
@@ -21,11 +22,30 @@
 #include <QTabWidget>
 #include <QTreeWidget>
 
+#include <utility>
+
 namespace quillet {
 
 namespace {
 
 constexpr int IdRole = Qt::UserRole;
+constexpr int ContactEntryHeight = 30;
+constexpr int AppointmentEntryHeight = 40;
+constexpr int NoteEntryHeight = 30;
+
+// An entry's text: three blanks, then the record's values separated by " - ".
+QString entryText(std::initializer_list<QStringView> values)
+{
+    QString text = QStringLiteral("   ");
+    bool first = true;
+    for (QStringView v : values) {
+        if (!first)
+            text += QStringLiteral(" - ");
+        text += v;
+        first = false;
+    }
+    return text;
+}
 
 QTreeWidgetItem *addEntry(QTreeWidget *list, const QString &text, int height, int id)
 {
@@ -73,8 +93,13 @@ void closeTransfer(ClientDataSet *transfer)
 
 SharePage::SharePage(Store &store, AppState &state, const SharePageWidgets &widgets,
                      SharePageHost host, QObject *parent)
-    : QObject(parent), m_store(store), m_state(state), m_w(widgets), m_host(std::move(host))
+    : QObject(parent), m_store(store), m_state(state), m_w(widgets), m_host(std::move(host)),
+      m_contactList{widgets.TreeView1, ContactEntryHeight, 3},
+      m_appointmentList{widgets.TreeView2, AppointmentEntryHeight, 4},
+      m_noteList{widgets.TreeView3, NoteEntryHeight, 3}, m_addressList{widgets.CMBADDR, 0, 1}
 {
+    for (PendingList *list : {&m_contactList, &m_appointmentList, &m_noteList, &m_addressList})
+        list->widget->installEventFilter(this);
     auto on = [this](auto *sender, auto signal, void (SharePage::*handler)()) {
         connect(sender, signal, this, [this, handler] { guarded(m_w.window, [&] { (this->*handler)(); }); });
     };
@@ -103,31 +128,43 @@ SharePage::~SharePage() = default;
 bool SharePage::AddItemsToTreeView1(const QString &lastName, const QString &firstName,
                                     const QString &phone, int id)
 {
-    addEntry(m_w.TreeView1,
-             QStringLiteral("   ") + lastName + QStringLiteral(" - ") + firstName +
-                 QStringLiteral(" - ") + phone,
-             30, id);
+    addEntry(m_w.TreeView1, entryText({lastName, firstName, phone}), ContactEntryHeight, id);
     return true;
 }
 
 bool SharePage::AddItemsToTreeView2(const QString &date, const QString &beginTime,
                                     const QString &endTime, const QString &description, int id)
 {
-    addEntry(m_w.TreeView2,
-             QStringLiteral("   ") + date + QStringLiteral(" - ") + beginTime +
-                 QStringLiteral(" - ") + endTime + QStringLiteral(" - ") + description,
-             40, id);
+    addEntry(m_w.TreeView2, entryText({date, beginTime, endTime, description}),
+             AppointmentEntryHeight, id);
     return true;
 }
 
 bool SharePage::AddItemsToTreeView3(const QString &noteName, const QString &description,
                                     const QString &lastUpdated, int id)
 {
-    addEntry(m_w.TreeView3,
-             QStringLiteral("   ") + noteName + QStringLiteral(" - ") + description +
-                 QStringLiteral(" - ") + lastUpdated,
-             30, id);
+    addEntry(m_w.TreeView3, entryText({noteName, description, lastUpdated}), NoteEntryHeight, id);
     return true;
+}
+
+// Each LoadTreeView takes its entries' values from the table at once (a few references to
+// texts the table holds) and leaves making the widget's items, the costly part with
+// thousands of records, to the list's next show: see setPending and buildPendingLists.
+// What the list shows is the table as it was at the LoadTreeView, as if built then.
+
+// Takes the values of `columns` (at most four) from every record, in order.
+QList<SharePage::PendingEntry> SharePage::entriesOf(ClientDataSet *t, std::initializer_list<int> columns)
+{
+    const int count = t->recordCount();
+    QList<PendingEntry> entries(count);
+    for (int row = 0; row < count; ++row) {
+        PendingEntry &e = entries[row];
+        e.id = t->valueAt(row, 0).toInt();
+        int i = 0;
+        for (int column : columns)
+            e.values[i++] = t->valueAt(row, column).toString();
+    }
+    return entries;
 }
 
 // A Null text column shows as empty text: every record gets its entry.
@@ -135,21 +172,12 @@ void SharePage::LoadTreeView1()
 {
     ClientDataSet *t = m_store.ClientDataSet1;
     t->first();
-    {
-        UpdatesSuspended a(m_w.TreeView1), b(m_w.CMBADDR);
-        m_w.TreeView1->clear();
-        m_w.CMBADDR->clear();
-        const int count = t->recordCount();
-        for (int row = 0; row < count; ++row) {
-            const int id = t->valueAt(row, 0).toInt();
-            const QString lastName = t->valueAt(row, 1).toString();
-            QString phone = t->valueAt(row, 10).toString();
-            if (phone.isEmpty())
-                phone = QStringLiteral(" ");
-            AddItemsToTreeView1(lastName, t->valueAt(row, 2).toString(), phone, id);
-            m_w.CMBADDR->addItem(lastName, id);
-        }
-    }
+    QList<PendingEntry> entries = entriesOf(t, {1, 2, 10}); // LastName, FirstName, Phone1
+    for (PendingEntry &e : entries)
+        if (e.values[2].isEmpty())
+            e.values[2] = QStringLiteral(" ");
+    setPending(m_addressList, entries); // the same entries, shared
+    setPending(m_contactList, std::move(entries));
     t->first();
     emit contactsListRebuilt();
 }
@@ -158,15 +186,7 @@ void SharePage::LoadTreeView2()
 {
     ClientDataSet *t = m_store.ClientDataSet2;
     t->first();
-    {
-        UpdatesSuspended a(m_w.TreeView2);
-        m_w.TreeView2->clear();
-        const int count = t->recordCount();
-        for (int row = 0; row < count; ++row)
-            AddItemsToTreeView2(t->valueAt(row, 2).toString(), t->valueAt(row, 3).toString(),
-                                t->valueAt(row, 4).toString(), t->valueAt(row, 5).toString(),
-                                t->valueAt(row, 0).toInt());
-    }
+    setPending(m_appointmentList, entriesOf(t, {2, 3, 4, 5})); // Date, BTime, ETime, Description
     t->first();
 }
 
@@ -174,15 +194,71 @@ void SharePage::LoadTreeView3()
 {
     ClientDataSet *t = m_store.ClientDataSet3;
     t->first();
-    {
-        UpdatesSuspended a(m_w.TreeView3);
-        m_w.TreeView3->clear();
-        const int count = t->recordCount();
-        for (int row = 0; row < count; ++row)
-            AddItemsToTreeView3(t->valueAt(row, 1).toString(), t->valueAt(row, 2).toString(),
-                                t->valueAt(row, 8).toString(), t->valueAt(row, 0).toInt());
-    }
+    setPending(m_noteList, entriesOf(t, {1, 2, 8})); // NoteName, Description, LastUpdated
     t->first();
+}
+
+// The new entries wait for the list's next show; a shown list is rebuilt at once. The old
+// items lose their ticks now, as a rebuild would take them, so code that looks for
+// ticked entries without building the list first finds none.
+void SharePage::setPending(PendingList &list, QList<PendingEntry> entries)
+{
+    list.entries = std::move(entries);
+    list.pending = true;
+    if (auto *tree = qobject_cast<QTreeWidget *>(list.widget)) {
+        for (int i = 0; i < tree->topLevelItemCount(); ++i) {
+            QTreeWidgetItem *item = tree->topLevelItem(i);
+            if (item->checkState(0) != Qt::Unchecked)
+                item->setCheckState(0, Qt::Unchecked);
+        }
+    }
+    if (list.widget->isVisible())
+        build(list);
+}
+
+// Tree entries show their values ("   LastName - FirstName - Phone1"), the combo's the
+// first value (the last name) alone.
+void SharePage::build(PendingList &list)
+{
+    if (!list.pending)
+        return;
+    list.pending = false;
+    const QList<PendingEntry> entries = std::exchange(list.entries, {});
+    UpdatesSuspended suspended(list.widget);
+    if (auto *tree = qobject_cast<QTreeWidget *>(list.widget)) {
+        tree->clear();
+        const int n = list.valueCount;
+        for (const PendingEntry &e : entries) {
+            const QString *v = e.values;
+            const QString text = n == 4 ? entryText({v[0], v[1], v[2], v[3]}) : entryText({v[0], v[1], v[2]});
+            addEntry(tree, text, list.entryHeight, e.id);
+        }
+    } else if (auto *combo = qobject_cast<QComboBox *>(list.widget)) {
+        combo->clear();
+        for (const PendingEntry &e : entries)
+            combo->addItem(e.values[0], e.id);
+    }
+}
+
+SharePage::PendingList &SharePage::pendingOf(QTreeWidget *list)
+{
+    return list == m_w.TreeView2 ? m_appointmentList : list == m_w.TreeView3 ? m_noteList : m_contactList;
+}
+
+void SharePage::buildPendingLists()
+{
+    for (PendingList *list : {&m_contactList, &m_appointmentList, &m_noteList, &m_addressList})
+        build(*list);
+}
+
+bool SharePage::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Show) {
+        for (PendingList *list : {&m_contactList, &m_appointmentList, &m_noteList, &m_addressList})
+            if (list->widget == watched)
+                build(*list);
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 QTreeWidget *SharePage::shareListOfActivePage() const
@@ -202,7 +278,9 @@ void SharePage::CHKALLChange()
             list->topLevelItem(i)->setCheckState(0, state);
     };
     if (m_w.CHKALL->isChecked()) {
-        tickAll(shareListOfActivePage(), Qt::Checked);
+        QTreeWidget *list = shareListOfActivePage();
+        build(pendingOf(list));
+        tickAll(list, Qt::Checked);
     } else {
         for (QTreeWidget *list : {m_w.TreeView1, m_w.TreeView2, m_w.TreeView3})
             tickAll(list, Qt::Unchecked);
@@ -413,6 +491,7 @@ QString SharePage::BuildTransferFile(const QString &hint)
 
     // Contacts and notes clear the picture holder on the way (appointments have none).
     QTreeWidget *list = parts.list;
+    build(pendingOf(list));
     if (format->kind != TransferKind::Appointments && list->topLevelItemCount() > 0)
         m_w.Image5->clear();
     QList<QVariantList> keys;

@@ -25,6 +25,7 @@
 
 #include <deque>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 
 class QCheckBox;
@@ -97,10 +98,15 @@ public:
 
     // ---- lists ------------------------------------------------------------------------
     // Rebuild a list from its table (contacts also refill CMBADDR); every record gets an
-    // entry, the table ends on its first record.
+    // entry, the table ends on its first record. The entries are taken from the table at
+    // once; a list that is not shown gets its items when it is next shown (or by
+    // buildPendingLists), and until then has none of its old entries ticked.
     void LoadTreeView1();
     void LoadTreeView2();
     void LoadTreeView3();
+    // Builds now the items of every list whose rebuild waits for its next show: for code
+    // that reads the lists' items while they are hidden.
+    void buildPendingLists();
     bool AddItemsToTreeView1(const QString &lastName, const QString &firstName,
                              const QString &phone, int id);
     bool AddItemsToTreeView2(const QString &date, const QString &beginTime,
@@ -176,7 +182,28 @@ signals:
     // The contact list and the return-address list were rebuilt.
     void contactsListRebuilt();
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
+    // A list's entry as taken from its table: the record's ID and the values it shows.
+    struct PendingEntry {
+        int id = 0;
+        QString values[4];
+    };
+    struct PendingList {
+        PendingList(QWidget *w, int height, int values) : widget(w), entryHeight(height), valueCount(values) {}
+        QWidget *widget;  // a QTreeWidget, or the QComboBox CMBADDR
+        int entryHeight;  // tree entries only
+        int valueCount;   // values shown per entry
+        bool pending = false;
+        QList<PendingEntry> entries;
+    };
+    static QList<PendingEntry> entriesOf(ClientDataSet *t, std::initializer_list<int> columns);
+    void setPending(PendingList &list, QList<PendingEntry> entries);
+    void build(PendingList &list);
+    PendingList &pendingOf(QTreeWidget *list);
+
     struct KindParts {
         QTreeWidget *list;
         ClientDataSet *source;
@@ -206,6 +233,10 @@ private:
     SharePageWidgets m_w;
     SharePageHost m_host;
     QString m_profileText;
+    PendingList m_contactList;     // TreeView1
+    PendingList m_appointmentList; // TreeView2
+    PendingList m_noteList;        // TreeView3
+    PendingList m_addressList;     // CMBADDR
 
     std::unique_ptr<tethering::TetheringManager> m_manager;
     std::unique_ptr<tethering::TetheringAppProfile> m_profile; // goes before its manager

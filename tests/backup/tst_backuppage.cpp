@@ -151,6 +151,7 @@ void BackupPageTest::backupAndRestoreThroughThePage()
              (QStringList{QStringLiteral("Jones"), QStringLiteral("Smith")}));
     for (ClientDataSet *t : {store.ClientDataSet1, store.ClientDataSet2, store.ClientDataSet3})
         QVERIFY2(t->active(), qPrintable(t->objectName()));
+    Pemmo1->sharePage()->buildPendingLists(); // the lists are not shown
     QCOMPARE(ui->TreeView1->topLevelItemCount(), 2);
     QCOMPARE(ui->TreeView2->topLevelItemCount(), 1);
     QCOMPARE(ui->TreeView3->topLevelItemCount(), 1);
@@ -163,6 +164,7 @@ void BackupPageTest::backupAndRestoreThroughThePage()
     add(store.ClientDataSet3, "NoteName", QStringLiteral("Garden"));
     add(store.ClientDataSet4, "AccountName", QStringLiteral("Work"));
     setFromAddress(QStringLiteral("second@example.org"));
+    Pemmo1->sharePage()->buildPendingLists();
     QCOMPARE(ui->TreeView1->topLevelItemCount(), 3);
 
     chooseRestore(QStringLiteral("Notes.CDS"));
@@ -191,6 +193,7 @@ void BackupPageTest::backupAndRestoreThroughThePage()
     // The contacts tab shows the restored contacts; the share list and the running
     // settings are not rebuilt from the restored files.
     QCOMPARE(store.ClientDataSet1->recordCount(), 2);
+    Pemmo1->sharePage()->buildPendingLists();
     QCOMPARE(ui->TreeView1->topLevelItemCount(), 3);
     QCOMPARE(ui->Edit32->text(), QStringLiteral("second@example.org"));
 }

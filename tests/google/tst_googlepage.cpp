@@ -432,6 +432,7 @@ private slots:
         QVERIFY(!bob.value("Address").isValid());
         QVERIFY(!bob.value("Phone1").isValid());
         // the share page's contact list shows them
+        Pemmo1->sharePage()->buildPendingLists(); // the list is not shown
         QCOMPARE(f.ui()->TreeView1->topLevelItemCount(), 3);
 
         // No: nothing is added
@@ -475,6 +476,7 @@ private slots:
                                      {{"LastName", "Wood"}, {"Address", "9 Elm"}, {"City", "Oaks"}}});
         });
         QVERIFY(f.connectContacts());
+        Pemmo1->sharePage()->buildPendingLists(); // the list is not shown
         for (int i = 0; i < f.ui()->TreeView1->topLevelItemCount(); ++i)
             f.ui()->TreeView1->topLevelItem(i)->setCheckState(0, Qt::Checked);
         f.ui()->ExportFileBtn2->click(); // returns when the window has closed by itself
@@ -535,6 +537,7 @@ private slots:
                                       {"ETime", timeText(14, 0)}, {"EventDescription", "Broken"}}});
         });
         QVERIFY(f.connectCalendar());
+        Pemmo1->sharePage()->buildPendingLists(); // the list is not shown
         // ticks the appointment with this ID only
         auto tick = [&](int id) {
             for (int i = 0; i < f.ui()->TreeView2->topLevelItemCount(); ++i) {

@@ -372,10 +372,12 @@ void PrintPdfTest::helpAsksForThePrintingTopic()
 void PrintPdfTest::returnAddressPick()
 {
     QComboBox *pick = Pemmo1->ui->CMBADDR;
+    Pemmo1->sharePage()->buildPendingLists(); // the list is not shown
     QCOMPARE(pick->count(), 3);
     const int before = Pemmo1->state().FRMLTRADDRID;
     // Rebuilding the list is no pick: the letter stays as it is.
     Pemmo1->LoadTreeView1();
+    Pemmo1->sharePage()->buildPendingLists();
     QCOMPARE(Pemmo1->state().FRMLTRADDRID, before);
     QCOMPARE(Pemmo1->store().ClientDataSet10->value("FrmLtrName").toString(), QStringLiteral("Old"));
 

@@ -270,6 +270,7 @@ void HooksTest::shareListEntries()
         Pemmo1->LoadTreeView2();
     else
         Pemmo1->LoadTreeView3();
+    Pemmo1->sharePage()->buildPendingLists(); // the lists are not shown
     QCOMPARE(list->topLevelItemCount(), 1);
     QCOMPARE(list->topLevelItem(0)->text(0), text);
     QCOMPARE(list->topLevelItem(0)->data(0, Qt::UserRole).toInt(), id);
@@ -294,6 +295,7 @@ void HooksTest::selectAllTicksActiveListOnly()
     Pemmo1->LoadTreeView1();
     Pemmo1->LoadTreeView2();
     Pemmo1->LoadTreeView3();
+    Pemmo1->sharePage()->buildPendingLists(); // the lists are not shown
     auto ticked = [](QTreeWidget *list) {
         int n = 0;
         for (int i = 0; i < list->topLevelItemCount(); ++i)

@@ -229,6 +229,7 @@ void PlannerTest::rebuildReadsTheColumns()
 
     // Stored without an end time: it ended at midnight, the close of its day.
     QCOMPARE(planner->item(2)->EndTime, at(0, 0, Day.addDays(1)));
+    Pemmo1->sharePage()->buildPendingLists(); // the list is not shown
     QCOMPARE(ui->TreeView2->topLevelItemCount(), 3);
 }
 
@@ -305,6 +306,7 @@ void PlannerTest::insertWritesTheRecord()
     QCOMPARE(item->EndTime, shownEnd);
     QCOMPARE(item->Color, 0xFF010202u);
     QCOMPARE(planner->activeItem(), item);
+    Pemmo1->sharePage()->buildPendingLists(); // the list is not shown
     QCOMPARE(ui->TreeView2->topLevelItemCount(), 1);
     QCOMPARE(Pemmo1->store().ClientDataSet2->value(0).toInt(), item->Tag);
 }
@@ -349,6 +351,7 @@ void PlannerTest::changeRewritesTheRecordWithOptionsColours()
     PlannerItem *dentist = itemTagged(1);
     dentist->Color = 0xFF00FF00u; // coloured with the menu
     setOptionsColours(0xFF0A0B00u);
+    Pemmo1->sharePage()->buildPendingLists(); // the list is not shown
     const QString listBefore = ui->TreeView2->topLevelItem(0)->text(0);
 
     planner->moveItem(dentist, at(16, 0, Day.addDays(3)), at(17, 15, Day.addDays(3)));
@@ -397,6 +400,7 @@ void PlannerTest::deleteHandleAsks()
     QCOMPARE(Pemmo1->store().ClientDataSet2->recordCount(), deleted ? 2 : 3);
     QCOMPARE(Pemmo1->store().ClientDataSet2->locate(QStringLiteral("ID"), {2}), !deleted);
     QCOMPARE(recordsInFile(file("Schedules.cds")).size(), 3); // the file is not written
+    Pemmo1->sharePage()->buildPendingLists(); // the list is not shown
     QCOMPARE(ui->TreeView2->topLevelItemCount(), 3);            // nor the list rebuilt
 }
 
@@ -547,6 +551,7 @@ void PlannerTest::toolbarDeleteRemovesTheActiveAppointment()
     QVERIFY(m_program->errors.isEmpty());
     QCOMPARE(recordsInFile(file("Schedules.cds")).size(), recordsLeft); // written
     QCOMPARE(planner->itemCount(), recordsLeft);
+    Pemmo1->sharePage()->buildPendingLists(); // the list is not shown
     QCOMPARE(ui->TreeView2->topLevelItemCount(), recordsLeft);
     if (selectTag > 0)
         QVERIFY(!itemTagged(selectTag));

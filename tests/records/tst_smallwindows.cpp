@@ -93,6 +93,7 @@ private slots:
     void printWindowColumnLists();
     void addressPickerWithoutContactsFile();
     void addressPickerShowsNamesAndAddresses();
+    void addressPickerReadsContactsAtFirstShow();
 
 private:
     QString file(const char *name) const { return m_dir->filePath(QString::fromLatin1(name)); }
@@ -429,9 +430,42 @@ void SmallWindowsTest::addressPickerWithoutContactsFile()
     auto *grid = picker->findChild<QTableView *>(QStringLiteral("StringGrid1"));
     QVERIFY(!grid->model() || grid->model()->rowCount() == 0);
     picker->show();
+    QVERIFY(!picker->ClientDataSet4->active());
     picker->close();
     QVERIFY(picker->isHidden());
     QVERIFY(!QFileInfo::exists(file("Addresses.cds")));
+}
+
+// The picker holds no copy of the contacts until it is first shown; then it shows the
+// contacts saved until that show, and keeps them while the program runs.
+void SmallWindowsTest::addressPickerReadsContactsAtFirstShow()
+{
+    quillet::ClientDataSet *contacts = Pemmo1->store().ClientDataSet1;
+    auto save = [contacts](const QString &lastName) {
+        contacts->append();
+        contacts->setValue(QStringLiteral("LastName"), lastName);
+        contacts->post();
+        contacts->saveToFile();
+    };
+    save(QStringLiteral("Early"));
+    auto picker = std::make_unique<TEMailLoct1>(m_appState, Pemmo1->mailPage(), Pemmo1);
+    QVERIFY(!picker->ClientDataSet4->active());
+    save(QStringLiteral("Later"));
+
+    auto *grid = picker->findChild<QTableView *>(QStringLiteral("StringGrid1"));
+    auto shownNames = [&] {
+        const int column = picker->ClientDataSet4->fieldIndex(QStringLiteral("LastName"));
+        QStringList names;
+        for (int row = 0; row < grid->model()->rowCount(); ++row)
+            names << grid->model()->index(row, column).data().toString();
+        return names;
+    };
+    picker->show();
+    QCOMPARE(shownNames(), (QStringList{QStringLiteral("Early"), QStringLiteral("Later")}));
+    picker->close();
+    save(QStringLiteral("Last"));
+    picker->show();
+    QCOMPARE(shownNames(), (QStringList{QStringLiteral("Early"), QStringLiteral("Later")}));
 }
 
 void SmallWindowsTest::addressPickerShowsNamesAndAddresses()
@@ -457,6 +491,7 @@ void SmallWindowsTest::addressPickerShowsNamesAndAddresses()
 
     auto picker = std::make_unique<TEMailLoct1>(m_appState, Pemmo1->mailPage(), Pemmo1);
     QCOMPARE(picker->pos(), QPoint(200, 150));
+    picker->show(); // the picker reads the contacts file at its first show
     QVERIFY(picker->ClientDataSet4->active());
     QCOMPARE(picker->ClientDataSet4->recordCount(), 2);
 

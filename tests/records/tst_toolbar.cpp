@@ -80,6 +80,7 @@ private slots:
 
     void addTypeSaveWritesAndLists();
     void addTypeNextPostsWithoutWriting();
+    void shareListsShowTheContactsOfTheLastSave();
     void addThenDeleteDropsTheNewRecord();
     void refusedDeleteChangesNothing_data();
     void refusedDeleteChangesNothing();
@@ -113,6 +114,7 @@ void ToolbarTest::addTypeSaveWritesAndLists()
     ui->TSaveBtn->click();
     QVERIFY(m_program->errors.isEmpty());
     QCOMPARE(lastNamesInFile(file("Addresses.cds")), QStringList{QStringLiteral("Smith")});
+    Pemmo1->sharePage()->buildPendingLists(); // the lists are not shown
     QCOMPARE(ui->TreeView1->topLevelItemCount(), 1);
     QCOMPARE(ui->TreeView1->topLevelItem(0)->text(0), QStringLiteral("   Smith - Ann -  "));
     QCOMPARE(ui->CMBADDR->itemText(0), QStringLiteral("Smith"));
@@ -136,6 +138,54 @@ void ToolbarTest::addTypeNextPostsWithoutWriting()
              (QStringList{QStringLiteral("First"), QStringLiteral("Second")}));
 }
 
+// The share page's contact list and the return-address list show the contacts as they
+// were at the last Save, also when they were hidden then and are shown later; a Save takes
+// the ticks even from a hidden list.
+void ToolbarTest::shareListsShowTheContactsOfTheLastSave()
+{
+    auto entries = [this] {
+        QStringList texts;
+        for (int i = 0; i < ui->TreeView1->topLevelItemCount(); ++i) {
+            QTreeWidgetItem *item = ui->TreeView1->topLevelItem(i);
+            texts << item->text(0) + (item->checkState(0) == Qt::Checked ? QStringLiteral(" [x]") : QString());
+        }
+        return texts;
+    };
+    auto addresses = [this] {
+        QStringList names;
+        for (int i = 0; i < ui->CMBADDR->count(); ++i)
+            names << ui->CMBADDR->itemText(i);
+        return names;
+    };
+    auto showSharePage = [this] {
+        ui->TabControl1->setCurrentWidget(ui->TabOptions);
+        ui->TabControl2->setCurrentWidget(ui->TabItem3);
+        ui->TabControl3->setCurrentWidget(ui->TabItem5);
+        QVERIFY(ui->TreeView1->isVisible());
+    };
+
+    addContact(QStringLiteral("Smith"), QStringLiteral("Ann"));
+    ui->TSaveBtn->click();
+    showSharePage();
+    QCOMPARE(entries(), QStringList{QStringLiteral("   Smith - Ann -  ")});
+    ui->TreeView1->topLevelItem(0)->setCheckState(0, Qt::Checked);
+    ui->TabControl2->setCurrentWidget(ui->TabItem1);
+    QVERIFY(ui->CMBADDR->isVisible());
+    QCOMPARE(addresses(), QStringList{QStringLiteral("Smith")});
+
+    ui->TabControl1->setCurrentWidget(ui->TabAddress);
+    addContact(QStringLiteral("Jones"), QStringLiteral("Bob"));
+    ui->TSaveBtn->click();
+    QVERIFY(m_program->errors.isEmpty());
+    for (int i = 0; i < ui->TreeView1->topLevelItemCount(); ++i)
+        QCOMPARE(ui->TreeView1->topLevelItem(i)->checkState(0), Qt::Unchecked);
+    showSharePage();
+    QCOMPARE(entries(), (QStringList{QStringLiteral("   Jones - Bob -  "), QStringLiteral("   Smith - Ann -  ")}));
+    ui->TabControl2->setCurrentWidget(ui->TabItem1);
+    QCOMPARE(addresses(), (QStringList{QStringLiteral("Jones"), QStringLiteral("Smith")}));
+    QCOMPARE(ui->CMBADDR->currentIndex(), 0);
+}
+
 void ToolbarTest::addThenDeleteDropsTheNewRecord()
 {
     addContact(QStringLiteral("Keep"), QStringLiteral("K"));
@@ -145,6 +195,7 @@ void ToolbarTest::addThenDeleteDropsTheNewRecord()
     ui->TDeleteBtn->click();
     QVERIFY(m_program->errors.isEmpty());
     QCOMPARE(lastNamesInFile(file("Addresses.cds")), QStringList{QStringLiteral("Keep")});
+    Pemmo1->sharePage()->buildPendingLists(); // the list is not shown
     QCOMPARE(ui->TreeView1->topLevelItemCount(), 1);
     QVERIFY(!Pemmo1->state().CANCEL_FLG);
 }
@@ -248,6 +299,7 @@ void ToolbarTest::notesPageStartsANewNoteOnEmptyTable()
     QCOMPARE(notes->text(1), QStringLiteral("New Note"));
     ui->TSaveBtn->click();
     QCOMPARE(recordsInFile(file("Notes.cds")), 1);
+    Pemmo1->sharePage()->buildPendingLists(); // the list is not shown
     QCOMPARE(ui->TreeView3->topLevelItemCount(), 1);
 }
 

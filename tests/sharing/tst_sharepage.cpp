@@ -82,6 +82,7 @@ private slots:
                  QStringLiteral("Address Data Completely Received from Mobile Device or PC on LAN."));
         QCOMPARE(ui->Label34->text(), ui->Label29->text());
         QCOMPARE(ui->TabControl1->currentWidget(), ui->TabAddress);
+        Pemmo1->sharePage()->buildPendingLists(); // the list is not shown
         QCOMPARE(ui->TreeView1->topLevelItemCount(), 3);
         QCOMPARE(Pemmo1->store().ClientDataSet1->recordCount(), 3);
         QVERIFY(!Pemmo1->store().ClientDataSet7->active());
@@ -105,6 +106,7 @@ private slots:
         QCOMPARE(t->recordCount(), 2);
         QCOMPARE(t->valueAt(rowWhere(*t, 1, "02/02/2026"), 6).toString(), QStringLiteral("later"));
         QCOMPARE(Pemmo1->ui->TabControl1->currentWidget(), Pemmo1->ui->TabSchedule);
+        Pemmo1->sharePage()->buildPendingLists(); // the list is not shown
         QCOMPARE(Pemmo1->ui->TreeView2->topLevelItemCount(), 2);
     }
 

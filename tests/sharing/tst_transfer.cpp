@@ -59,6 +59,7 @@ private slots:
                                  contact("Zed", "Unticked", "9")});
         programblock::createWindows();
         Ui::TPemmo1 *ui = Pemmo1->ui;
+        Pemmo1->sharePage()->buildPendingLists(); // the list is not shown
         QCOMPARE(ui->TreeView1->topLevelItemCount(), 4);
         tick(ui->TreeView1, "Smith");
         tick(ui->TreeView1, "NoPhone");
@@ -93,6 +94,7 @@ private slots:
         quillettest::writeTable(p.path("Schedules.cds"), layouts::appointments(), recs);
         programblock::createWindows();
         Ui::TPemmo1 *ui = Pemmo1->ui;
+        Pemmo1->sharePage()->buildPendingLists(); // the list is not shown
         QCOMPARE(ui->TreeView2->topLevelItemCount(), 3);
         ui->TreeView2->topLevelItem(0)->setCheckState(0, Qt::Checked);
         ui->TreeView2->topLevelItem(2)->setCheckState(0, Qt::Checked);
