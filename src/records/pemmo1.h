@@ -206,6 +206,8 @@ public slots:
     void PrntSetBtnClick();
     void FormResize();
     void Panel1Resize();
+    // Places the tool bar's buttons for the current page, captions and theme.
+    void ArrangeToolBar();
 
 signals:
     // The window was closed by the user or the system: the program ends.
