@@ -12,6 +12,8 @@
 #include "themes.h"
 
 #include <QApplication>
+#include <QCalendarWidget>
+#include <QTextCharFormat>
 #include <QFile>
 #include <QFileInfo>
 #include <QHeaderView>
@@ -264,6 +266,19 @@ void TPemmo1::SetStyle(int index)
     if (const std::optional<themes::Theme> theme = themes::load(index)) {
         themes::apply(*theme, this);
         ArrangeToolBar(); // the captions take the room the theme's buttons need
+        colourCalendarWeekends();
+    }
+}
+
+void TPemmo1::colourCalendarWeekends()
+{
+    // The calendar's red weekend days, in a red that reads on the theme's base colour.
+    QCalendarWidget *calendar = ui->Calendar1;
+    const QColor fill = calendar->palette().color(QPalette::Base);
+    for (Qt::DayOfWeek day : {Qt::Saturday, Qt::Sunday}) {
+        QTextCharFormat format = calendar->weekdayTextFormat(day);
+        format.setForeground(quillet::readableTint(QColor(Qt::red), fill));
+        calendar->setWeekdayTextFormat(day, format);
     }
 }
 
@@ -456,4 +471,5 @@ void TPemmo1::connectStyles()
     for (QTableView *g : {static_cast<QTableView *>(ui->StringGrid1), static_cast<QTableView *>(ui->StringGrid2),
                           static_cast<QTableView *>(ui->StringGrid3), static_cast<QTableView *>(ui->StringGrid4)})
         cellColours(g);
+    colourCalendarWeekends();
 }

@@ -7,6 +7,7 @@
 #include "emailloct.h"
 #include "emailsetup.h"
 #include "helpwin.h"
+#include "mapoptn.h"
 #include "messagewin.h"
 #include "pemmo1.h"
 #include "photofm.h"
@@ -33,11 +34,13 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTextCharFormat>
 #include <QToolButton>
 #include <QStyleOptionButton>
 #include <QStyleOptionToolButton>
 #include <QtTest>
 
+#include "contrast.h"
 #include "dayplanner.h"
 #include "imagecontrol.h"
 #include "quillettest.h"
@@ -189,10 +192,15 @@ private slots:
     void theWindowHasAMinimumAndScrollsBelowIt();
     void calendarShowsWholeDayNames();
     void everyPrintTabIsVisible();
-    void captionsFitInEveryTheme_data();
+    void captionsFitInEveryTheme_data() { themeRows(); }
     void captionsFitInEveryTheme();
+    void calendarWeekendsReadInEveryTheme_data() { themeRows(); }
+    void calendarWeekendsReadInEveryTheme();
+    void printFieldListsShowWholeNames();
 
 private:
+    static void themeRows();
+    static void pickTheme(int position);
     std::unique_ptr<quillettest::RunningProgram> m_program;
 };
 
@@ -305,12 +313,22 @@ void WindowLayoutTest::everyPrintTabIsVisible()
     PrntPrmpt1->hide();
 }
 
-void WindowLayoutTest::captionsFitInEveryTheme_data()
+void WindowLayoutTest::themeRows()
 {
     QTest::addColumn<int>("position"); // in the style list; -1: none picked
     QTest::newRow("default") << -1;
     for (int i = 0; i < themes::Count; ++i)
         QTest::newRow(qPrintable(themes::load(i)->name)) << i;
+}
+
+// Picks the theme at `position` in the style list as the user does (-1: none).
+void WindowLayoutTest::pickTheme(int position)
+{
+    if (position < 0)
+        return;
+    QListWidget *styles = Pemmo1->ui->ListBox1;
+    styles->setCurrentRow(position);
+    Pemmo1->ListBox1ItemClick(styles->item(position));
 }
 
 // Every caption of the main window's tool bar and pages, and of the small windows, is
@@ -320,11 +338,7 @@ void WindowLayoutTest::captionsFitInEveryTheme()
     QFETCH(int, position);
     QVERIFY(QTest::qWaitForWindowExposed(Pemmo1));
     const QSize firstStart = Pemmo1->size();
-    if (position >= 0) {
-        QListWidget *styles = Pemmo1->ui->ListBox1;
-        styles->setCurrentRow(position);
-        Pemmo1->ListBox1ItemClick(styles->item(position));
-    }
+    pickTheme(position);
     QStringList faults;
     QTabWidget *tabs = Pemmo1->ui->TabControl1;
     for (const QSize &size : {firstStart, QSize(1, 1), QSize(1024, 720), QSize(1920, 1080)}) {
@@ -350,7 +364,8 @@ void WindowLayoutTest::captionsFitInEveryTheme()
     Pemmo1->state().MESSAGEWIN_MSG = QStringLiteral("Do You want to Delete the Current Record ?");
     TMessageWin1 question(Pemmo1);
     auto *printTabs = PrntPrmpt1->findChild<QTabWidget *>(QStringLiteral("TabControl1"));
-    const QList<QWidget *> windows{PrntPrmpt1, EMailSet1, EMailLoct1, HelpWin1, SelColor1, SelFont1, PhotoFm1, &question};
+    const QList<QWidget *> windows{PrntPrmpt1, EMailSet1, EMailLoct1, HelpWin1, SelColor1,
+                                   SelFont1,   PhotoFm1,  MapOptn1,   &question};
     for (QWidget *w : windows) {
         w->show();
         QVERIFY(QTest::qWaitForWindowExposed(w));
@@ -365,6 +380,44 @@ void WindowLayoutTest::captionsFitInEveryTheme()
     }
     faults.removeDuplicates();
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+}
+
+// The calendar's weekend days are red, in a red that reads on the calendar's ground.
+void WindowLayoutTest::calendarWeekendsReadInEveryTheme()
+{
+    QFETCH(int, position);
+    pickTheme(position);
+    QCalendarWidget *calendar = Pemmo1->ui->Calendar1;
+    const QColor fill = calendar->palette().color(QPalette::Base);
+    for (Qt::DayOfWeek day : {Qt::Saturday, Qt::Sunday}) {
+        const QColor text = calendar->weekdayTextFormat(day).foreground().color();
+        QVERIFY2(quillet::contrastRatio(text, fill) >= quillet::ReadableContrast,
+                 qPrintable(text.name() + QStringLiteral(" on ") + fill.name()));
+        QVERIFY(text.red() > text.green() && text.red() > text.blue()); // still red
+    }
+}
+
+// The print window's lists of fields show every field name whole, without scrolling sideways.
+void WindowLayoutTest::printFieldListsShowWholeNames()
+{
+    PrntPrmpt1->show();
+    QVERIFY(QTest::qWaitForWindowExposed(PrntPrmpt1));
+    auto *tabs = PrntPrmpt1->findChild<QTabWidget *>(QStringLiteral("TabControl1"));
+    for (int page = 0; page < 3; ++page) {
+        tabs->setCurrentIndex(page);
+        QCoreApplication::processEvents();
+        for (const char *name : {"ListBox1", "ListBox3", "ListBox5"}) {
+            auto *list = PrntPrmpt1->findChild<QListWidget *>(QLatin1String(name));
+            if (!list->isVisible())
+                continue;
+            QVERIFY2(list->count() > 0, name);
+            QVERIFY2(list->horizontalScrollBar()->maximum() == 0, name);
+            for (int i = 0; i < list->count(); ++i)
+                QVERIFY2(list->fontMetrics().horizontalAdvance(list->item(i)->text()) < list->viewport()->width(),
+                         qPrintable(list->item(i)->text()));
+        }
+    }
+    PrntPrmpt1->hide();
 }
 
 QTEST_MAIN(WindowLayoutTest)
