@@ -411,7 +411,7 @@ void WindowLayoutTest::printFieldListsShowWholeNames()
             if (!list->isVisible())
                 continue;
             QVERIFY2(list->count() > 0, name);
-            QVERIFY2(list->horizontalScrollBar()->maximum() == 0, name);
+            QVERIFY2(list->sizeHintForColumn(0) <= list->viewport()->width(), name); // the widest entry
             for (int i = 0; i < list->count(); ++i)
                 QVERIFY2(list->fontMetrics().horizontalAdvance(list->item(i)->text()) < list->viewport()->width(),
                          qPrintable(list->item(i)->text()));
