@@ -197,8 +197,9 @@ void TPemmo1::FormResize()
     if (QWidget *p = ui->TreeView1->parentWidget()) {
         if (bottom(ui->TreeView1) > p->height() - 2)
             setHeight(ui->TreeView1, p->height() - 2 - ui->TreeView1->y());
-        if (ui->TreeView1->x() + ui->TreeView1->width() > p->width() - 2)
-            setWidth(ui->TreeView1, p->width() - 2 - ui->TreeView1->x());
+        // The contact list spans its page, however narrow the page was at some earlier
+        // resize, so the names are shown whole.
+        setWidth(ui->TreeView1, p->width() - 2 - ui->TreeView1->x());
     }
     keepRoomFor(ui->Panel2, ui->Memo3, memo3Min);
     keepRoomFor(ui->Panel3, ui->Memo4, memo4Min);

@@ -33,8 +33,10 @@
 #include <QScrollBar>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QHeaderView>
 #include <QTableView>
 #include <QTextCharFormat>
+#include <QTreeWidget>
 #include <QToolButton>
 #include <QStyleOptionButton>
 #include <QStyleOptionToolButton>
@@ -197,6 +199,7 @@ private slots:
     void calendarWeekendsReadInEveryTheme_data() { themeRows(); }
     void calendarWeekendsReadInEveryTheme();
     void printFieldListsShowWholeNames();
+    void shareListsShowWholeTexts();
 
 private:
     static void themeRows();
@@ -418,6 +421,27 @@ void WindowLayoutTest::printFieldListsShowWholeNames()
         }
     }
     PrntPrmpt1->hide();
+}
+
+// The share page's contact list spans its page, and the Google appointment list's headings
+// are shown whole.
+void WindowLayoutTest::shareListsShowWholeTexts()
+{
+    QVERIFY(QTest::qWaitForWindowExposed(Pemmo1));
+    for (const QSize &size : {QSize(1, 1), QSize(1024, 720), QSize(1920, 1080)}) {
+        Pemmo1->resize(size);
+        Pemmo1->ui->TabControl1->setCurrentWidget(Pemmo1->ui->TabOptions);
+        Pemmo1->ui->TabControl2->setCurrentWidget(Pemmo1->ui->TabItem3);
+        QCoreApplication::processEvents();
+        QTreeWidget *contacts = Pemmo1->ui->TreeView1;
+        QVERIFY2(contacts->width() >= contacts->parentWidget()->width() - 4,
+                 qPrintable(QStringLiteral("%1 of %2").arg(contacts->width()).arg(contacts->parentWidget()->width())));
+        QTreeWidget *appointments = Pemmo1->ui->CloudListView1;
+        const QFontMetrics heading = appointments->header()->fontMetrics();
+        for (int c = 0; c < appointments->columnCount(); ++c)
+            QVERIFY2(appointments->columnWidth(c) >= heading.horizontalAdvance(appointments->headerItem()->text(c)) + 8,
+                     qPrintable(appointments->headerItem()->text(c)));
+    }
 }
 
 QTEST_MAIN(WindowLayoutTest)
