@@ -1,6 +1,6 @@
 // quillet-screenshots OUTDIR: starts the program offscreen on a small sample data folder
 // that fills every list and saves a PNG of every window a user can open (the main window's
-// pages, the set-up window, the address picker, the print window's pages, help, the colour
+// pages and the Options page's own pages, the set-up window, the address picker, the print window's pages, help, the colour
 // picker, the question window, the picture viewer, the map and route windows), at the
 // first-start size and at 1024x720, in the default, a light and a dark theme, so anyone can
 // see what a user sees.
@@ -116,7 +116,14 @@ void makeSampleFolder(const QDir &dir)
                  {{"LetterName", "Invitation"}, {"LetterDesc", "Summer party"},
                   {"LetterBody", "You are warmly invited to our summer party."}, {"FrmLtrGrt", "Dear"},
                   {"FrmLtrClose", "Best wishes"}, {"FrmLtrPunc", ","},
-                  {"frmLtrSalFmt", "Firstname"}}});
+                  {"frmLtrSalFmt", "Firstname Lastname"}}});
+    // One mail account, so the account list and the set-up window show it (no password:
+    // the screenshots never connect).
+    layouts::writeRecords(dir.filePath("EMailCfg.cds"), layouts::accounts(),
+                {{{"AccountName", "Home"}, {"POPServer", "pop.example.org"}, {"POPPort", 995},
+                  {"POPAccount", "maja"}, {"EMailAddress", "maja@example.org"},
+                  {"SMTPServer", "smtp.example.org"}, {"SMTPPort", 587}, {"SMTPType", "Simple Login"},
+                  {"SMTPAccount", "maja"}}});
     // Four appointments on the day the planner shows first (today), each in other colours:
     // the theme's, the old all-black default, a light and a dark choice.
     const QDate today = QDate::currentDate();
@@ -233,19 +240,48 @@ void fillMessages()
         grid->setItem(row, 1, new QTableWidgetItem(QString::fromLatin1(m.from)));
         grid->setItem(row, 2, new QTableWidgetItem(QString::fromLatin1(m.subject)));
     }
+    // The first message open, as a click on it shows it.
+    grid->selectRow(0);
+    Pemmo1->ui->Edit15->setText(QString::fromLatin1(messages[0].from));
+    Pemmo1->ui->Edit18->setText(QStringLiteral("daniel.okafor@example.com"));
+    Pemmo1->ui->Edit17->setText(QString::fromLatin1(messages[0].subject));
+    Pemmo1->ui->Label24->setText(grid->item(0, 0)->text());
+    Pemmo1->ui->Label24->setVisible(true);
     Pemmo1->ui->Memo4->setPlainText(QStringLiteral("Hello,\n\nthe agenda for Thursday is attached.\n\nMaja"));
     Pemmo1->ui->ListBox2->clear();
     Pemmo1->ui->ListBox2->addItem(QStringLiteral("agenda.pdf"));
 }
 
+// The contact with a picture is the current one, as a click on its row makes it.
+void showContactWithPicture()
+{
+    QTableView *grid = Pemmo1->ui->StringGrid1;
+    QAbstractItemModel *model = grid->model();
+    for (int row = 0; model && row < model->rowCount(); ++row)
+        for (int c = 0; c < model->columnCount(); ++c)
+            if (model->index(row, c).data().toString() == QLatin1String("Lindqvist")) {
+                grid->setCurrentIndex(model->index(row, c));
+                return;
+            }
+}
+
 void windowShots(const Shooter &shot)
 {
     QTabWidget *tabs = Pemmo1->ui->TabControl1;
+    showContactWithPicture();
     for (int i = 0; i < tabs->count(); ++i) {
         tabs->setCurrentIndex(i);
         QCoreApplication::processEvents();
         shot.save(Pemmo1, QStringLiteral("main-%1-%2").arg(i + 1).arg(tabs->widget(i)->objectName()));
     }
+    // The Options page's own pages after its first.
+    QTabWidget *options = Pemmo1->ui->TabControl2;
+    for (int k = 1; k < options->count(); ++k) {
+        options->setCurrentIndex(k);
+        QCoreApplication::processEvents();
+        shot.save(Pemmo1, QStringLiteral("main-6-%1-%2").arg(k + 1).arg(options->widget(k)->objectName()));
+    }
+    options->setCurrentIndex(0);
     tabs->setCurrentWidget(Pemmo1->ui->TabAddress);
 
     EMailSet1->show();

@@ -1,5 +1,7 @@
 #include "googlepage.h"
 
+#include <algorithm>
+
 #include "cpygcont.h"
 #include "datetimetext.h"
 #include "dayplanner.h"
@@ -17,8 +19,11 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QHeaderView>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace quillet::google {
 
@@ -127,9 +132,12 @@ GooglePage::GooglePage(Store &store, AppState &state, const GooglePageWidgets &w
     m_w.CloudListView1->setColumnCount(4);
     m_w.CloudListView1->setHeaderLabels({QStringLiteral("Start Time (dd/mm/yy)"), QStringLiteral("End Time (dd/mm/yy)"),
                                          QStringLiteral("Subject"), QStringLiteral("Description")});
+    // Each column at least as wide as its heading needs.
     const int widths[] = {130, 130, 220, 338};
+    const QFontMetrics heading = m_w.CloudListView1->header()->fontMetrics();
     for (int i = 0; i < 4; ++i)
-        m_w.CloudListView1->setColumnWidth(i, widths[i]);
+        m_w.CloudListView1->setColumnWidth(
+            i, std::max(widths[i], heading.horizontalAdvance(m_w.CloudListView1->headerItem()->text(i)) + 24));
     m_w.CloudListView1->setRootIsDecorated(false);
     m_w.CloudListView1->setUniformRowHeights(true);
     m_w.CloudListView1->setSelectionBehavior(QAbstractItemView::SelectRows);

@@ -2,6 +2,8 @@
 
 #include "ui_TMapOptn1.h"
 
+#include <algorithm>
+
 TMapOptn1 *MapOptn1 = nullptr;
 
 TMapOptn1::TMapOptn1(QWidget *styleSource, QWidget *parent)
@@ -23,6 +25,12 @@ void TMapOptn1::FormShow()
 {
     if (m_styleSource)
         setStyleSheet(m_styleSource->styleSheet());
+    // "Exit" gets the room its caption needs in the current style, keeping its right edge.
+    for (QToolButton *b : {ui->ExitBtn, ui->ExitBtn2}) {
+        const int right = b->x() + b->width();
+        const int width = std::max(24, b->sizeHint().width());
+        b->setGeometry(right - width, b->y(), width, b->height());
+    }
 }
 
 void TMapOptn1::ExitBtnClick()

@@ -5,9 +5,6 @@
 #include "ui_TPemmo1.h"
 
 #include <QCalendarWidget>
-#include <QGridLayout>
-#include <QSpacerItem>
-#include "dayplanner.h"
 #include <QGuiApplication>
 #include <QResizeEvent>
 #include <QScreen>
@@ -44,12 +41,37 @@ void fitCalendar(QCalendarWidget *calendar)
         calendar->setFixedSize(want);
 }
 
-// "Help" keeps to the tool bar's right edge; the account list and the status line give
-// way rather than run under it.
+// The tool bar's buttons stand in a row, each at least as wide as the design gives it and
+// as wide as its caption needs in the current theme. Delete stands after Menu on the
+// Schedule page, whose record buttons are hidden; hidden buttons keep their place, so the
+// others do not move when the page changes. "Help" keeps to the right edge; the account
+// list and the status line give way rather than run under it.
 void fitToolBar(Ui::TPemmo1 *ui)
 {
+    static constexpr int DesignWidth = 56, Gap = 4;
+    const auto fit = [](QWidget *button) {
+        const int want = std::max(DesignWidth, button->sizeHint().width());
+        if (button->width() != want)
+            button->resize(want, button->height());
+    };
+    const bool schedule = ui->TabControl1->currentWidget() == ui->TabSchedule;
+    QList<QWidget *> row{ui->TAddBtn, ui->TEditBtn, ui->TSaveBtn, ui->TDeleteBtn,
+                         ui->TPreviousBtn, ui->TNextBtn, ui->TPrntBtn, ui->TMenuBtn};
+    if (schedule)
+        row.move(3, row.size() - 1);
+    int x = Gap;
+    for (QWidget *b : row) {
+        fit(b);
+        b->move(x, b->y());
+        x += b->width() + Gap;
+    }
+    const int menuRight = ui->TMenuBtn->x() + ui->TMenuBtn->width();
+    ui->CMBEMAIL->move(menuRight + 16, ui->CMBEMAIL->y());
+    ui->Label11->move(x + 6, ui->Label11->y());
+
     QWidget *help = ui->HelpBtn;
-    help->move(ui->ToolBar1->width() - help->width() - 4, help->y());
+    fit(help);
+    help->move(ui->ToolBar1->width() - help->width() - Gap, help->y());
     const int room = help->x() - 8;
     const struct {
         QWidget *w;
@@ -175,18 +197,18 @@ void TPemmo1::FormResize()
     if (QWidget *p = ui->TreeView1->parentWidget()) {
         if (bottom(ui->TreeView1) > p->height() - 2)
             setHeight(ui->TreeView1, p->height() - 2 - ui->TreeView1->y());
-        if (ui->TreeView1->x() + ui->TreeView1->width() > p->width() - 2)
-            setWidth(ui->TreeView1, p->width() - 2 - ui->TreeView1->x());
+        // The contact list spans its page, however narrow the page was at some earlier
+        // resize, so the names are shown whole.
+        setWidth(ui->TreeView1, p->width() - 2 - ui->TreeView1->x());
     }
     keepRoomFor(ui->Panel2, ui->Memo3, memo3Min);
     keepRoomFor(ui->Panel3, ui->Memo4, memo4Min);
     fitCalendar(ui->Calendar1);
-    // The calendar lies over the planner right of its hour labels, which it never covers.
-    const int indent = std::max(52, ui->Planner1->viewport()->x() + ui->Planner1->rowRect(0).left());
-    if (ui->calendarIndent->sizeHint().width() != indent) {
-        ui->calendarIndent->changeSize(indent, 20, QSizePolicy::Fixed, QSizePolicy::Minimum);
-        ui->scheduleLayout->invalidate();
-    }
+}
+
+void TPemmo1::ArrangeToolBar()
+{
+    fitToolBar(ui);
 }
 
 void TPemmo1::Panel1Resize()

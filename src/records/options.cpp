@@ -5,6 +5,7 @@
 
 #include "ui_TPemmo1.h"
 
+#include "appsettings.h"
 #include "datetimetext.h"
 #include "samplecolors.h"
 
@@ -44,6 +45,17 @@ enum OptionColumn {
     colFmLtrAdrID = 27,
     colGridFontClr = 28,
 };
+
+// Whether the user chose the grid background stored as the default colour. A file written
+// before the program kept this note (or by another program) cannot tell: the stored colour
+// then stands as chosen.
+const QString GridBackgroundChosenKey = QStringLiteral("options/gridBackgroundChosen");
+
+bool gridBackgroundWasChosen()
+{
+    const QVariant noted = quillet::AppSettings::value(GridBackgroundChosenKey);
+    return !noted.isValid() || noted.toBool();
+}
 
 quint32 colourOf(const QVariant &v)
 {
@@ -157,10 +169,19 @@ void TPemmo1::OpenOptions()
             m_state.IPUSER_NAME = ui->Edit34->text();
         }
         const QList<QLineEdit *> samples = colourSampleEdits();
-        for (int i = 0; i < samples.size(); ++i)
+        for (int i = 0; i < samples.size(); ++i) {
+            if (!has(colSchTitleBkClr + i))
+                continue;
+            const quint32 colour = colourOf(t->value(colSchTitleBkClr + i));
             // 0: no appointment colour chosen, new appointments take the theme's.
-            if (has(colSchTitleBkClr + i) && (i >= 4 || colourOf(t->value(colSchTitleBkClr + i)) != 0))
-                setFontColor(samples[i], colourOf(t->value(colSchTitleBkClr + i)));
+            if (i < 4 && colour == 0)
+                continue;
+            // The grid background's default, written while none was chosen: the grids
+            // keep the theme's colours.
+            if (samples[i] == ui->Edit41 && colour == samplecolors::DefaultTextColor && !gridBackgroundWasChosen())
+                continue;
+            setFontColor(samples[i], colour);
+        }
         if (has(colFmLtrAdrID))
             m_state.FRMLTRADDRID = static_cast<int>(t->value(colFmLtrAdrID).toLongLong());
         if (has(colGridFontClr)) {
@@ -231,6 +252,12 @@ void TPemmo1::UpDateOptionsFile()
     m_state.GRID_FONT_COLOR = fontColor(ui->Edit49);
     t->post();
     t->saveToFile();
+    // The file holds the grid background's default ($FF000000, black) both when the user
+    // picked black and when none was picked; the program's own settings tell the two apart.
+    const bool chosen = samplecolors::hasChosenColor(ui->Edit41);
+    const QVariant noted = quillet::AppSettings::value(GridBackgroundChosenKey);
+    if (!noted.isValid() || noted.toBool() != chosen)
+        quillet::AppSettings::setValue(GridBackgroundChosenKey, chosen);
 }
 
 void TPemmo1::SetEMailOption()

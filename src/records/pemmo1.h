@@ -206,6 +206,10 @@ public slots:
     void PrntSetBtnClick();
     void FormResize();
     void Panel1Resize();
+    // Places the tool bar's buttons for the current page, captions and theme.
+    void ArrangeToolBar();
+    // Gives the calendar's weekend days a colour that reads in the current theme.
+    void colourCalendarWeekends();
 
 signals:
     // The window was closed by the user or the system: the program ends.

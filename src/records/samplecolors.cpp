@@ -21,6 +21,11 @@ quint32 chosenColor(const QWidget *edit)
     return v.isValid() ? v.value<quint32>() : 0;
 }
 
+bool hasChosenColor(const QWidget *edit)
+{
+    return edit->property(Property).isValid();
+}
+
 void setFontColor(QWidget *edit, quint32 argb)
 {
     edit->setProperty(Property, QVariant::fromValue(argb));

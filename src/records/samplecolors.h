@@ -14,5 +14,7 @@ quint32 fontColor(const QWidget *edit); // DefaultTextColor until one is set
 void setFontColor(QWidget *edit, quint32 argb);
 // The colour the user (or the options file) gave the edit; 0 while none was given.
 quint32 chosenColor(const QWidget *edit);
+// Whether the user (or the options file) gave the edit a colour at all.
+bool hasChosenColor(const QWidget *edit);
 
 } // namespace samplecolors

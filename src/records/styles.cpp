@@ -12,6 +12,8 @@
 #include "themes.h"
 
 #include <QApplication>
+#include <QCalendarWidget>
+#include <QTextCharFormat>
 #include <QFile>
 #include <QFileInfo>
 #include <QHeaderView>
@@ -129,6 +131,20 @@ void setFill(QTableView *grid, quint32 argb)
     p.setColor(QPalette::Base, QColor::fromRgba(argb));
     p.setColor(QPalette::AlternateBase, QColor::fromRgba(argb));
     grid->setPalette(p);
+    // The area below the rows is the viewport's own background; under a theme's style sheet
+    // a palette is not handed down to it, so it gets the colour itself.
+    QPalette area = grid->viewport()->palette();
+    area.setColor(QPalette::Base, QColor::fromRgba(argb));
+    grid->viewport()->setPalette(area);
+}
+
+// A grid without a background colour of its own takes the theme's: its palette follows the
+// application's again, through every later change of theme.
+void clearFill(QTableView *grid)
+{
+    grid->setProperty("quilletGridFill", QVariant());
+    grid->setPalette(QPalette());
+    grid->viewport()->setPalette(QPalette());
 }
 
 // The header row shows the header colour on the grid's fill, so it reads like its cells.
@@ -237,6 +253,7 @@ void TPemmo1::loadStyleFile()
         QFile file(m_state.STYLE_PATH + m_state.STYLE_NAME);
         if (file.open(QIODevice::ReadOnly))
             qApp->setStyleSheet(QString::fromUtf8(file.readAll()));
+        ArrangeToolBar();
     }
     ui->Planner1->setStyleName(m_state.STYLE_NAME);
 }
@@ -246,8 +263,23 @@ void TPemmo1::loadStyleFile()
 void TPemmo1::SetStyle(int index)
 {
     // The empty last item, or any position outside the thirty, leaves the look as it is.
-    if (const std::optional<themes::Theme> theme = themes::load(index))
+    if (const std::optional<themes::Theme> theme = themes::load(index)) {
         themes::apply(*theme, this);
+        ArrangeToolBar(); // the captions take the room the theme's buttons need
+        colourCalendarWeekends();
+    }
+}
+
+void TPemmo1::colourCalendarWeekends()
+{
+    // The calendar's red weekend days, in a red that reads on the theme's base colour.
+    QCalendarWidget *calendar = ui->Calendar1;
+    const QColor fill = calendar->palette().color(QPalette::Base);
+    for (Qt::DayOfWeek day : {Qt::Saturday, Qt::Sunday}) {
+        QTextCharFormat format = calendar->weekdayTextFormat(day);
+        format.setForeground(quillet::readableTint(QColor(Qt::red), fill));
+        calendar->setWeekdayTextFormat(day, format);
+    }
 }
 
 void TPemmo1::ListBox1ItemClick(QListWidgetItem *item)
@@ -307,9 +339,15 @@ void TPemmo1::SetGridColor()
     } grids[] = {{ui->StringGrid1, 120}, {ui->StringGrid2, 120}, {ui->StringGrid3, 300}, {ui->StringGrid4, 150}};
     {
         GridUpdate update({ui->StringGrid1, ui->StringGrid2, ui->StringGrid3, ui->StringGrid4});
-        const quint32 fill = fontColor(ui->Edit41);
-        for (const auto &g : grids)
-            setFill(g.grid, fill);
+        // A background the user chose stays; with none chosen the grids take the theme's
+        // base colours, which its text colours are made to read on.
+        const bool chosenFill = samplecolors::hasChosenColor(ui->Edit41);
+        for (const auto &g : grids) {
+            if (chosenFill)
+                setFill(g.grid, fontColor(ui->Edit41));
+            else
+                clearFill(g.grid);
+        }
         // Every grid has its header row, so every one takes the colours, widths and heights.
         for (const auto &g : grids) {
             GridCellColours *cells = cellColours(g.grid);
@@ -433,4 +471,5 @@ void TPemmo1::connectStyles()
     for (QTableView *g : {static_cast<QTableView *>(ui->StringGrid1), static_cast<QTableView *>(ui->StringGrid2),
                           static_cast<QTableView *>(ui->StringGrid3), static_cast<QTableView *>(ui->StringGrid4)})
         cellColours(g);
+    colourCalendarWeekends();
 }

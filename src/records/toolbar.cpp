@@ -99,13 +99,13 @@ void TPemmo1::TabControl1Change()
         b->show();
     ui->CMBEMAIL->hide();
     ui->Label11->hide();
-    ui->TDeleteBtn->move(184, ui->TDeleteBtn->y());
 
     const Page page = activePage(ui);
     if (page == Page::EMail) {
         setCaptions(ui, {QStringLiteral("Setup"), QStringLiteral("Receive"), QStringLiteral("New"),
                          QStringLiteral("Delete"), QStringLiteral("Reply"), QStringLiteral("Forward")});
         ui->CMBEMAIL->show();
+        ArrangeToolBar();
         resize(width(), height() + 1);
         return;
     }
@@ -116,11 +116,11 @@ void TPemmo1::TabControl1Change()
         for (QToolButton *b : {ui->TAddBtn, ui->TEditBtn, ui->TSaveBtn, ui->TPreviousBtn, ui->TNextBtn})
             b->hide();
         ui->Label11->show();
-        ui->TDeleteBtn->move(ui->TMenuBtn->x() + ui->TMenuBtn->width() + 4, ui->TDeleteBtn->y());
     } else if (page == Page::Notes) {
         ui->StringGrid4->setColumnWidth(0, 0);
         m_store.ClientDataSet3->edit();
     }
+    ArrangeToolBar();
 }
 
 void TPemmo1::TAddBtnClick()

@@ -40,6 +40,26 @@ inline QColor readableOn(const QColor &text, const QColor &fill)
     return contrastRatio(black, fill) >= contrastRatio(white, fill) ? black : white;
 }
 
+// The colour itself when it reads well on the fill, otherwise the same colour mixed
+// toward white (on a dark fill) or black (on a light one), as little as it takes.
+inline QColor readableTint(const QColor &wanted, const QColor &fill)
+{
+    if (contrastRatio(wanted, fill) >= ReadableContrast)
+        return wanted;
+    const QColor toward = contrastRatio(Qt::white, fill) >= contrastRatio(Qt::black, fill) ? QColor(Qt::white)
+                                                                                         : QColor(Qt::black);
+    const QColor from = wanted.toRgb();
+    for (int step = 1; step < 20; ++step) {
+        const float t = step / 20.0f;
+        const QColor mixed = QColor::fromRgbF(from.redF() * (1 - t) + toward.redF() * t,
+                                              from.greenF() * (1 - t) + toward.greenF() * t,
+                                              from.blueF() * (1 - t) + toward.blueF() * t);
+        if (contrastRatio(mixed, fill) >= ReadableContrast)
+            return mixed;
+    }
+    return toward;
+}
+
 inline quint32 readableOn(quint32 text, quint32 fill)
 {
     return readableOn(QColor::fromRgba(text), QColor::fromRgba(fill)).rgba();

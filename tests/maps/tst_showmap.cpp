@@ -19,6 +19,8 @@
 #include <QMessageBox>
 #include <QtTest>
 
+#include <algorithm>
+
 #include <unistd.h>
 
 using namespace maps;
@@ -166,7 +168,7 @@ void ShowMapTest::windowsAsDesigned_data()
     row("routes", "ListBox4", "", {8, 32, 295, 129});
     row("routes", "Label38", "Detail Directions", {8, 165, 0, 0});
     row("routes", "ListBox5", "", {8, 194, 293, 221});
-    row("routes", "ExitBtn", "Exit", {278, 422, 24, 24});
+    row("routes", "ExitBtn", "Exit", {}); // its place is checked below: it grows with its caption
     row("routes", "Panel9", "", {}, false);
     row("routes", "RadioButton2", "Satellite View", {}, false);
     row("routes", "CheckBox12", "Add marker on map click", {}, false);
@@ -191,6 +193,13 @@ void ShowMapTest::windowsAsDesigned()
     else if (auto *label = qobject_cast<QLabel *>(c); label && !text.isEmpty())
         QCOMPARE(label->text(), text);
     QCOMPARE(c->isVisible(), shown);
+    if (name == QLatin1String("ExitBtn")) {
+        // The design's 24 x 24 at (278, 422), widened to the left as far as "Exit" needs.
+        QCOMPARE(c->x() + c->width(), 278 + 24);
+        QCOMPARE(c->y(), 422);
+        QCOMPARE(c->height(), 24);
+        QVERIFY(c->width() >= std::max(24, c->sizeHint().width()));
+    }
     if (geometry.width() > 0) {
         const QRect g = c == w ? QRect(QPoint(0, 0), w->size()) : c->geometry();
         QCOMPARE(g.topLeft(), geometry.topLeft());

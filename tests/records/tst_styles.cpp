@@ -5,7 +5,9 @@
 
 #include "ui_TPemmo1.h"
 
+#include "appsettings.h"
 #include "clientdataset.h"
+#include "tablelayouts.h"
 #include "colorpanel.h"
 #include "contrast.h"
 #include "samplecolors.h"
@@ -123,6 +125,8 @@ private slots:
     void textInTheBackgroundColourStaysVisible_data();
     void textInTheBackgroundColourStaysVisible();
     void styleColourStaysReadableOnADarkGrid();
+    void gridsTakeTheThemeWhileNoBackgroundIsChosen_data();
+    void gridsTakeTheThemeWhileNoBackgroundIsChosen();
     void styleColourWhileNoneIsChosen_data();
     void styleColourWhileNoneIsChosen();
     void gridFontCommandThenStyleKeepsThePreviousColour();
@@ -392,14 +396,18 @@ void StylesTest::firstActivationWithoutOptions()
     QCOMPARE(m_main->state().GRID_FONT_COLOR, 0xFFFFFFFFu);
     QCOMPARE(m_main->state().FONT_COLOR, 0xFFFFFFFFu);
     for (QTableView *g : grids()) {
-        QCOMPARE(fillColour(g), fontColor(ui()->Edit41)); // black from the start
-        QVERIFY2(headerShows(g, 0xFFFFFFFFu), qPrintable(g->objectName()));
+        // No background chosen: the theme's base colour, with the style's white shown
+        // where it reads on it and black or white where it does not.
+        const quint32 base = QApplication::palette(g).color(QPalette::Base).rgba();
+        QCOMPARE(fillColour(g), base);
+        const quint32 shown = quillet::readableOn(0xFFFFFFFFu, base);
+        QVERIFY2(headerShows(g, shown), qPrintable(g->objectName()));
         QCOMPARE(g->horizontalHeader()->height(), 30);
         QCOMPARE(g->verticalHeader()->defaultSectionSize(), 30);
         for (int r = 0; r < g->model()->rowCount(); ++r) {
             QCOMPARE(g->rowHeight(r), 30);
             for (int c = 0; c < g->model()->columnCount(); ++c)
-                QCOMPARE(cellColour(g, r, c), 0xFFFFFFFFu);
+                QCOMPARE(cellColour(g, r, c), shown);
         }
     }
     // The colour step's widths replace SetGrid's.
@@ -499,6 +507,65 @@ void StylesTest::styleColourStaysReadableOnADarkGrid()
         QCOMPARE(cellColour(g, 0, 1), 0xFFFFFFFFu);
 }
 
+void StylesTest::gridsTakeTheThemeWhileNoBackgroundIsChosen_data()
+{
+    QTest::addColumn<QString>("history");
+    QTest::addColumn<bool>("themeFill"); // false: the grids stay black
+    QTest::newRow("first start") << "first start" << true;
+    QTest::newRow("none chosen, written and read again") << "written" << true;
+    QTest::newRow("black picked, written and read again") << "black picked" << false;
+    QTest::newRow("black in a file from before the note") << "older file" << false;
+}
+
+// With no grid background chosen, a light theme's grids are light: its base colours, its
+// text readable on them, the empty area below the rows alike. The file still stores the
+// default black; a black the user picked stays, and so does one that cannot be told apart.
+void StylesTest::gridsTakeTheThemeWhileNoBackgroundIsChosen()
+{
+    QFETCH(QString, history);
+    QFETCH(bool, themeFill);
+    const int light = 18;
+    if (history == QLatin1String("written") || history == QLatin1String("black picked")) {
+        if (history == QLatin1String("black picked")) {
+            answerPicker(true, 0xFF000000u);
+            m_main->Edit41Click();
+        }
+        m_main->UpDateOptionsFile();
+        ClientDataSet stored(QStringLiteral("stored"));
+        stored.setFileName(m_dir->filePath(QStringLiteral("Options.cds")));
+        stored.open();
+        QCOMPARE(quint32(stored.value(QStringLiteral("GridBackClr")).toLongLong()), 0xFF000000u);
+        stored.close();
+        startMain();
+    } else if (history == QLatin1String("older file")) {
+        m_main.reset();
+        QFile::remove(quillet::AppSettings::fileName());
+        layouts::writeRecords(m_dir->filePath(QStringLiteral("Options.cds")), layouts::options(),
+                              {{{"Style", "Air"}, {"GridBackClr", qint64(0xFF000000u)}}});
+        startMain();
+    }
+    addContactAndMessages();
+    m_main->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_main.get()));
+    m_main->FormActivate();
+    m_main->ListBox1ItemClick(ui()->ListBox1->item(light));
+    const QColor base = themes::load(light)->palette.color(QPalette::Base);
+    for (QTableView *g : grids()) {
+        const QColor fill = g->palette().color(QPalette::Base);
+        QCOMPARE(fill, themeFill ? base : QColor(Qt::black));
+        QCOMPARE(g->viewport()->palette().color(g->viewport()->backgroundRole()), fill); // the empty area
+        QVERIFY2(quillet::contrastRatio(QColor::fromRgba(cellColour(g, 0, 1)), fill) >= 4.5,
+                 qPrintable(g->objectName()));
+    }
+    // The empty area below the rows shows the grid's colour.
+    QWidget *contacts = ui()->StringGrid1->viewport();
+    QVERIFY(contacts->height() > 40); // one row of 30, then the empty area
+    const QImage shot = contacts->grab().toImage();
+    QCOMPARE(shot.pixelColor(shot.width() / 2, shot.height() - 3).rgb(),
+             (themeFill ? base : QColor(Qt::black)).rgb());
+    m_main->hide();
+}
+
 void StylesTest::styleColourWhileNoneIsChosen_data()
 {
     QTest::addColumn<int>("position"); // -1: nothing selected
@@ -537,6 +604,7 @@ void StylesTest::styleColourWhileNoneIsChosen()
 void StylesTest::gridFontCommandThenStyleKeepsThePreviousColour()
 {
     addContactAndMessages();
+    setFontColor(ui()->Edit41, 0xFF000000u); // a black grid, on which both colours read
     m_main->state().GRID_FONT_COLOR = 0xFFA0B0C0u;
     m_main->SetGridColor();
 

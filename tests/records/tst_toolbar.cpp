@@ -308,7 +308,7 @@ void ToolbarTest::captionsPerPage_data()
     QTest::addColumn<QString>("page");
     QTest::addColumn<QStringList>("captions");
     QTest::addColumn<QStringList>("visible");
-    QTest::addColumn<int>("deleteLeft"); // -1: right of Menu
+    QTest::addColumn<int>("deleteLeft"); // -1: right of Menu; -2: right of Save, however wide
     const QStringList normal = {"Add", "Edit", "Save", "Delete", "Prior", "Next"};
     const QStringList all = {"TAddBtn", "TEditBtn", "TSaveBtn", "TDeleteBtn", "TPreviousBtn",
                              "TNextBtn", "TPrntBtn", "TMenuBtn", "HelpBtn"};
@@ -319,7 +319,7 @@ void ToolbarTest::captionsPerPage_data()
     QTest::newRow("Options") << "TabOptions" << normal << all << 184;
     QTest::newRow("EMail") << "TabEMail"
                            << QStringList{"Setup", "Receive", "New", "Delete", "Reply", "Forward"}
-                           << (all + QStringList{"CMBEMAIL"}) << 184;
+                           << (all + QStringList{"CMBEMAIL"}) << -2;
     QTest::newRow("back to Contacts") << "TabAddress" << normal << all << 184;
 }
 
@@ -343,7 +343,9 @@ void ToolbarTest::captionsPerPage()
         QVERIFY2(w, qPrintable(name));
         QCOMPARE(w->isVisibleTo(ui->ToolBar1), visible.contains(name));
     }
-    const int expectedLeft = deleteLeft >= 0 ? deleteLeft : ui->TMenuBtn->x() + ui->TMenuBtn->width() + 4;
+    const int expectedLeft = deleteLeft >= 0   ? deleteLeft
+                             : deleteLeft == -1 ? ui->TMenuBtn->x() + ui->TMenuBtn->width() + 4
+                                                : ui->TSaveBtn->x() + ui->TSaveBtn->width() + 4;
     QCOMPARE(ui->TDeleteBtn->x(), expectedLeft);
     QCOMPARE(ui->Calendar1->isVisibleTo(Pemmo1), page == QLatin1String("TabSchedule"));
     QCOMPARE(ui->TAddBtn->toolTip(), QStringLiteral("Add Address, Schedule or Note Record  by Tab."));
