@@ -5,6 +5,7 @@
 #include "appstate.h"
 #include "bindings.h"
 #include "clientdataset.h"
+#include "contrast.h"
 #include "errordisplay.h"
 #include "mailpage.h"
 
@@ -88,7 +89,11 @@ void TEMailLoct1::FormShow()
 {
     const QString main = m_styleSource ? m_styleSource->styleSheet() : QString();
     setStyleSheet(main + QLatin1Char('\n') + m_designStyleSheet);
-    const QColor font = QColor::fromRgba(m_state.FONT_COLOR);
+    // The grid colour of the main window, unless it cannot be read on this grid's fill.
+    ui->StringGrid1->setStyleSheet(QString());
+    ui->StringGrid1->ensurePolished();
+    const QColor font = quillet::readableOn(QColor::fromRgba(m_state.FONT_COLOR),
+                                            ui->StringGrid1->palette().color(QPalette::Base));
     ui->StringGrid1->setStyleSheet(QStringLiteral("QTableView { color: rgba(%1, %2, %3, %4); }")
                                        .arg(font.red()).arg(font.green()).arg(font.blue()).arg(font.alpha()));
     ui->StringGrid1->verticalHeader()->setDefaultSectionSize(30);

@@ -6,6 +6,7 @@
 
 #include "clientdataset.h"
 #include "colorpanel.h"
+#include "contrast.h"
 #include "imagecontrol.h"
 
 #include "cpygcont.h"
@@ -94,6 +95,8 @@ private slots:
     void addressPickerWithoutContactsFile();
     void addressPickerShowsNamesAndAddresses();
     void addressPickerReadsContactsAtFirstShow();
+    void addressPickerTextReadsInEveryLook_data();
+    void addressPickerTextReadsInEveryLook();
 
 private:
     QString file(const char *name) const { return m_dir->filePath(QString::fromLatin1(name)); }
@@ -515,6 +518,43 @@ void SmallWindowsTest::addressPickerShowsNamesAndAddresses()
     QFile f(file("Addresses.cds"));
     QVERIFY(f.open(QIODevice::ReadOnly));
     QCOMPARE(f.readAll(), written);
+}
+
+// The grid colour the main window last applied may be one the picker's own fill swallows
+// (white text on the default white grid): the names must still read.
+void SmallWindowsTest::addressPickerTextReadsInEveryLook_data()
+{
+    QTest::addColumn<int>("theme"); // -1: the look the program starts with
+    QTest::addColumn<quint32>("fontColour");
+    QTest::newRow("start look, white text") << -1 << 0xFFFFFFFFu;
+    QTest::newRow("start look, pale grey text") << -1 << 0xFFF5F5DCu;
+    QTest::newRow("Light, white text") << 18 << 0xFFFFFFFFu;
+    QTest::newRow("Dark, black text") << 7 << 0xFF000000u;
+    QTest::newRow("Dark, readable chosen colour kept") << 7 << 0xFFFFFF00u;
+}
+
+void SmallWindowsTest::addressPickerTextReadsInEveryLook()
+{
+    QFETCH(int, theme);
+    QFETCH(quint32, fontColour);
+    quillet::ClientDataSet *contacts = Pemmo1->store().ClientDataSet1;
+    contacts->append();
+    contacts->setValue(QStringLiteral("LastName"), QStringLiteral("Visible"));
+    contacts->post();
+    contacts->saveToFile();
+    if (theme >= 0)
+        Pemmo1->SetStyle(theme);
+    m_appState.FONT_COLOR = fontColour;
+
+    auto picker = std::make_unique<TEMailLoct1>(m_appState, Pemmo1->mailPage(), Pemmo1);
+    picker->show();
+    auto *grid = picker->findChild<QTableView *>(QStringLiteral("StringGrid1"));
+    const QColor text = grid->palette().color(QPalette::Text);
+    const QColor fill = grid->palette().color(QPalette::Base);
+    QVERIFY2(quillet::contrastRatio(text, fill) >= quillet::ReadableContrast,
+             qPrintable(QStringLiteral("%1 on %2").arg(text.name(), fill.name())));
+    if (quillet::contrastRatio(QColor::fromRgba(fontColour), fill) >= quillet::ReadableContrast)
+        QCOMPARE(text.rgba(), fontColour);
 }
 
 QTEST_MAIN(SmallWindowsTest)
