@@ -49,6 +49,12 @@ int main(int argc, char *argv[])
     // A write past the file-size limit fails with "File too large" and is reported like a
     // full disk, instead of ending the program.
     std::signal(SIGXFSZ, SIG_IGN);
+    // With TZ unset the C library checks /etc/localtime again on every local-time
+    // conversion: one file look-up per appointment time read at start-up. Naming the same
+    // file once gives the same zone without the look-ups (Qt reads ":/etc/localtime" as
+    // "the system zone" too).
+    if (!qEnvironmentVariableIsSet("TZ"))
+        qputenv("TZ", ":/etc/localtime");
     // The map window's web view shares the application's OpenGL context.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
