@@ -198,6 +198,26 @@ void orderChange(benchmark::State &state)
     t->setIndexFieldNames(orders[1]);
 }
 
+// The first order change on a freshly opened contacts table (opened in the program's
+// order): the order's columns are ranked first.
+void firstOrderChange(benchmark::State &state)
+{
+    program(state.range(0) == 10000 ? Full10k : Full100k);
+    const QString fileName = Pemmo1->store().ClientDataSet1->fileName();
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto table = std::make_unique<ClientDataSet>();
+        table->setFileName(fileName);
+        table->setIndexFieldNames(QStringLiteral("LastName;FirstName;Phone1"));
+        table->open();
+        state.ResumeTiming();
+        table->setIndexFieldNames(QStringLiteral("FirstName;LastName;Phone1"));
+        state.PauseTiming();
+        table.reset();
+        state.ResumeTiming();
+    }
+}
+
 void shareListRebuild(benchmark::State &state)
 {
     program(Full10k);
@@ -292,9 +312,11 @@ int main(int argc, char **argv)
     reg("save_contact", saveContact)->MinTime(0.5);
     reg("plain_write", plainWrite)->MinTime(0.5);
     reg("order_change", orderChange)->Arg(10000);
+    reg("first_order_change", firstOrderChange)->Arg(10000)->Iterations(10);
     reg("share_list_rebuild", shareListRebuild);
     reg("first_locate", firstLocate)->Iterations(10);
     reg("order_change", orderChange)->Arg(100000)->Iterations(6);
+    reg("first_order_change", firstOrderChange)->Arg(100000)->Iterations(2);
 
     benchmark::Initialize(&argc, argv);
     Collector collector;
