@@ -1,8 +1,8 @@
 // What the user waits for in the running program (offscreen, Google Benchmark): the
 // planner's paint and hover with 100 and 20,000 appointments, a day switch, toolbar Save
-// of one contact, an order change of the contacts at 10,000 and 100,000, the share list's
-// rebuild and the first Locate on a new key. At the end it prints the ratios the goals
-// are stated in.
+// of one contact, an order change of the contacts at 10,000 and 100,000 (and the first order
+// on a freshly opened table), the share list's rebuild and the first Locate on a new key.
+// At the end it prints the ratios the goals are stated in.
 //
 //   build-bench/bench/interactive                       every case, 5 repetitions, medians
 //   build-bench/bench/interactive --benchmark_filter=planner
@@ -198,8 +198,9 @@ void orderChange(benchmark::State &state)
     t->setIndexFieldNames(orders[1]);
 }
 
-// The first order change on a freshly opened contacts table (opened in the program's
-// order): the order's columns are ranked first.
+// The first order on a freshly opened contacts table (opened in entry order): the
+// order's columns are ranked first, then sorted on. An order set before opening costs the
+// same, as part of the opening.
 void firstOrderChange(benchmark::State &state)
 {
     program(state.range(0) == 10000 ? Full10k : Full100k);
@@ -208,7 +209,6 @@ void firstOrderChange(benchmark::State &state)
         state.PauseTiming();
         auto table = std::make_unique<ClientDataSet>();
         table->setFileName(fileName);
-        table->setIndexFieldNames(QStringLiteral("LastName;FirstName;Phone1"));
         table->open();
         state.ResumeTiming();
         table->setIndexFieldNames(QStringLiteral("FirstName;LastName;Phone1"));
@@ -337,5 +337,7 @@ int main(int argc, char **argv)
     figure(collector, "day switch, 20k appointments", "day_switch");
     figure(collector, "share list rebuild, 10k contacts", "share_list_rebuild");
     figure(collector, "first Locate on a new key, 10k contacts", "first_locate");
+    figure(collector, "first order, 10k contacts", "first_order_change/10000");
+    figure(collector, "first order, 100k contacts", "first_order_change/100000");
     return 0;
 }
