@@ -144,9 +144,9 @@ SortKey sortKey(FieldType type, const QVariant &v)
     }
 }
 
-// Sorts (key, slot) pairs on keys of at most `bits` bits that are all different: least
-// significant digit first, 11 bits at a time, skipping digits every key has alike. Linear
-// in the number of pairs. `spare` is working room, kept by the caller so that a large table
+// Sorts (key, slot) pairs on keys of at most `bits` bits, stably: least significant digit
+// first, 11 bits at a time, skipping digits every key has alike. Linear in the number of
+// pairs. `spare` is working room, kept by the caller so that a large table
 // does not ask the system for fresh memory on every sort.
 struct KeyedSlot {
     quint64 key;
@@ -580,6 +580,7 @@ struct ClientDataSet::Impl {
     };
     std::vector<std::unique_ptr<ColumnRanks>> ranks; // by column; empty = none made
     std::array<std::vector<KeyedSlot>, 2> sortRoom; // kept between order changes
+    bool slotsInEntryOrder = true; // no freed slot was reused since the table was loaded
 
     // After a post: the columns with ranks whose value changed (old = nullptr: all) look at
     // slot again on the next order change.
@@ -739,14 +740,15 @@ struct ClientDataSet::Impl {
     }
 
     // Puts the records in the order of indexCols (entry order when it is empty), on the
-    // columns' ranks: the ranks and the entry number packed into one integer where they fit,
-    // otherwise compared in turn.
+    // columns' ranks: the ranks (and the entry number, unless the slots are in entry order
+    // and the stable sort keeps ties so) packed into one integer where they fit, otherwise
+    // compared in turn.
     void sortOrder()
     {
         updateRanks(indexCols);
         std::vector<const ColumnRanks *> rs;
         std::vector<int> widths;
-        const int seqWidth = std::bit_width(nextSeq);
+        const int seqWidth = slotsInEntryOrder ? 0 : std::bit_width(nextSeq);
         int bits = seqWidth;
         for (int c : indexCols) {
             rs.push_back(ranks[size_t(c)].get());
@@ -764,7 +766,7 @@ struct ClientDataSet::Impl {
                 quint64 k = 0;
                 for (size_t i = 0; i < rs.size(); ++i)
                     k = shiftIn(k, widths[i], rs[i]->rank[s]);
-                keyed.push_back({shiftIn(k, seqWidth, store[s].seq), int(s)});
+                keyed.push_back({seqWidth ? shiftIn(k, seqWidth, store[s].seq) : k, int(s)});
             }
             radixSort(keyed, sortRoom[1], bits);
             for (size_t i = 0; i < keyed.size(); ++i)
@@ -858,6 +860,7 @@ struct ClientDataSet::Impl {
         order.clear();
         hashIndexes.clear();
         ranks.clear();
+        slotsInEntryOrder = true;
         sortRoom = {};
         buffer.clear();
         changeOf.clear();
@@ -1013,6 +1016,7 @@ struct ClientDataSet::Impl {
             if (!freeStore.empty()) {
                 s = freeStore.back();
                 freeStore.pop_back();
+                slotsInEntryOrder = false;
             } else {
                 s = int(store.size());
                 store.emplace_back();
