@@ -198,24 +198,35 @@ void orderChange(benchmark::State &state)
     t->setIndexFieldNames(orders[1]);
 }
 
-// The first order on a freshly opened contacts table (opened in entry order): the
-// order's columns are ranked first, then sorted on. An order set before opening costs the
-// same, as part of the opening.
-void firstOrderChange(benchmark::State &state)
+// Times work(table) on a contacts table opened (untimed) from the running program's file,
+// after prepare(table) (untimed).
+template <typename Prepare, typename Work>
+void onFreshContacts(benchmark::State &state, const DataSet &data, Prepare prepare, Work work)
 {
-    program(state.range(0) == 10000 ? Full10k : Full100k);
+    program(data);
     const QString fileName = Pemmo1->store().ClientDataSet1->fileName();
     for (auto _ : state) {
         state.PauseTiming();
         auto table = std::make_unique<ClientDataSet>();
         table->setFileName(fileName);
         table->open();
+        prepare(*table);
         state.ResumeTiming();
-        table->setIndexFieldNames(QStringLiteral("FirstName;LastName;Phone1"));
+        work(*table);
         state.PauseTiming();
         table.reset();
         state.ResumeTiming();
     }
+}
+
+// The first order on a freshly opened contacts table (opened in entry order): the
+// order's columns are ranked first, then sorted on. An order set before opening costs the
+// same, as part of the opening.
+void firstOrderChange(benchmark::State &state)
+{
+    onFreshContacts(
+        state, state.range(0) == 10000 ? Full10k : Full100k, [](ClientDataSet &) {},
+        [](ClientDataSet &t) { t.setIndexFieldNames(QStringLiteral("FirstName;LastName;Phone1")); });
 }
 
 void shareListRebuild(benchmark::State &state)
@@ -228,22 +239,17 @@ void shareListRebuild(benchmark::State &state)
 // Locate on columns no look-up has used yet: the table builds that key's index first.
 void firstLocate(benchmark::State &state)
 {
-    program(Full10k);
-    const QString fileName = Pemmo1->store().ClientDataSet1->fileName();
-    for (auto _ : state) {
-        state.PauseTiming();
-        auto table = std::make_unique<ClientDataSet>();
-        table->setFileName(fileName);
-        table->open();
-        table->last();
-        const QVariant wanted = table->value(QStringLiteral("Email1"));
-        state.ResumeTiming();
-        if (!table->locate(QStringLiteral("Email1"), {wanted}))
-            state.SkipWithError("not found");
-        state.PauseTiming();
-        table.reset();
-        state.ResumeTiming();
-    }
+    QVariant wanted;
+    onFreshContacts(
+        state, Full10k,
+        [&](ClientDataSet &t) {
+            t.last();
+            wanted = t.value(QStringLiteral("Email1"));
+        },
+        [&](ClientDataSet &t) {
+            if (!t.locate(QStringLiteral("Email1"), {wanted}))
+                state.SkipWithError("not found");
+        });
 }
 
 // Medians of the repetitions, by run name, in milliseconds.
