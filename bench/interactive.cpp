@@ -321,7 +321,7 @@ int main(int argc, char **argv)
     reg("first_order_change", firstOrderChange)->Arg(10000)->Iterations(10);
     reg("share_list_rebuild", shareListRebuild);
     reg("first_locate", firstLocate)->Iterations(10);
-    reg("order_change", orderChange)->Arg(100000)->Iterations(6);
+    reg("order_change", orderChange)->Arg(100000);
     reg("first_order_change", firstOrderChange)->Arg(100000)->Iterations(2);
 
     benchmark::Initialize(&argc, argv);
