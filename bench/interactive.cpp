@@ -1,8 +1,8 @@
 // What the user waits for in the running program (offscreen, Google Benchmark): the
 // planner's paint and hover with 100 and 20,000 appointments, a day switch, toolbar Save
-// of one contact, an order change of the contacts at 10,000 and 100,000, the share list's
-// rebuild and the first Locate on a new key. At the end it prints the ratios the goals
-// are stated in.
+// of one contact, an order change of the contacts at 10,000 and 100,000 (and the first order
+// on a freshly opened table), the share list's rebuild and the first Locate on a new key.
+// At the end it prints the ratios the goals are stated in.
 //
 //   build-bench/bench/interactive                       every case, 5 repetitions, medians
 //   build-bench/bench/interactive --benchmark_filter=planner
@@ -209,6 +209,37 @@ void shareListEntries(benchmark::State &state)
         Pemmo1->LoadTreeView1();
 }
 
+// Times work(table) on a contacts table opened (untimed) from the running program's file,
+// after prepare(table) (untimed).
+template <typename Prepare, typename Work>
+void onFreshContacts(benchmark::State &state, const DataSet &data, Prepare prepare, Work work)
+{
+    program(data);
+    const QString fileName = Pemmo1->store().ClientDataSet1->fileName();
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto table = std::make_unique<ClientDataSet>();
+        table->setFileName(fileName);
+        table->open();
+        prepare(*table);
+        state.ResumeTiming();
+        work(*table);
+        state.PauseTiming();
+        table.reset();
+        state.ResumeTiming();
+    }
+}
+
+// The first order on a freshly opened contacts table (opened in entry order): the
+// order's columns are ranked first, then sorted on. An order set before opening costs the
+// same, as part of the opening.
+void firstOrderChange(benchmark::State &state)
+{
+    onFreshContacts(
+        state, state.range(0) == 10000 ? Full10k : Full100k, [](ClientDataSet &) {},
+        [](ClientDataSet &t) { t.setIndexFieldNames(QStringLiteral("FirstName;LastName;Phone1")); });
+}
+
 void shareListRebuild(benchmark::State &state)
 {
     program(Full10k);
@@ -221,22 +252,17 @@ void shareListRebuild(benchmark::State &state)
 // Locate on columns no look-up has used yet: the table builds that key's index first.
 void firstLocate(benchmark::State &state)
 {
-    program(Full10k);
-    const QString fileName = Pemmo1->store().ClientDataSet1->fileName();
-    for (auto _ : state) {
-        state.PauseTiming();
-        auto table = std::make_unique<ClientDataSet>();
-        table->setFileName(fileName);
-        table->open();
-        table->last();
-        const QVariant wanted = table->value(QStringLiteral("Email1"));
-        state.ResumeTiming();
-        if (!table->locate(QStringLiteral("Email1"), {wanted}))
-            state.SkipWithError("not found");
-        state.PauseTiming();
-        table.reset();
-        state.ResumeTiming();
-    }
+    QVariant wanted;
+    onFreshContacts(
+        state, Full10k,
+        [&](ClientDataSet &t) {
+            t.last();
+            wanted = t.value(QStringLiteral("Email1"));
+        },
+        [&](ClientDataSet &t) {
+            if (!t.locate(QStringLiteral("Email1"), {wanted}))
+                state.SkipWithError("not found");
+        });
 }
 
 // Medians of the repetitions, by run name, in milliseconds.
@@ -305,10 +331,12 @@ int main(int argc, char **argv)
     reg("save_contact", saveContact)->MinTime(0.5);
     reg("plain_write", plainWrite)->MinTime(0.5);
     reg("order_change", orderChange)->Arg(10000);
+    reg("first_order_change", firstOrderChange)->Arg(10000)->Iterations(10);
     reg("share_list_rebuild", shareListRebuild);
     reg("share_list_entries", shareListEntries);
     reg("first_locate", firstLocate)->Iterations(10);
-    reg("order_change", orderChange)->Arg(100000)->Iterations(6);
+    reg("order_change", orderChange)->Arg(100000);
+    reg("first_order_change", firstOrderChange)->Arg(100000)->Iterations(2);
 
     benchmark::Initialize(&argc, argv);
     Collector collector;
@@ -330,5 +358,7 @@ int main(int argc, char **argv)
     figure(collector, "share list rebuild, 10k contacts", "share_list_rebuild");
     figure(collector, "share list entries only (list hidden), 10k", "share_list_entries");
     figure(collector, "first Locate on a new key, 10k contacts", "first_locate");
+    figure(collector, "first order, 10k contacts", "first_order_change/10000");
+    figure(collector, "first order, 100k contacts", "first_order_change/100000");
     return 0;
 }

@@ -12,9 +12,11 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <map>
+#include <utility>
 
 namespace quillet {
 
@@ -88,17 +90,16 @@ int compareValues(FieldType type, const QVariant &a, const QVariant &b)
     }
 }
 
-// Two 64-bit keys per value that order as compareValues() orders: the first key decides
+// Four 64-bit keys per value that order as compareValues() orders: the first key decides
 // when the keys differ; equal keys mean equal values unless PrefixPartial is set, then the
-// second key decides the same way, and when it too is equal and partial, the values
-// decide. Null is 0; any value has the top bit. Text keeps its first three UTF-16 units in
-// the first key and the next three in the second (each mapped as compareText() maps them,
-// plus one, so an ended text sorts first); integers their value (clamped ones are
-// partial), Booleans theirs; other types only their non-Null-ness.
-constexpr int SortPrefixes = 3;
+// next key decides the same way, and when the last too is equal and partial, the values
+// decide. Null is 0; any value has the top bit. Text keeps its first twelve UTF-16 units,
+// three to a key (each mapped as compareText() maps them, plus one, so an ended text sorts
+// first); integers their value (clamped ones are partial), Booleans theirs; other types
+// only their non-Null-ness.
 constexpr quint64 PrefixPartial = 1;
 constexpr quint64 PrefixValue = quint64(1) << 63;
-using SortKey = std::array<quint64, 2>;
+using SortKey = std::array<quint64, 4>;
 
 // Units from..from+2 of t, and whether t goes on after them.
 quint64 textKey(const QString &t, qsizetype from)
@@ -114,16 +115,20 @@ quint64 textKey(const QString &t, qsizetype from)
 
 SortKey sortKey(FieldType type, const QVariant &v)
 {
-    constexpr SortKey undecided{PrefixValue | PrefixPartial, PrefixPartial};
+    constexpr quint64 P = PrefixPartial;
+    constexpr SortKey undecided{PrefixValue | P, P, P, P};
     if (!v.isValid())
-        return {0, 0};
+        return {};
     switch (type) {
     case FieldType::String:
     case FieldType::Memo: {
         const QString &t = asText(v);
-        return {textKey(t, 0), t.size() > 3 ? textKey(t, 3) : 0};
+        SortKey key{};
+        for (qsizetype k = 0; k < qsizetype(key.size()) && (k == 0 || t.size() > 3 * k); ++k)
+            key[size_t(k)] = textKey(t, 3 * k);
+        return key;
     }
-    case FieldType::Boolean: return {PrefixValue | (quint64(v.toBool()) << 1), 0};
+    case FieldType::Boolean: return {PrefixValue | (quint64(v.toBool()) << 1)};
     case FieldType::Blob:
     case FieldType::DateTime: return undecided;
     default: {
@@ -133,10 +138,61 @@ SortKey sortKey(FieldType type, const QVariant &v)
         if (x < lo)
             return undecided;
         if (x > hi)
-            return {PrefixValue | (quint64(1) << 33) | PrefixPartial, PrefixPartial};
-        return {PrefixValue | (quint64(x + (qint64(1) << 31)) << 1), 0};
+            return {PrefixValue | (quint64(1) << 33) | P, P, P, P};
+        return {PrefixValue | (quint64(x + (qint64(1) << 31)) << 1)};
     }
     }
+}
+
+// Sorts (key, slot) pairs on keys of at most `bits` bits, stably: least significant digit
+// first, 11 bits at a time, skipping digits every key has alike. Linear in the number of
+// pairs. `spare` is working room, kept by the caller so that a large table
+// does not ask the system for fresh memory on every sort.
+struct KeyedSlot {
+    quint64 key;
+    int slot;
+};
+
+void radixSort(std::vector<KeyedSlot> &a, std::vector<KeyedSlot> &spare, int bits)
+{
+    constexpr int DigitBits = 11;
+    constexpr size_t Buckets = size_t(1) << DigitBits;
+    const int passes = (bits + DigitBits - 1) / DigitBits;
+    std::vector<quint32> counts(size_t(passes) * Buckets, 0);
+    for (const KeyedSlot &e : a)
+        for (int p = 0; p < passes; ++p)
+            ++counts[size_t(p) * Buckets + ((e.key >> (p * DigitBits)) & (Buckets - 1))];
+    spare.resize(a.size());
+    for (int p = 0; p < passes; ++p) {
+        quint32 *count = counts.data() + size_t(p) * Buckets;
+        if (std::any_of(count, count + Buckets, [&](quint32 c) { return c == a.size(); }))
+            continue;
+        quint32 sum = 0;
+        for (size_t b = 0; b < Buckets; ++b)
+            sum += std::exchange(count[b], sum);
+        for (const KeyedSlot &e : a)
+            spare[count[(e.key >> (p * DigitBits)) & (Buckets - 1)]++] = e;
+        a.swap(spare);
+    }
+}
+
+// The order of distinct values (positions into values), given their keys.
+std::vector<int> sortValues(FieldType type, const std::vector<QVariant> &values, const std::vector<SortKey> &keys)
+{
+    std::vector<int> out(values.size());
+    for (size_t i = 0; i < out.size(); ++i)
+        out[i] = int(i);
+    std::sort(out.begin(), out.end(), [&](int a, int b) {
+        const SortKey &x = keys[size_t(a)], &y = keys[size_t(b)];
+        for (size_t k = 0; k < x.size(); ++k) {
+            if (x[k] != y[k])
+                return x[k] < y[k];
+            if (!(x[k] & PrefixPartial))
+                return false; // equal
+        }
+        return compareValues(type, values[size_t(a)], values[size_t(b)]) < 0;
+    });
+    return out;
 }
 
 bool equalValues(FieldType type, const QVariant &a, const QVariant &b)
@@ -510,48 +566,219 @@ struct ClientDataSet::Impl {
         return int(it - order.begin());
     }
 
-    // Sorts on keys made once per record: the leading columns' prefixes sit next to one
-    // another, so most comparisons read no record at all. Gives the order compareSlots()
-    // gives.
+    // ---- ranks ----
+    // A column's ranks: every distinct value of the column in order, and for each record
+    // (by slot) the place of its value among them, so comparing two records' ranks gives
+    // what compareValues() gives. An order on ranked columns sorts integers and reads no
+    // record. A column's ranks are made when an order first uses it and kept until the
+    // table is loaded again or closed: posts note the records whose value changed, and the
+    // next order on the column places just those.
+    struct ColumnRanks {
+        std::vector<QVariant> values; // ascending; may keep values no record holds any more
+        std::vector<quint32> rank;    // by slot; every entry < values.size() or 0
+        std::vector<int> pending;     // slots posted since the ranks were last brought up to date
+    };
+    std::vector<std::unique_ptr<ColumnRanks>> ranks; // by column; empty = none made
+    std::array<std::vector<KeyedSlot>, 2> sortRoom; // kept between order changes
+    bool slotsInEntryOrder = true; // no freed slot was reused since the table was loaded
+
+    // After a post: the columns with ranks whose value changed (old = nullptr: all) look at
+    // slot again on the next order change.
+    void noteForRanks(int slot, const std::vector<QVariant> *old)
+    {
+        const std::vector<QVariant> &now = valuesOf(slot);
+        for (size_t c = 0; c < ranks.size(); ++c) {
+            std::unique_ptr<ColumnRanks> &r = ranks[c];
+            if (!r || (old && equalValues(fields[int(c)].type, (*old)[c], now[c])))
+                continue;
+            r->pending.push_back(slot);
+            if (r->pending.size() > store.size())
+                r.reset(); // made anew when next needed: cheaper than placing this many
+        }
+    }
+
+    // Ranks from scratch for the columns cols, in one pass over the records: each record's
+    // values are looked at once, the distinct values gathered through a hash, and only they
+    // are sorted.
+    void makeRanks(const std::vector<int> &cols)
+    {
+        struct Column {
+            int c;
+            FieldType type;
+            ColumnRanks *r;
+            HashIndex seen;
+            std::vector<QVariant> distinct;
+            std::vector<SortKey> keys;
+        };
+        std::vector<Column> build;
+        for (int c : cols) {
+            ranks[size_t(c)] = std::make_unique<ColumnRanks>();
+            build.push_back({c, fields[c].type, ranks[size_t(c)].get(), HashIndex({}), {}, {}});
+            build.back().r->rank.assign(store.size(), 0);
+            build.back().distinct.reserve(order.size()); // address space only until used
+            build.back().keys.reserve(order.size());
+        }
+        // The records lie all over the heap: ask for the next ones' values ahead of time.
+        constexpr size_t Ahead = 8;
+        const size_t n = store.size();
+        const auto valuesAt = [this](size_t s) {
+            return store[s].live ? store[s].row.values.data() : nullptr;
+        };
+        for (size_t s = 0; s < n; ++s) {
+            if (s + Ahead < n)
+                __builtin_prefetch(valuesAt(s + Ahead));
+            if (s + Ahead / 2 < n)
+                if (const QVariant *later = valuesAt(s + Ahead / 2))
+                    for (const Column &b : build)
+                        if (isText(b.type) && later[b.c].isValid())
+                            __builtin_prefetch(asText(later[b.c]).constData());
+            const QVariant *values = valuesAt(s);
+            if (!values)
+                continue;
+            for (Column &b : build) {
+                const QVariant &v = values[b.c];
+                const size_t h = hashValue(b.type, v);
+                int found = -1;
+                b.seen.forEach(h, [&](int i) {
+                    if (found < 0 && equalValues(b.type, b.distinct[size_t(i)], v))
+                        found = i;
+                });
+                if (found < 0) {
+                    found = int(b.distinct.size());
+                    b.distinct.push_back(v);
+                    b.keys.push_back(sortKey(b.type, v));
+                    b.seen.insert(h, found);
+                }
+                b.r->rank[s] = quint32(found);
+            }
+        }
+        for (Column &b : build) {
+            std::vector<quint32> placed(b.distinct.size());
+            b.r->values.reserve(b.distinct.size());
+            for (int i : sortValues(b.type, b.distinct, b.keys)) {
+                placed[size_t(i)] = quint32(b.r->values.size());
+                b.r->values.push_back(std::move(b.distinct[size_t(i)]));
+            }
+            for (size_t s = 0; s < n; ++s)
+                if (store[s].live)
+                    b.r->rank[s] = placed[b.r->rank[s]];
+        }
+    }
+
+    // Places the pending records: a value the column already has takes its rank; new values
+    // are merged into the list and the ranks after them move up.
+    void placePending(int c, ColumnRanks &r) const
+    {
+        const FieldType type = fields[c].type;
+        const auto less = [type](const QVariant &a, const QVariant &b) { return compareValues(type, a, b) < 0; };
+        r.rank.resize(store.size(), 0);
+        std::vector<int> fresh; // slots whose value is not in the list yet
+        for (int s : r.pending) {
+            if (!store[size_t(s)].live)
+                continue;
+            const QVariant &v = valuesOf(s)[size_t(c)];
+            const auto it = std::lower_bound(r.values.begin(), r.values.end(), v, less);
+            if (it != r.values.end() && !less(v, *it))
+                r.rank[size_t(s)] = quint32(it - r.values.begin());
+            else
+                fresh.push_back(s);
+        }
+        r.pending.clear();
+        if (fresh.empty())
+            return;
+        std::sort(fresh.begin(), fresh.end(),
+                  [&](int a, int b) { return less(valuesOf(a)[size_t(c)], valuesOf(b)[size_t(c)]); });
+        std::vector<QVariant> merged;
+        merged.reserve(r.values.size() + fresh.size());
+        std::vector<quint32> moved(r.values.size()); // old rank -> new rank
+        std::vector<quint32> freshRank(fresh.size());
+        size_t old = 0;
+        for (size_t f = 0; f < fresh.size(); ++f) {
+            const QVariant &v = valuesOf(fresh[f])[size_t(c)];
+            if (f > 0 && !less(merged.back(), v)) { // equal to the fresh value before it
+                freshRank[f] = freshRank[f - 1];
+                continue;
+            }
+            for (; old < r.values.size() && less(r.values[old], v); ++old) {
+                moved[old] = quint32(merged.size());
+                merged.push_back(std::move(r.values[old]));
+            }
+            freshRank[f] = quint32(merged.size());
+            merged.push_back(v);
+        }
+        for (; old < r.values.size(); ++old) {
+            moved[old] = quint32(merged.size());
+            merged.push_back(std::move(r.values[old]));
+        }
+        r.values = std::move(merged);
+        for (quint32 &x : r.rank)
+            x = x < moved.size() ? moved[x] : 0;
+        for (size_t f = 0; f < fresh.size(); ++f)
+            r.rank[size_t(fresh[f])] = freshRank[f];
+    }
+
+    // Brings the ranks of cols up to date, making those not made yet.
+    void updateRanks(const std::vector<int> &cols)
+    {
+        ranks.resize(size_t(fields.size()));
+        std::vector<int> missing;
+        for (int c : cols) {
+            std::unique_ptr<ColumnRanks> &r = ranks[size_t(c)];
+            if (r && r->values.size() > 2 * order.size() + 64)
+                r.reset(); // mostly values no record holds any more
+            if (!r) {
+                if (std::find(missing.begin(), missing.end(), c) == missing.end())
+                    missing.push_back(c);
+                continue;
+            }
+            if (!r->pending.empty())
+                placePending(c, *r);
+            r->rank.resize(store.size(), 0); // slots added and freed again since
+        }
+        if (!missing.empty())
+            makeRanks(missing);
+    }
+
+    // Puts the records in the order of indexCols (entry order when it is empty), on the
+    // columns' ranks: the ranks (and the entry number, unless the slots are in entry order
+    // and the stable sort keeps ties so) packed into one integer where they fit, otherwise
+    // compared in turn.
     void sortOrder()
     {
-        struct Entry {
-            std::array<SortKey, SortPrefixes> key;
-            const QVariant *values;
-            quint64 seq;
-            int slot;
-        };
-        const size_t keyed = std::min(indexCols.size(), size_t(SortPrefixes));
-        std::vector<Entry> entries;
-        entries.reserve(order.size());
-        for (int s : order) {
-            const Slot &slot = store[size_t(s)];
-            Entry e{{}, slot.row.values.data(), slot.seq, s};
-            for (size_t i = 0; i < keyed; ++i)
-                e.key[i] = sortKey(fields[indexCols[i]].type, e.values[indexCols[i]]);
-            entries.push_back(e);
+        updateRanks(indexCols);
+        std::vector<const ColumnRanks *> rs;
+        std::vector<int> widths;
+        const int seqWidth = slotsInEntryOrder ? 0 : std::bit_width(nextSeq);
+        int bits = seqWidth;
+        for (int c : indexCols) {
+            rs.push_back(ranks[size_t(c)].get());
+            widths.push_back(std::bit_width(rs.back()->values.size()));
+            bits += widths.back();
         }
-        std::sort(entries.begin(), entries.end(), [this, keyed](const Entry &a, const Entry &b) {
-            for (size_t i = 0; i < indexCols.size(); ++i) {
-                if (i < keyed) {
-                    const SortKey &x = a.key[i], &y = b.key[i];
-                    if (x[0] != y[0])
-                        return x[0] < y[0];
-                    if (!(x[0] & PrefixPartial))
-                        continue; // the keys hold the whole values: equal
-                    if (x[1] != y[1])
-                        return x[1] < y[1];
-                    if (!(x[1] & PrefixPartial))
-                        continue;
-                }
-                const int c = indexCols[i];
-                if (int r = compareValues(fields[c].type, a.values[c], b.values[c]))
-                    return r < 0;
+        if (bits <= 64) {
+            const auto shiftIn = [](quint64 k, int width, quint64 x) { return width >= 64 ? x : (k << width) | x; };
+            std::vector<KeyedSlot> &keyed = sortRoom[0];
+            keyed.clear();
+            keyed.reserve(order.size());
+            for (size_t s = 0; s < store.size(); ++s) { // slot by slot: no jumps through memory
+                if (!store[s].live)
+                    continue;
+                quint64 k = 0;
+                for (size_t i = 0; i < rs.size(); ++i)
+                    k = shiftIn(k, widths[i], rs[i]->rank[s]);
+                keyed.push_back({seqWidth ? shiftIn(k, seqWidth, store[s].seq) : k, int(s)});
             }
-            return a.seq < b.seq;
+            radixSort(keyed, sortRoom[1], bits);
+            for (size_t i = 0; i < keyed.size(); ++i)
+                order[i] = keyed[i].slot;
+            return;
+        }
+        std::sort(order.begin(), order.end(), [&](int a, int b) {
+            for (const ColumnRanks *r : rs)
+                if (r->rank[size_t(a)] != r->rank[size_t(b)])
+                    return r->rank[size_t(a)] < r->rank[size_t(b)];
+            return store[size_t(a)].seq < store[size_t(b)].seq;
         });
-        for (size_t i = 0; i < entries.size(); ++i)
-            order[i] = entries[i].slot;
     }
 
     // ---- hash indexes ----
@@ -632,6 +859,9 @@ struct ClientDataSet::Impl {
         freeStore.clear();
         order.clear();
         hashIndexes.clear();
+        ranks.clear();
+        slotsInEntryOrder = true;
+        sortRoom = {};
         buffer.clear();
         changeOf.clear();
         changeOrder.clear();
@@ -786,6 +1016,7 @@ struct ClientDataSet::Impl {
             if (!freeStore.empty()) {
                 s = freeStore.back();
                 freeStore.pop_back();
+                slotsInEntryOrder = false;
             } else {
                 s = int(store.size());
                 store.emplace_back();
@@ -796,6 +1027,7 @@ struct ClientDataSet::Impl {
             slot.seq = nextSeq++;
             slot.live = true;
             indexAdd(s);
+            noteForRanks(s, nullptr);
             const int pos = placeOf(s);
             order.insert(order.begin() + pos, s);
             cur = pos;
@@ -803,8 +1035,10 @@ struct ClientDataSet::Impl {
         } else {
             const int s = order[size_t(cur)];
             indexRemove(s);
+            const std::vector<QVariant> old = std::move(store[size_t(s)].row.values);
             store[size_t(s)].row.values = std::move(buffer);
             indexAdd(s);
+            noteForRanks(s, &old);
             order.erase(order.begin() + cur);
             const int pos = placeOf(s);
             order.insert(order.begin() + pos, s);

@@ -80,6 +80,92 @@ QStringList column(const ClientDataSet &t, const QString &name)
     return out;
 }
 
+// A table of ID, Name, Number (Int64), Flag and Moment filled with values that share
+// long beginnings, lie on both sides of 32 bits and hold Nulls, together with its rows in
+// entry order: the reference a plain comparison of the values sorts.
+struct ManyValues {
+    const QVariantList names = {QVariant(), "", "Ab", "Abc", "Abcd", "Abce", "Abcd\U0001F600",
+                                "Abcd\uFFFD", "Ab\uD7FF", "Ab\U0001F600x", "Ab\uFFFDx", "\u00C9t\u00E9", "abc",
+                                "Abcdef", "Abcdefg", "Abcdefgh", "Abcdefgi", "Abcde\U0001F600", "Abcde\uFFFD",
+                                "Abcdefghijklm", "Abcdefghijkln", "Abcdefghijkl"};
+    const QVariantList numbers = {QVariant(), qint64(-1) << 40, -(qint64(1) << 31), -(qint64(1) << 31) + 1,
+                                  qint64(-1), qint64(0), qint64(5), (qint64(1) << 31) - 1,
+                                  qint64(1) << 31, qint64(1) << 40};
+    const QVariantList flags = {QVariant(), true, false};
+    const QVariantList moments = {QVariant(), QDateTime(QDate(2020, 1, 2), QTime(3, 4)),
+                                  QDateTime(QDate(1999, 12, 31), QTime(23, 59))};
+    QList<QVariantList> rows; // ID and the four values, in entry order
+    quint32 seed = 7;
+
+    int pickRow(int count)
+    {
+        seed = seed * 1103515245u + 12345u;
+        return int((seed >> 8) % quint32(count));
+    }
+    QVariant pick(const QVariantList &list) { return list[pickRow(int(list.size()))]; }
+    QVariantList randomRow() { return {QVariant(), pick(names), pick(numbers), pick(flags), pick(moments)}; }
+
+    void fill(ClientDataSet &t, int count)
+    {
+        t.setFieldDefs({{"ID", FieldType::AutoInc}, {"Name", FieldType::String, 50}, {"Number", FieldType::Int64},
+                        {"Flag", FieldType::Boolean}, {"Moment", FieldType::DateTime}});
+        t.createDataSet();
+        for (int i = 0; i < count; ++i) {
+            QVariantList r = randomRow();
+            t.append();
+            for (int c = 1; c < 5; ++c)
+                t.setValue(c, r[c]);
+            t.post();
+            r[0] = t.value("ID");
+            rows << r;
+        }
+    }
+    void update(const QVariant &id, const QVariantList &values)
+    {
+        for (QVariantList &r : rows)
+            if (r[0] == id)
+                r = {id, values[1], values[2], values[3], values[4]};
+    }
+    void remove(const QVariant &id)
+    {
+        rows.removeIf([&](const QVariantList &r) { return r[0] == id; });
+    }
+
+    static int compare(int col, const QVariant &a, const QVariant &b)
+    {
+        if (!a.isValid() || !b.isValid())
+            return int(a.isValid()) - int(b.isValid());
+        switch (col) {
+        case 1: {
+            const QList<uint> x = a.toString().toUcs4(), y = b.toString().toUcs4();
+            return x < y ? -1 : (y < x ? 1 : 0);
+        }
+        case 2: return a.toLongLong() < b.toLongLong() ? -1 : (a.toLongLong() > b.toLongLong() ? 1 : 0);
+        case 3: return int(a.toBool()) - int(b.toBool());
+        default: return a.toDateTime() < b.toDateTime() ? -1 : (b.toDateTime() < a.toDateTime() ? 1 : 0);
+        }
+    }
+
+    // The IDs in `order` (column names of t), ties in entry order.
+    QStringList expectedIds(const ClientDataSet &t, const QString &order) const
+    {
+        QList<int> cols;
+        for (const QString &name : order.split(';'))
+            cols << t.fieldIndex(name);
+        QList<QVariantList> sorted = rows;
+        std::stable_sort(sorted.begin(), sorted.end(), [&](const QVariantList &a, const QVariantList &b) {
+            for (int c : cols)
+                if (int r = compare(c, a[c], b[c]))
+                    return r < 0;
+            return false;
+        });
+        QStringList ids;
+        for (const QVariantList &r : sorted)
+            ids << r[0].toString();
+        return ids;
+    }
+};
+
 } // namespace
 
 class TstClientDataSet : public QObject {
@@ -120,6 +206,8 @@ private slots:
     void sortOrder();
     void sortOrderOfManyValues_data();
     void sortOrderOfManyValues();
+    void orderAfterChanges_data();
+    void orderAfterChanges();
     void postedRecordTakesItsPlace();
 
 private:
@@ -946,64 +1034,17 @@ void TstClientDataSet::sortOrderOfManyValues_data()
     QTest::newRow("text first") << "Name;Number;Flag;Moment";
     QTest::newRow("number first") << "Number;Name";
     QTest::newRow("flag, moment") << "Flag;Moment;Name;Number";
+    // Too many columns for the ranks to share one 64-bit key.
+    QTest::newRow("columns named again") << QString("Name;Number;Flag;Moment;").repeated(5).chopped(1);
 }
 
 void TstClientDataSet::sortOrderOfManyValues()
 {
     QFETCH(QString, order);
-    const QVariantList names = {QVariant(), "", "Ab", "Abc", "Abcd", "Abce", "Abcd\U0001F600",
-                                "Abcd\uFFFD", "Ab\uD7FF", "Ab\U0001F600x", "Ab\uFFFDx", "\u00C9t\u00E9", "abc",
-                                "Abcdef", "Abcdefg", "Abcdefgh", "Abcdefgi", "Abcde\U0001F600", "Abcde\uFFFD"};
-    const QVariantList numbers = {QVariant(), qint64(-1) << 40, -(qint64(1) << 31), -(qint64(1) << 31) + 1,
-                                  qint64(-1), qint64(0), qint64(5), (qint64(1) << 31) - 1,
-                                  qint64(1) << 31, qint64(1) << 40};
-    const QVariantList flags = {QVariant(), true, false};
-    const QVariantList moments = {QVariant(), QDateTime(QDate(2020, 1, 2), QTime(3, 4)),
-                                  QDateTime(QDate(1999, 12, 31), QTime(23, 59))};
     ClientDataSet t;
-    t.setFieldDefs({{"ID", FieldType::AutoInc}, {"Name", FieldType::String, 50}, {"Number", FieldType::Int64},
-                    {"Flag", FieldType::Boolean}, {"Moment", FieldType::DateTime}});
-    t.createDataSet();
-    quint32 seed = 7;
-    auto pick = [&seed](const QVariantList &list) {
-        seed = seed * 1103515245u + 12345u;
-        return list[int((seed >> 8) % quint32(list.size()))];
-    };
-    QList<QVariantList> rows;
-    for (int i = 0; i < 600; ++i) {
-        const QVariantList r = {i + 1, pick(names), pick(numbers), pick(flags), pick(moments)};
-        t.append();
-        for (int c = 1; c < 5; ++c)
-            t.setValue(c, r[c]);
-        t.post();
-        rows << r;
-    }
-
-    auto compare = [](int col, const QVariant &a, const QVariant &b) {
-        if (!a.isValid() || !b.isValid())
-            return int(a.isValid()) - int(b.isValid());
-        switch (col) {
-        case 1: {
-            const QList<uint> x = a.toString().toUcs4(), y = b.toString().toUcs4();
-            return x < y ? -1 : (y < x ? 1 : 0);
-        }
-        case 2: return a.toLongLong() < b.toLongLong() ? -1 : (a.toLongLong() > b.toLongLong() ? 1 : 0);
-        case 3: return int(a.toBool()) - int(b.toBool());
-        default: return a.toDateTime() < b.toDateTime() ? -1 : (b.toDateTime() < a.toDateTime() ? 1 : 0);
-        }
-    };
-    QList<int> cols;
-    for (const QString &name : order.split(';'))
-        cols << t.fieldIndex(name);
-    std::stable_sort(rows.begin(), rows.end(), [&](const QVariantList &a, const QVariantList &b) {
-        for (int c : cols)
-            if (int r = compare(c, a[c], b[c]))
-                return r < 0;
-        return false;
-    });
-    QStringList expected;
-    for (const QVariantList &r : rows)
-        expected << r[0].toString();
+    ManyValues many;
+    many.fill(t, 600);
+    const QStringList expected = many.expectedIds(t, order);
 
     t.setIndexFieldNames(order);
     QCOMPARE(column(t, "ID"), expected);
@@ -1016,6 +1057,90 @@ void TstClientDataSet::sortOrderOfManyValues()
     u.setFileName(path);
     u.open();
     QCOMPARE(column(u, "ID"), expected);
+}
+
+// Orders set again and again with changes in between: each order is still the one a plain
+// comparison of the values gives, ties in entry order, whatever happened to the records
+// since the columns were last sorted on.
+void TstClientDataSet::orderAfterChanges_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<int>("perRound"); // changes between two orders
+    QTest::newRow("append") << "append" << 20;
+    QTest::newRow("edit to values the table has") << "edit present" << 20;
+    QTest::newRow("edit to new values") << "edit new" << 20;
+    QTest::newRow("delete") << "delete" << 20;
+    QTest::newRow("delete, then append into the freed places") << "delete append" << 20;
+    QTest::newRow("edit cancelled") << "cancel" << 20;
+    QTest::newRow("insert cancelled") << "insert cancel" << 20;
+    QTest::newRow("edit, save and load again") << "reload" << 20;
+    QTest::newRow("more new values than records") << "edit new" << 400;
+    QTest::newRow("many new values over many orders") << "edit new" << 120;
+}
+
+void TstClientDataSet::orderAfterChanges()
+{
+    QFETCH(QString, change);
+    QFETCH(int, perRound);
+    const QStringList orders = {"Name;Number;Flag;Moment", "Number;Name", "Flag;Moment;Name;Number",
+                                "Moment;Name", "Name"};
+    QTemporaryDir dir;
+    const QString path = dir.filePath("Many.cds");
+    ClientDataSet t;
+    ManyValues many;
+    many.fill(t, 300);
+    t.setIndexFieldNames(orders[0]);
+    t.setIndexFieldNames(orders[1]);
+
+    int fresh = 0; // values no record had before, each given to two records in turn
+    const auto newValues = [&] {
+        const int f = ++fresh / 2;
+        return QVariantList{QVariant(), QString("Abc%1").arg(f * 37 % 1000), qint64(f) * 7919 - 40000,
+                            f % 3 == 0, QDateTime(QDate(1999, 6, 1).addDays(f), QTime(12, 0))};
+    };
+    const auto set = [&](const QVariantList &r) {
+        for (int c = 1; c < 5; ++c)
+            t.setValue(c, r[c]);
+    };
+    for (int round = 0; round < 10; ++round) {
+        for (int i = 0; i < perRound; ++i) {
+            const int row = many.pickRow(t.recordCount());
+            if (change == "append" || (change == "delete append" && i % 2 == 1)) {
+                const QVariantList r = i % 2 ? many.randomRow() : newValues();
+                t.append();
+                set(r);
+                t.post();
+                many.rows << QVariantList{t.value("ID"), r[1], r[2], r[3], r[4]};
+            } else if (change == "delete" || change == "delete append") {
+                t.moveTo(row);
+                many.remove(t.value("ID"));
+                t.deleteRecord();
+            } else if (change == "cancel") {
+                t.moveTo(row);
+                t.edit();
+                set(newValues());
+                t.cancel();
+            } else if (change == "insert cancel") {
+                t.append();
+                set(newValues());
+                t.cancel();
+            } else { // edits
+                const QVariantList r = change == "edit present" ? many.randomRow() : newValues();
+                t.moveTo(row);
+                t.edit();
+                set(r);
+                t.post();
+                many.update(t.value("ID"), r);
+            }
+        }
+        if (change == "reload") {
+            t.saveToFile(path);
+            t.loadFromFile(path);
+        }
+        const QString order = orders[round % orders.size()];
+        t.setIndexFieldNames(order);
+        QCOMPARE(column(t, "ID"), many.expectedIds(t, order));
+    }
 }
 
 void TstClientDataSet::postedRecordTakesItsPlace()
