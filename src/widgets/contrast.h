@@ -29,6 +29,8 @@ inline double contrastRatio(const QColor &a, const QColor &b)
 
 // Normal text needs a ratio of at least this much to be read comfortably.
 constexpr double ReadableContrast = 4.5;
+// The edge of a control (a check box's frame) needs at least this much to be seen.
+constexpr double VisibleContrast = 3.0;
 
 // The text colour itself when it reads well on the fill, otherwise black or white,
 // whichever stands out more.
@@ -40,11 +42,11 @@ inline QColor readableOn(const QColor &text, const QColor &fill)
     return contrastRatio(black, fill) >= contrastRatio(white, fill) ? black : white;
 }
 
-// The colour itself when it reads well on the fill, otherwise the same colour mixed
-// toward white (on a dark fill) or black (on a light one), as little as it takes.
-inline QColor readableTint(const QColor &wanted, const QColor &fill)
+// The colour itself when it stands out enough from the fill, otherwise the same colour
+// mixed toward white (on a dark fill) or black (on a light one), as little as it takes.
+inline QColor readableTint(const QColor &wanted, const QColor &fill, double minimum = ReadableContrast)
 {
-    if (contrastRatio(wanted, fill) >= ReadableContrast)
+    if (contrastRatio(wanted, fill) >= minimum)
         return wanted;
     const QColor toward = contrastRatio(Qt::white, fill) >= contrastRatio(Qt::black, fill) ? QColor(Qt::white)
                                                                                          : QColor(Qt::black);
@@ -54,7 +56,7 @@ inline QColor readableTint(const QColor &wanted, const QColor &fill)
         const QColor mixed = QColor::fromRgbF(from.redF() * (1 - t) + toward.redF() * t,
                                               from.greenF() * (1 - t) + toward.greenF() * t,
                                               from.blueF() * (1 - t) + toward.blueF() * t);
-        if (contrastRatio(mixed, fill) >= ReadableContrast)
+        if (contrastRatio(mixed, fill) >= minimum)
             return mixed;
     }
     return toward;

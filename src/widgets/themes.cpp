@@ -1,13 +1,18 @@
 #include "themes.h"
 
+#include "contrast.h"
+
 #include <QApplication>
 #include <QColor>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPainter>
+#include <QProxyStyle>
 #include <QRegularExpression>
 #include <QStyle>
 #include <QStyleFactory>
+#include <QStyleOption>
 #include <QWidget>
 
 #include <mutex>
@@ -78,6 +83,39 @@ QPalette paletteOf(const QHash<QString, QColor> &c)
     return p;
 }
 
+// Fusion with check boxes and radio buttons whose frame can be seen on every theme's
+// fill: Fusion draws the frame in a shade of the window colour, which on dark themes is
+// about the colour of the box itself.
+class ThemeStyle : public QProxyStyle {
+public:
+    ThemeStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
+
+    void drawPrimitive(PrimitiveElement element, const QStyleOption *option, QPainter *painter,
+                       const QWidget *widget) const override
+    {
+        QProxyStyle::drawPrimitive(element, option, painter, widget);
+        if (element != PE_IndicatorCheckBox && element != PE_IndicatorRadioButton)
+            return;
+        const QColor fill = option->palette.color(QPalette::Base);
+        const QColor frame = option->palette.color(QPalette::Window).darker(140);
+        // A little over the minimum: Fusion lightens its frame, and a round frame's smoothed
+        // edge is fainter than its colour.
+        const double wanted = quillet::VisibleContrast + 0.5;
+        if (quillet::contrastRatio(frame, fill) >= wanted)
+            return;
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing, element == PE_IndicatorRadioButton);
+        painter->setPen(quillet::readableTint(frame, fill, wanted));
+        painter->setBrush(Qt::NoBrush);
+        const QRect box = option->rect.adjusted(0, 0, -1, -1);
+        if (element == PE_IndicatorRadioButton)
+            painter->drawEllipse(QRectF(box).adjusted(0.5, 0.5, -0.5, -0.5));
+        else
+            painter->drawRect(box);
+        painter->restore();
+    }
+};
+
 QString cssColour(const QColor &c)
 {
     return c.name(QColor::HexRgb);
@@ -123,8 +161,8 @@ std::optional<Theme> load(int index)
 
 void apply(const Theme &theme, QWidget *mainWindow)
 {
-    if (QApplication::style()->name().compare(QLatin1String("fusion"), Qt::CaseInsensitive) != 0)
-        QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    if (!dynamic_cast<ThemeStyle *>(QApplication::style()))
+        QApplication::setStyle(new ThemeStyle);
     QApplication::setPalette(theme.palette);
     if (mainWindow)
         mainWindow->setStyleSheet(theme.styleSheet);

@@ -26,6 +26,7 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QProxyStyle>
 #include <QtTest>
 
 #include "quillettest.h"
@@ -295,7 +296,10 @@ void StylesTest::pickingAStyle()
     if (t) {
         QCOMPARE(m_main->styleSheet(), t->styleSheet);
         QCOMPARE(qApp->palette().color(QPalette::Window), t->palette.color(QPalette::Window));
-        QCOMPARE(QApplication::style()->name().toLower(), QStringLiteral("fusion"));
+        // Fusion, under the themes' own touches
+        const auto *proxy = qobject_cast<QProxyStyle *>(QApplication::style());
+        QVERIFY(proxy);
+        QCOMPARE(proxy->baseStyle()->name().toLower(), QStringLiteral("fusion"));
     } else {
         QCOMPARE(m_main->styleSheet(), before); // the look stays as it was
     }

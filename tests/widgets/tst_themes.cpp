@@ -1,0 +1,89 @@
+// The themes' check boxes and radio buttons: their frames must be seen on the theme's
+// fill, ticked or not, in a plain check box and in a list's check column.
+
+#include "contrast.h"
+#include "themes.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QTreeWidget>
+#include <QtTest>
+
+namespace {
+
+// The strongest contrast against fill of any pixel on the outer ring of rect in image.
+double ringContrast(const QImage &image, const QRect &rect, const QColor &fill)
+{
+    double best = 1;
+    for (int x = rect.left(); x <= rect.right(); ++x)
+        for (int y = rect.top(); y <= rect.bottom(); ++y) {
+            const bool edge = x <= rect.left() + 1 || x >= rect.right() - 1 || y <= rect.top() + 1 ||
+                              y >= rect.bottom() - 1;
+            if (edge && image.rect().contains(x, y))
+                best = std::max(best, quillet::contrastRatio(image.pixelColor(x, y), fill));
+        }
+    return best;
+}
+
+} // namespace
+
+class ThemesTest : public QObject {
+    Q_OBJECT
+private slots:
+    void uncheckedBoxesShowTheirFrame_data()
+    {
+        QTest::addColumn<int>("theme");
+        for (int i = 0; i < themes::Count; ++i)
+            QTest::newRow(qPrintable(themes::load(i)->name)) << i;
+    }
+
+    void uncheckedBoxesShowTheirFrame()
+    {
+        QFETCH(int, theme);
+        QWidget window;
+        themes::apply(*themes::load(theme), &window);
+        auto *box = new QCheckBox(QStringLiteral("Select All"), &window);
+        auto *radio = new QRadioButton(QStringLiteral("Option"), &window);
+        radio->move(0, 40);
+        auto *list = new QTreeWidget(&window);
+        list->setGeometry(0, 80, 200, 60);
+        auto *item = new QTreeWidgetItem(list, {QStringLiteral("Brennan - Clare")});
+        item->setCheckState(0, Qt::Unchecked);
+        window.resize(220, 160);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+        const auto check = [&](QWidget *w, QStyle::SubElement element, QPalette::ColorRole fillRole) {
+            QStyleOptionButton option;
+            option.initFrom(w);
+            const QRect indicator = w->style()->subElementRect(element, &option, w);
+            const QImage image = w->grab().toImage();
+            const QColor fill = w->palette().color(fillRole);
+            const double seen = ringContrast(image, indicator, fill);
+            QVERIFY2(seen >= quillet::VisibleContrast,
+                     qPrintable(QStringLiteral("%1: frame contrast %2 on %3")
+                                    .arg(QLatin1String(w->metaObject()->className()))
+                                    .arg(seen)
+                                    .arg(fill.name())));
+        };
+        check(box, QStyle::SE_CheckBoxIndicator, QPalette::Base);
+        check(radio, QStyle::SE_RadioButtonIndicator, QPalette::Base);
+
+        // The list's check column: the box at the start of the row.
+        const QRect row = list->visualItemRect(item);
+        const QImage image = list->viewport()->grab().toImage();
+        const QColor fill = list->viewport()->palette().color(QPalette::Base);
+        const int side = list->style()->pixelMetric(QStyle::PM_IndicatorWidth);
+        double seen = 1;
+        for (int x = row.left(); x < row.left() + side + 8; ++x)
+            for (int y = row.top(); y <= row.bottom(); ++y)
+                seen = std::max(seen, quillet::contrastRatio(image.pixelColor(x, y), fill));
+        QVERIFY2(seen >= quillet::VisibleContrast, qPrintable(QStringLiteral("list: %1").arg(seen)));
+    }
+};
+
+QTEST_MAIN(ThemesTest)
+#include "tst_themes.moc"
