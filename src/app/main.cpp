@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <malloc.h>
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -55,6 +56,11 @@ void askLargePagesForTheHeap()
 {
     constexpr std::size_t Reserve = std::size_t(256) << 20;
     constexpr std::uintptr_t Large = std::uintptr_t(2) << 20;
+    // Only with room to spare under the data-size limit: every later growth of the heap
+    // asks for the reserve again.
+    struct rlimit data = {};
+    if (getrlimit(RLIMIT_DATA, &data) != 0 || (data.rlim_cur != RLIM_INFINITY && data.rlim_cur < 16 * Reserve))
+        return;
     if (mallopt(M_TOP_PAD, int(Reserve)) != 1)
         return;
     const auto before = reinterpret_cast<std::uintptr_t>(sbrk(0));
@@ -66,6 +72,10 @@ void askLargePagesForTheHeap()
     while (count > 0)
         std::free(held[--count]);
     const auto after = reinterpret_cast<std::uintptr_t>(sbrk(0));
+    if (after == before) { // the heap could not grow: back to malloc's own padding
+        mallopt(M_TOP_PAD, 128 * 1024);
+        return;
+    }
     const std::uintptr_t from = (before + Large - 1) & ~(Large - 1);
     if (after > from + Large)
         madvise(reinterpret_cast<void *>(from), after - from, MADV_HUGEPAGE);
