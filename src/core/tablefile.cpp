@@ -66,6 +66,8 @@ qsizetype copyAscii(QStringView text, uchar *dst)
     return i;
 }
 
+quint32 checksumCopy(const char *src, char *dst, qsizetype n, quint32 crc);
+
 // The writer's buffer, kept for the next table written on this thread: a fresh 1 MiB costs
 // a page fault per 4 KiB on every save.
 QByteArray &spareBuffer()
@@ -119,11 +121,19 @@ public:
             return; // an empty value may come with no data pointer at all
         if (n > Capacity / 2) {
             flush();
+            m_crc = checksum(QByteArrayView(data, n), m_crc);
             send(data, n);
             return;
         }
         char *p = reserve(n);
-        std::memcpy(p, data, size_t(n));
+        if (n >= CopyWithChecksum) {
+            // A picture: its checksum is taken while it is copied, so its bytes are read once.
+            m_crc = checksum(QByteArrayView(m_buf.constData() + m_summed, m_pos - m_summed), m_crc);
+            m_crc = checksumCopy(data, p, n, m_crc);
+            m_summed = m_pos + n;
+        } else {
+            std::memcpy(p, data, size_t(n));
+        }
         m_pos += n;
     }
     void putBytes(QByteArrayView bytes)
@@ -156,24 +166,23 @@ public:
         flush();
         char crc[4];
         qToLittleEndian(m_crc, crc);
-        send(crc, 4, false);
+        send(crc, 4);
     }
     void flush()
     {
+        m_crc = checksum(QByteArrayView(m_buf.constData() + m_summed, m_pos - m_summed), m_crc);
         if (m_pos > 0)
             send(m_buf.constData(), m_pos);
-        m_pos = 0;
+        m_pos = m_summed = 0;
     }
 
 private:
     static constexpr qsizetype Capacity = 1 << 20;
 
-    void send(const char *data, qsizetype n, bool addToChecksum = true)
+    void send(const char *data, qsizetype n)
     {
         if (m_failed)
             return;
-        if (addToChecksum)
-            m_crc = checksum(QByteArrayView(data, n), m_crc);
         qsizetype done = 0;
         while (done < n) {
             const qint64 w = m_device.write(data + done, n - done);
@@ -199,6 +208,7 @@ private:
     }
 
     static constexpr qint64 WritebackStep = 4 << 20;
+    static constexpr qsizetype CopyWithChecksum = 4096;
 
     QIODevice &m_device;
     int m_fd = -1;           // the file's descriptor, when it is one (Linux)
@@ -206,6 +216,7 @@ private:
     qint64 m_handedOver = 0; // bytes whose write-out has been started
     QByteArray m_buf;
     qsizetype m_pos = 0;
+    qsizetype m_summed = 0; // the buffer's bytes before this are in m_crc
     quint32 m_crc = 0;
     qint64 m_written = 0;
     bool m_failed = false;
@@ -664,10 +675,6 @@ quint32 zlibCrc(quint32 crc, const uchar *data, size_t n)
 // four 128-bit lanes, the lanes into one, and that last 16-byte remainder, whose CRC with a
 // zero start equals the CRC of everything folded so far, goes through zlib. Gives exactly
 // zlib's crc32 (the tests compare the two), several times faster on large inputs.
-__attribute__((target("sse2,pclmul"))) inline __m128i load(const uchar *q)
-{
-    return _mm_loadu_si128(reinterpret_cast<const __m128i *>(q));
-}
 // x times k (the two 64-bit halves each by their constant), plus the next 16 bytes.
 __attribute__((target("sse2,pclmul"))) inline __m128i fold(__m128i x, __m128i k, __m128i next)
 {
@@ -676,27 +683,34 @@ __attribute__((target("sse2,pclmul"))) inline __m128i fold(__m128i x, __m128i k,
     return _mm_xor_si128(_mm_xor_si128(lo, hi), next);
 }
 // `n` is a multiple of 16 and at least 64.
-__attribute__((target("sse2,pclmul"))) quint32 foldedCrc(quint32 crc, const uchar *p, size_t n)
+template <bool Copy>
+__attribute__((target("sse2,pclmul"))) quint32 foldedCrc(quint32 crc, const uchar *p, size_t n, uchar *dst = nullptr)
 {
     // x^(4*128+32) and x^(4*128-32) mod P, then x^(128+32) and x^(128-32) mod P, bit-reflected
     // (P = 0x104C11DB7, the polynomial of zlib's crc32).
     const __m128i fold4 = _mm_set_epi64x(0x1c6e41596, 0x154442bd4);
     const __m128i fold1 = _mm_set_epi64x(0x0ccaa009e, 0x1751997d0);
-    __m128i x1 = _mm_xor_si128(load(p), _mm_cvtsi32_si128(int(~crc)));
-    __m128i x2 = load(p + 16), x3 = load(p + 32), x4 = load(p + 48);
-    p += 64;
-    n -= 64;
-    for (; n >= 64; p += 64, n -= 64) {
-        x1 = fold(x1, fold4, load(p));
-        x2 = fold(x2, fold4, load(p + 16));
-        x3 = fold(x3, fold4, load(p + 32));
-        x4 = fold(x4, fold4, load(p + 48));
+    // With Copy, every 16 bytes read are also stored at dst: one pass over the source.
+    auto next = [&](size_t at) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + at));
+        if constexpr (Copy)
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(dst + at), v);
+        return v;
+    };
+    __m128i x1 = _mm_xor_si128(next(0), _mm_cvtsi32_si128(int(~crc)));
+    __m128i x2 = next(16), x3 = next(32), x4 = next(48);
+    size_t at = 64;
+    for (; n - at >= 64; at += 64) {
+        x1 = fold(x1, fold4, next(at));
+        x2 = fold(x2, fold4, next(at + 16));
+        x3 = fold(x3, fold4, next(at + 32));
+        x4 = fold(x4, fold4, next(at + 48));
     }
     x1 = fold(x1, fold1, x2);
     x1 = fold(x1, fold1, x3);
     x1 = fold(x1, fold1, x4);
-    for (; n >= 16; p += 16, n -= 16)
-        x1 = fold(x1, fold1, load(p));
+    for (; n - at >= 16; at += 16)
+        x1 = fold(x1, fold1, next(at));
     alignas(16) uchar rest[16];
     _mm_store_si128(reinterpret_cast<__m128i *>(rest), x1);
     return zlibCrc(0xffffffffu, rest, 16); // the remainder's CRC from a zero start
@@ -711,6 +725,27 @@ bool haveFoldedCrc()
 
 } // namespace
 
+namespace {
+
+quint32 checksumCopy(const char *src, char *dst, qsizetype size, quint32 crc)
+{
+    const uchar *p = reinterpret_cast<const uchar *>(src);
+    size_t n = size_t(size);
+#if defined(__x86_64__) && defined(__GNUC__)
+    if (n >= 256 && haveFoldedCrc()) {
+        const size_t folded = n & ~size_t(15);
+        crc = foldedCrc<true>(crc, p, folded, reinterpret_cast<uchar *>(dst));
+        p += folded;
+        dst += folded;
+        n -= folded;
+    }
+#endif
+    std::memcpy(dst, p, n);
+    return n ? zlibCrc(crc, p, n) : crc;
+}
+
+} // namespace
+
 quint32 checksum(QByteArrayView bytes, quint32 crc)
 {
     const uchar *p = reinterpret_cast<const uchar *>(bytes.data());
@@ -718,7 +753,7 @@ quint32 checksum(QByteArrayView bytes, quint32 crc)
 #if defined(__x86_64__) && defined(__GNUC__)
     if (n >= 256 && haveFoldedCrc()) {
         const size_t folded = n & ~size_t(15);
-        crc = foldedCrc(crc, p, folded);
+        crc = foldedCrc<false>(crc, p, folded);
         p += folded;
         n -= folded;
     }

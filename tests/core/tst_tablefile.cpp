@@ -205,7 +205,8 @@ QByteArray referenceBytes(const Table &t)
 
 // Every column type with Null, empty and filled values; texts that are ASCII, accented,
 // ASCII for 7 to 17 characters and then not, with surrogate pairs and lone surrogates;
-// values larger than the writer's buffer; and enough 40 KB pictures for several MiB.
+// values larger than the writer's buffer; and enough pictures of about 40 KB (sizes not all
+// multiples of 16) for several MiB.
 Table everyKindOfValue()
 {
     Table t = sampleTable();
@@ -234,7 +235,7 @@ Table everyKindOfValue()
     }
     for (int i = 0; i < 150; ++i) // about 6 MiB: several buffers, several hand-overs to the disk
         t.rows.push_back({id++, {int(id), QString("Picture %1").arg(i), QVariant(), i, qlonglong(i), false,
-                                 QVariant(), picture}});
+                                 QVariant(), picture.left(i < 3 ? 4095 + i : 40 * 1024 - i % 17)}});
     t.nextRowId = id;
     t.nextAutoInc = id + 1;
     t.changes.push_back({id - 1, ChangeKind::Inserted});
