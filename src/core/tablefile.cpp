@@ -330,8 +330,16 @@ public:
             if (!need(1))
                 return false;
             const qint64 take = std::min<qint64>(n, m_end - m_p);
-            std::memcpy(dst, m_p, size_t(take));
-            m_p += take;
+            if (take >= 4096) {
+                // A picture: checksummed while it is copied, so its bytes are read once.
+                flushChecksum();
+                m_crc = checksumCopy(reinterpret_cast<const char *>(m_p), dst, qsizetype(take), m_crc);
+                m_p += take;
+                m_crcFrom = m_p;
+            } else {
+                std::memcpy(dst, m_p, size_t(take));
+                m_p += take;
+            }
             dst += take;
             n -= take;
         }

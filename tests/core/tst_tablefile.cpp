@@ -305,10 +305,26 @@ void TstTableFile::bytesMatchReference()
     QVERIFY(back.open(QIODevice::ReadOnly));
     QCOMPARE(back.readAll(), want);
 
-    Table read_;
-    QCOMPARE(read(want, read_), QString());
-    QCOMPARE(read_.rows.size(), t.rows.size());
-    QCOMPARE(toBytes(read_), want);
+    // Read back from memory, from the file and in pieces that split the pictures.
+    Table fromMemory;
+    QCOMPARE(read(want, fromMemory), QString());
+    QCOMPARE(fromMemory.rows.size(), t.rows.size());
+    QCOMPARE(toBytes(fromMemory), want);
+    back.seek(0);
+    Table fromFile;
+    QCOMPARE(read(back, fromFile), QString());
+    QCOMPARE(toBytes(fromFile), want);
+    for (qsizetype chunk : {4099, 50000}) {
+        QByteArray copy = want;
+        QBuffer device(&copy);
+        device.open(QIODevice::ReadOnly);
+        Table streamed;
+        QCOMPARE(readChunked(device, streamed, chunk), QString());
+        QCOMPARE(toBytes(streamed), want);
+    }
+    QByteArray damaged = want;
+    damaged[want.size() / 2] = char(damaged[want.size() / 2] ^ 0x10);
+    QCOMPARE(verdict(damaged), QString("the file is damaged (checksum mismatch)"));
 }
 
 void TstTableFile::checksumMatchesZlib()
