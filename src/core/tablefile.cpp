@@ -66,6 +66,9 @@ qsizetype copyAscii(QStringView text, uchar *dst)
     return i;
 }
 
+// Values at least this large (pictures) are checksummed while they are copied, by the
+// writer into its buffer and by the reader out of its buffer: their bytes are read once.
+constexpr qsizetype CopyWithChecksum = 4096;
 quint32 checksumCopy(const char *src, char *dst, qsizetype n, quint32 crc);
 
 // The writer's buffer, kept for the next table written on this thread: a fresh 1 MiB costs
@@ -127,7 +130,6 @@ public:
         }
         char *p = reserve(n);
         if (n >= CopyWithChecksum) {
-            // A picture: its checksum is taken while it is copied, so its bytes are read once.
             m_crc = checksum(QByteArrayView(m_buf.constData() + m_summed, m_pos - m_summed), m_crc);
             m_crc = checksumCopy(data, p, n, m_crc);
             m_summed = m_pos + n;
@@ -208,7 +210,6 @@ private:
     }
 
     static constexpr qint64 WritebackStep = 4 << 20;
-    static constexpr qsizetype CopyWithChecksum = 4096;
 
     QIODevice &m_device;
     int m_fd = -1;           // the file's descriptor, when it is one (Linux)
@@ -330,8 +331,7 @@ public:
             if (!need(1))
                 return false;
             const qint64 take = std::min<qint64>(n, m_end - m_p);
-            if (take >= 4096) {
-                // A picture: checksummed while it is copied, so its bytes are read once.
+            if (take >= CopyWithChecksum) {
                 flushChecksum();
                 m_crc = checksumCopy(reinterpret_cast<const char *>(m_p), dst, qsizetype(take), m_crc);
                 m_p += take;
@@ -679,10 +679,6 @@ quint32 zlibCrc(quint32 crc, const uchar *data, size_t n)
 }
 
 #if defined(__x86_64__) && defined(__GNUC__)
-// CRC-32 by carry-less multiplication (PCLMULQDQ): the data is folded 64 bytes at a time into
-// four 128-bit lanes, the lanes into one, and that last 16-byte remainder, whose CRC with a
-// zero start equals the CRC of everything folded so far, goes through zlib. Gives exactly
-// zlib's crc32 (the tests compare the two), several times faster on large inputs.
 // x times k (the two 64-bit halves each by their constant), plus the next 16 bytes.
 __attribute__((target("sse2,pclmul"))) inline __m128i fold(__m128i x, __m128i k, __m128i next)
 {
@@ -690,6 +686,11 @@ __attribute__((target("sse2,pclmul"))) inline __m128i fold(__m128i x, __m128i k,
     const __m128i hi = _mm_clmulepi64_si128(x, k, 0x11);
     return _mm_xor_si128(_mm_xor_si128(lo, hi), next);
 }
+
+// CRC-32 by carry-less multiplication (PCLMULQDQ): the data is folded 64 bytes at a time into
+// four 128-bit lanes, the lanes into one, and that last 16-byte remainder, whose CRC with a
+// zero start equals the CRC of everything folded so far, goes through zlib. Gives exactly
+// zlib's crc32 (the tests compare the two), several times faster on large inputs.
 // `n` is a multiple of 16 and at least 64.
 template <bool Copy>
 __attribute__((target("sse2,pclmul"))) quint32 foldedCrc(quint32 crc, const uchar *p, size_t n, uchar *dst = nullptr)
@@ -731,42 +732,34 @@ bool haveFoldedCrc()
 }
 #endif
 
-} // namespace
-
-namespace {
-
-quint32 checksumCopy(const char *src, char *dst, qsizetype size, quint32 crc)
+// The CRC of n bytes at p continued from crc; with dst, the bytes are copied there as well.
+quint32 crcOf(const uchar *p, size_t n, quint32 crc, uchar *dst)
 {
-    const uchar *p = reinterpret_cast<const uchar *>(src);
-    size_t n = size_t(size);
 #if defined(__x86_64__) && defined(__GNUC__)
     if (n >= 256 && haveFoldedCrc()) {
         const size_t folded = n & ~size_t(15);
-        crc = foldedCrc<true>(crc, p, folded, reinterpret_cast<uchar *>(dst));
+        crc = dst ? foldedCrc<true>(crc, p, folded, dst) : foldedCrc<false>(crc, p, folded);
         p += folded;
-        dst += folded;
         n -= folded;
+        if (dst)
+            dst += folded;
     }
 #endif
-    std::memcpy(dst, p, n);
+    if (dst && n)
+        std::memcpy(dst, p, n);
     return n ? zlibCrc(crc, p, n) : crc;
+}
+
+quint32 checksumCopy(const char *src, char *dst, qsizetype n, quint32 crc)
+{
+    return crcOf(reinterpret_cast<const uchar *>(src), size_t(n), crc, reinterpret_cast<uchar *>(dst));
 }
 
 } // namespace
 
 quint32 checksum(QByteArrayView bytes, quint32 crc)
 {
-    const uchar *p = reinterpret_cast<const uchar *>(bytes.data());
-    size_t n = size_t(bytes.size());
-#if defined(__x86_64__) && defined(__GNUC__)
-    if (n >= 256 && haveFoldedCrc()) {
-        const size_t folded = n & ~size_t(15);
-        crc = foldedCrc<false>(crc, p, folded);
-        p += folded;
-        n -= folded;
-    }
-#endif
-    return n ? zlibCrc(crc, p, n) : crc;
+    return crcOf(reinterpret_cast<const uchar *>(bytes.data()), size_t(bytes.size()), crc, nullptr);
 }
 
 bool dateTimeInRange(const QDateTime &dt)
