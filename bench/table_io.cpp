@@ -2,6 +2,8 @@
 //   save_table   ClientDataSet::saveToFile of 10,000 contacts
 //   save_plain   the same number of bytes through QSaveFile (write, commit)
 //   save_sqlite  the same rows into a fresh SQLite file, one transaction, prepared INSERT
+//   encode_table the table writer alone (tablefile::write) into a device that keeps nothing:
+//                encoding, checksum and copying, without the file system
 //   load_table   ClientDataSet::open() of the saved file
 //   load_plain   QFile::readAll of the same file
 //   load_sqlite  SELECT * of the SQLite file, every value pulled into Qt types
@@ -17,6 +19,7 @@
 
 #include "clientdataset.h"
 #include "contacts.h"
+#include "tablefile.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -221,6 +224,32 @@ void save_plain(benchmark::State &state)
     guarded(state, [&] {
         for (auto _ : state)
             writePlain(path, setup->tableBytes);
+    });
+    perFile(state);
+}
+
+// Takes every byte and keeps none.
+class DiscardDevice : public QIODevice {
+public:
+    DiscardDevice() { open(QIODevice::WriteOnly); }
+
+protected:
+    qint64 readData(char *, qint64) override { return -1; }
+    qint64 writeData(const char *, qint64 n) override { return n; }
+};
+
+void encode_table(benchmark::State &state)
+{
+    guarded(state, [&] {
+        tablefile::Table table;
+        QFile file(setup->tableFile);
+        if (!file.open(QIODevice::ReadOnly) || !tablefile::read(file, table).isEmpty())
+            throw std::runtime_error("cannot read the table file back");
+        for (auto _ : state) {
+            DiscardDevice device;
+            if (!tablefile::write(device, table))
+                throw std::runtime_error("the writer failed");
+        }
     });
     perFile(state);
 }
@@ -483,7 +512,7 @@ int main(int argc, char **argv)
     std::fflush(stdout);
 
     for (auto [name, fn] : {std::pair{"save_table", &save_table}, {"save_plain", &save_plain},
-                            {"save_sqlite", &save_sqlite}, {"load_table", &load_table},
+                            {"save_sqlite", &save_sqlite}, {"encode_table", &encode_table}, {"load_table", &load_table},
                             {"load_plain", &load_plain}, {"load_sqlite", &load_sqlite}})
         benchmark::RegisterBenchmark(name, fn)->Unit(benchmark::kMillisecond)->UseRealTime();
 

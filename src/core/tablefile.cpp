@@ -1,6 +1,7 @@
 #include "tablefile.h"
 
 #include <QDateTime>
+#include <QFileDevice>
 #include <QBuffer>
 #include <QIODevice>
 #include <QStringEncoder>
@@ -8,9 +9,18 @@
 
 #include <zlib.h>
 
+#ifdef Q_OS_LINUX
+#include <fcntl.h>
+#endif
+
+#if (defined(__x86_64__) && defined(__GNUC__)) || defined(__SSE2__)
+#include <immintrin.h>
+#endif
+
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <utility>
 
 namespace quillet::tablefile {
 
@@ -32,11 +42,64 @@ bool validType(quint8 t) { return t >= quint8(FieldType::AutoInc) && t <= quint8
 
 // ---- writer ----------------------------------------------------------------------------
 
+// !v.isValid() and v.typeId(), without a call into Qt per value.
+inline bool isNull(const QVariant &v) { return v.data_ptr().typeInterface() == nullptr; }
+inline int typeOf(const QVariant &v) { return v.data_ptr().type().id(); }
+
+// Copies the leading ASCII characters of text to dst (one byte each); returns how many.
+qsizetype copyAscii(QStringView text, uchar *dst)
+{
+    const char16_t *src = text.utf16();
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+#if defined(__SSE2__)
+    const __m128i high = _mm_set1_epi16(qint16(0xff80));
+    for (; i + 8 <= n; i += 8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(src + i));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(v, high), _mm_setzero_si128())) != 0xffff)
+            break;
+        _mm_storel_epi64(reinterpret_cast<__m128i *>(dst + i), _mm_packus_epi16(v, v));
+    }
+#endif
+    for (; i < n && src[i] < 0x80; ++i)
+        dst[i] = uchar(src[i]);
+    return i;
+}
+
+// Values at least this large (pictures) are checksummed while they are copied, by the
+// writer into its buffer and by the reader out of its buffer: their bytes are read once.
+constexpr qsizetype CopyWithChecksum = 4096;
+quint32 checksumCopy(const char *src, char *dst, qsizetype n, quint32 crc);
+
+// The writer's buffer, kept for the next table written on this thread: a fresh 1 MiB costs
+// a page fault per 4 KiB on every save.
+QByteArray &spareBuffer()
+{
+    thread_local QByteArray spare;
+    return spare;
+}
+
 // Buffers output in large chunks, keeps the running checksum and remembers the first
 // failure (everything after it is skipped).
 class Sink {
 public:
-    explicit Sink(QIODevice &device) : m_device(device), m_buf(Capacity, Qt::Uninitialized) {}
+    explicit Sink(QIODevice &device) : m_device(device), m_buf(std::exchange(spareBuffer(), QByteArray()))
+    {
+        if (m_buf.size() != Capacity)
+            m_buf = QByteArray(Capacity, Qt::Uninitialized);
+#ifdef Q_OS_LINUX
+        // A file on disk: its pages are handed to the disk every few MiB while the rest is
+        // still being encoded, so the sync that ends a save has little left to wait for.
+        if (auto *file = qobject_cast<QFileDevice *>(&device)) {
+            m_fd = file->handle();
+            m_start = file->pos();
+        }
+#endif
+    }
+
+    ~Sink() { spareBuffer() = std::move(m_buf); }
+    Sink(const Sink &) = delete;
+    Sink &operator=(const Sink &) = delete;
 
     bool failed() const { return m_failed; }
     QString error() const { return m_error; }
@@ -61,11 +124,18 @@ public:
             return; // an empty value may come with no data pointer at all
         if (n > Capacity / 2) {
             flush();
+            m_crc = checksum(QByteArrayView(data, n), m_crc);
             send(data, n);
             return;
         }
         char *p = reserve(n);
-        std::memcpy(p, data, size_t(n));
+        if (n >= CopyWithChecksum) {
+            m_crc = checksum(QByteArrayView(m_buf.constData() + m_summed, m_pos - m_summed), m_crc);
+            m_crc = checksumCopy(data, p, n, m_crc);
+            m_summed = m_pos + n;
+        } else {
+            std::memcpy(p, data, size_t(n));
+        }
         m_pos += n;
     }
     void putBytes(QByteArrayView bytes)
@@ -83,7 +153,13 @@ public:
             return;
         }
         char *start = reserve(4 + room);
-        char *end = m_encoder.appendToBuffer(start + 4, text);
+        // Most text is ASCII: copied here, the rest from the first other character on goes
+        // through Qt's encoder. (UTF-8 encodes each character on its own, so the split gives
+        // the same bytes as encoding the whole text there.)
+        const qsizetype ascii = copyAscii(text, reinterpret_cast<uchar *>(start + 4));
+        char *end = start + 4 + ascii;
+        if (ascii < text.size())
+            end = m_encoder.appendToBuffer(end, text.sliced(ascii));
         qToLittleEndian(quint32(end - start - 4), start);
         commit(end);
     }
@@ -92,24 +168,23 @@ public:
         flush();
         char crc[4];
         qToLittleEndian(m_crc, crc);
-        send(crc, 4, false);
+        send(crc, 4);
     }
     void flush()
     {
+        m_crc = checksum(QByteArrayView(m_buf.constData() + m_summed, m_pos - m_summed), m_crc);
         if (m_pos > 0)
             send(m_buf.constData(), m_pos);
-        m_pos = 0;
+        m_pos = m_summed = 0;
     }
 
 private:
     static constexpr qsizetype Capacity = 1 << 20;
 
-    void send(const char *data, qsizetype n, bool addToChecksum = true)
+    void send(const char *data, qsizetype n)
     {
         if (m_failed)
             return;
-        if (addToChecksum)
-            m_crc = checksum(QByteArrayView(data, n), m_crc);
         qsizetype done = 0;
         while (done < n) {
             const qint64 w = m_device.write(data + done, n - done);
@@ -124,11 +199,25 @@ private:
             done += qsizetype(w);
         }
         m_written += n;
+#ifdef Q_OS_LINUX
+        // Only starts the write-out (it neither waits for it nor replaces the final sync);
+        // a file system that cannot do it just leaves it to that sync.
+        if (m_fd >= 0 && m_written - m_handedOver >= WritebackStep) {
+            ::sync_file_range(m_fd, m_start + m_handedOver, m_written - m_handedOver, SYNC_FILE_RANGE_WRITE);
+            m_handedOver = m_written;
+        }
+#endif
     }
 
+    static constexpr qint64 WritebackStep = 4 << 20;
+
     QIODevice &m_device;
+    int m_fd = -1;           // the file's descriptor, when it is one (Linux)
+    qint64 m_start = 0;      // its position when the table started
+    qint64 m_handedOver = 0; // bytes whose write-out has been started
     QByteArray m_buf;
     qsizetype m_pos = 0;
+    qsizetype m_summed = 0; // the buffer's bytes before this are in m_crc
     quint32 m_crc = 0;
     qint64 m_written = 0;
     bool m_failed = false;
@@ -138,7 +227,7 @@ private:
 
 template <typename T> T intOf(const QVariant &v)
 {
-    switch (v.typeId()) {
+    switch (typeOf(v)) {
     case QMetaType::Int: return T(*static_cast<const int *>(v.constData()));
     case QMetaType::LongLong: return T(*static_cast<const qlonglong *>(v.constData()));
     default: return T(v.toLongLong());
@@ -155,13 +244,13 @@ void putValue(Sink &out, FieldType type, const QVariant &v)
     case FieldType::Boolean: out.put<quint8>(v.toBool() ? 1 : 0); break;
     case FieldType::String:
     case FieldType::Memo:
-        if (v.typeId() == QMetaType::QString)
+        if (typeOf(v) == QMetaType::QString)
             out.putText(*static_cast<const QString *>(v.constData()));
         else
             out.putText(v.toString());
         break;
     case FieldType::Blob:
-        if (v.typeId() == QMetaType::QByteArray)
+        if (typeOf(v) == QMetaType::QByteArray)
             out.putBytes(*static_cast<const QByteArray *>(v.constData()));
         else
             out.putBytes(v.toByteArray());
@@ -242,8 +331,15 @@ public:
             if (!need(1))
                 return false;
             const qint64 take = std::min<qint64>(n, m_end - m_p);
-            std::memcpy(dst, m_p, size_t(take));
-            m_p += take;
+            if (take >= CopyWithChecksum) {
+                flushChecksum();
+                m_crc = checksumCopy(reinterpret_cast<const char *>(m_p), dst, qsizetype(take), m_crc);
+                m_p += take;
+                m_crcFrom = m_p;
+            } else {
+                std::memcpy(dst, m_p, size_t(take));
+                m_p += take;
+            }
             dst += take;
             n -= take;
         }
@@ -575,9 +671,95 @@ bool Parser::parseChanges(Table &t)
 
 } // namespace
 
+namespace {
+
+quint32 zlibCrc(quint32 crc, const uchar *data, size_t n)
+{
+    return quint32(crc32_z(crc, data, n));
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+// x times k (the two 64-bit halves each by their constant), plus the next 16 bytes.
+__attribute__((target("sse2,pclmul"))) inline __m128i fold(__m128i x, __m128i k, __m128i next)
+{
+    const __m128i lo = _mm_clmulepi64_si128(x, k, 0x00);
+    const __m128i hi = _mm_clmulepi64_si128(x, k, 0x11);
+    return _mm_xor_si128(_mm_xor_si128(lo, hi), next);
+}
+
+// CRC-32 by carry-less multiplication (PCLMULQDQ): the data is folded 64 bytes at a time into
+// four 128-bit lanes, the lanes into one, and that last 16-byte remainder, whose CRC with a
+// zero start equals the CRC of everything folded so far, goes through zlib. Gives exactly
+// zlib's crc32 (the tests compare the two), several times faster on large inputs.
+// `n` is a multiple of 16 and at least 64.
+template <bool Copy>
+__attribute__((target("sse2,pclmul"))) quint32 foldedCrc(quint32 crc, const uchar *p, size_t n, uchar *dst = nullptr)
+{
+    // x^(4*128+32) and x^(4*128-32) mod P, then x^(128+32) and x^(128-32) mod P, bit-reflected
+    // (P = 0x104C11DB7, the polynomial of zlib's crc32).
+    const __m128i fold4 = _mm_set_epi64x(0x1c6e41596, 0x154442bd4);
+    const __m128i fold1 = _mm_set_epi64x(0x0ccaa009e, 0x1751997d0);
+    // With Copy, every 16 bytes read are also stored at dst: one pass over the source.
+    auto next = [&](size_t at) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + at));
+        if constexpr (Copy)
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(dst + at), v);
+        return v;
+    };
+    __m128i x1 = _mm_xor_si128(next(0), _mm_cvtsi32_si128(int(~crc)));
+    __m128i x2 = next(16), x3 = next(32), x4 = next(48);
+    size_t at = 64;
+    for (; n - at >= 64; at += 64) {
+        x1 = fold(x1, fold4, next(at));
+        x2 = fold(x2, fold4, next(at + 16));
+        x3 = fold(x3, fold4, next(at + 32));
+        x4 = fold(x4, fold4, next(at + 48));
+    }
+    x1 = fold(x1, fold1, x2);
+    x1 = fold(x1, fold1, x3);
+    x1 = fold(x1, fold1, x4);
+    for (; n - at >= 16; at += 16)
+        x1 = fold(x1, fold1, next(at));
+    alignas(16) uchar rest[16];
+    _mm_store_si128(reinterpret_cast<__m128i *>(rest), x1);
+    return zlibCrc(0xffffffffu, rest, 16); // the remainder's CRC from a zero start
+}
+
+bool haveFoldedCrc()
+{
+    static const bool have = __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("sse2");
+    return have;
+}
+#endif
+
+// The CRC of n bytes at p continued from crc; with dst, the bytes are copied there as well.
+quint32 crcOf(const uchar *p, size_t n, quint32 crc, uchar *dst)
+{
+#if defined(__x86_64__) && defined(__GNUC__)
+    if (n >= 256 && haveFoldedCrc()) {
+        const size_t folded = n & ~size_t(15);
+        crc = dst ? foldedCrc<true>(crc, p, folded, dst) : foldedCrc<false>(crc, p, folded);
+        p += folded;
+        n -= folded;
+        if (dst)
+            dst += folded;
+    }
+#endif
+    if (dst && n)
+        std::memcpy(dst, p, n);
+    return n ? zlibCrc(crc, p, n) : crc;
+}
+
+quint32 checksumCopy(const char *src, char *dst, qsizetype n, quint32 crc)
+{
+    return crcOf(reinterpret_cast<const uchar *>(src), size_t(n), crc, reinterpret_cast<uchar *>(dst));
+}
+
+} // namespace
+
 quint32 checksum(QByteArrayView bytes, quint32 crc)
 {
-    return quint32(crc32_z(crc, reinterpret_cast<const Bytef *>(bytes.data()), size_t(bytes.size())));
+    return crcOf(reinterpret_cast<const uchar *>(bytes.data()), size_t(bytes.size()), crc, nullptr);
 }
 
 bool dateTimeInRange(const QDateTime &dt)
@@ -675,12 +857,12 @@ bool write(QIODevice &device, const TableRef &t, QString *error)
         std::memset(bitmap, 0, size_t(bitmapBytes));
         const size_t have = row->values.size();
         for (int c = 0; c < columns; ++c)
-            if (size_t(c) >= have || !row->values[size_t(c)].isValid())
+            if (size_t(c) >= have || isNull(row->values[size_t(c)]))
                 bitmap[c / 8] = char(uchar(bitmap[c / 8]) | (1u << (c % 8)));
         out.commit(bitmap + bitmapBytes);
         for (int c = 0; c < columns && size_t(c) < have; ++c) {
             const QVariant &v = row->values[size_t(c)];
-            if (v.isValid())
+            if (!isNull(v))
                 putValue(out, types[size_t(c)], v);
         }
         if (out.failed())

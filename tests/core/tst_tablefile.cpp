@@ -8,7 +8,12 @@
 #include <QImage>
 #include <QRandomGenerator>
 #include <QtEndian>
+#include <QSaveFile>
+#include <QStringEncoder>
+#include <QTemporaryDir>
 #include <QtTest>
+
+#include <zlib.h>
 
 using namespace quillet;
 using namespace quillet::tablefile;
@@ -123,12 +128,128 @@ QString verdict(const QByteArray &bytes)
     return memory;
 }
 
+// The same table file built the plainest way, straight from the format description: value
+// by value into one array, whole texts through Qt's UTF-8 encoder (stateless, as the format
+// has always been written: a lone surrogate becomes U+FFFD, where toUtf8() would give '?'),
+// zlib's CRC-32 over it all. The writer has to
+// produce exactly these bytes, however it buffers, encodes and checksums.
+QByteArray referenceBytes(const Table &t)
+{
+    QByteArray b;
+    auto num = [&b](auto v) {
+        char buf[sizeof v];
+        qToLittleEndian(v, buf);
+        b.append(buf, sizeof v);
+    };
+    auto bytes = [&](const QByteArray &a) {
+        num(quint32(a.size()));
+        b.append(a);
+    };
+    b.append(Magic, sizeof Magic);
+    num(quint16(1));
+    num(quint16(0));
+    num(quint32(t.fields.size()));
+    for (const FieldDef &f : t.fields) {
+        const QByteArray name = f.name.toUtf8();
+        num(quint16(name.size()));
+        b.append(name);
+        num(quint8(f.type));
+        num(quint8((f.required ? 1 : 0) | (f.readOnly ? 2 : 0)));
+        num(quint32(f.size));
+    }
+    num(t.nextAutoInc);
+    num(t.nextRowId);
+    num(quint32(t.rows.size()));
+    const int columns = int(t.fields.size());
+    for (const Row &row : t.rows) {
+        num(row.rowId);
+        QByteArray marks((columns + 7) / 8, '\0');
+        for (int c = 0; c < columns; ++c)
+            if (!row.values[c].isValid())
+                marks[c / 8] = char(marks[c / 8] | (1 << (c % 8)));
+        b.append(marks);
+        for (int c = 0; c < columns; ++c) {
+            const QVariant &v = row.values[c];
+            if (!v.isValid())
+                continue;
+            switch (t.fields[c].type) {
+            case FieldType::AutoInc:
+            case FieldType::Int32: num(qint32(v.toInt())); break;
+            case FieldType::Int16: num(qint16(v.toInt())); break;
+            case FieldType::Int64: num(qint64(v.toLongLong())); break;
+            case FieldType::Boolean: num(quint8(v.toBool() ? 1 : 0)); break;
+            case FieldType::String:
+            case FieldType::Memo: {
+                QStringEncoder utf8(QStringEncoder::Utf8, QStringConverter::Flag::Stateless);
+                bytes(utf8(v.toString()));
+                break;
+            }
+            case FieldType::Blob: bytes(v.toByteArray()); break;
+            case FieldType::DateTime: {
+                const QDateTime local = v.toDateTime().toLocalTime();
+                num(qint64(local.date().toJulianDay()));
+                num(quint32(local.time().msecsSinceStartOfDay()));
+                break;
+            }
+            }
+        }
+    }
+    num(quint32(t.changes.size()));
+    for (const Change &c : t.changes) {
+        num(c.rowId);
+        num(quint8(c.kind));
+    }
+    num(quint32(crc32(0, reinterpret_cast<const Bytef *>(b.constData()), uInt(b.size()))));
+    return b;
+}
+
+// Every column type with Null, empty and filled values; texts that are ASCII, accented,
+// ASCII for 7 to 17 characters and then not, with surrogate pairs and lone surrogates;
+// values larger than the writer's buffer; and enough pictures of about 40 KB (sizes not all
+// multiples of 16) for several MiB.
+Table everyKindOfValue()
+{
+    Table t = sampleTable();
+    const QString accents = QString::fromUtf8("Zo\u00eb M\u00fcller-\u0141ukasiewicz \u65e5\u672c");
+    const QString emoji = QString::fromUtf8("ok \xf0\x9f\x98\x80 \xf0\x9f\x8c\x8d!");
+    QStringList texts = {QString(""), QString("a"), QString("Smith"), accents, emoji,
+                         QString(QChar(0xD800)), QString("end ") + QChar(0xDC00), QString("x") + QChar(0xD83D) + "y",
+                         QString(200000, QChar('w')) + QChar(0xE9), QString(300000, QChar('v'))};
+    for (int n = 7; n <= 17; ++n)
+        texts << QString(n, QChar('a' + n)) + accents << QString(n, QChar('A' + n));
+    QByteArray bigBlob(600 * 1024, Qt::Uninitialized), picture(40 * 1024, Qt::Uninitialized);
+    QRandomGenerator gen(7);
+    for (char &c : bigBlob)
+        c = char(gen.bounded(256));
+    for (char &c : picture)
+        c = char(gen.bounded(256));
+    quint32 id = 10;
+    const qint64 int64s[] = {0, -1, std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max()};
+    for (qsizetype i = 0; i < texts.size(); ++i) {
+        Row r{id++, {int(id), texts[i], texts[texts.size() - 1 - i], int(i % 2 ? -32768 : 32767),
+                     qlonglong(int64s[i % 4]), i % 3 == 0, QDateTime(QDate(1970, 1, 1).addDays(i * 997), QTime(23, 59, 59, 999)),
+                     i % 2 ? QByteArray("") : (i % 3 ? QVariant() : QVariant(bigBlob))}};
+        if (i % 5 == 0)
+            r.values[3] = r.values[5] = r.values[6] = QVariant();
+        t.rows.push_back(std::move(r));
+    }
+    for (int i = 0; i < 150; ++i) // about 6 MiB: several buffers, several hand-overs to the disk
+        t.rows.push_back({id++, {int(id), QString("Picture %1").arg(i), QVariant(), i, qlonglong(i), false,
+                                 QVariant(), picture.left(i < 3 ? 4095 + i : 40 * 1024 - i % 17)}});
+    t.nextRowId = id;
+    t.nextAutoInc = id + 1;
+    t.changes.push_back({id - 1, ChangeKind::Inserted});
+    return t;
+}
+
 } // namespace
 
 class TstTableFile : public QObject {
     Q_OBJECT
 private slots:
     void writtenBytesReadBack();
+    void bytesMatchReference();
+    void checksumMatchesZlib();
     void failingDevice_data();
     void failingDevice();
     void everyPrefixIsRejected();
@@ -158,6 +279,74 @@ void TstTableFile::writtenBytesReadBack()
     }
     // Written once more, the same bytes: nothing depends on the order of a hash or the clock.
     QCOMPARE(toBytes(back), bytes);
+}
+
+void TstTableFile::bytesMatchReference()
+{
+    // Pinned: the small table's bytes as every earlier version of the writer produced them.
+    const QByteArray small = toBytes(sampleTable());
+    QCOMPARE(small, referenceBytes(sampleTable()));
+    QCOMPARE(small.size(), qsizetype(222));
+    QCOMPARE(checksum(small), 0x2144df1cu);
+
+    const Table t = everyKindOfValue();
+    const QByteArray want = referenceBytes(t);
+    QVERIFY(want.size() > 6 << 20);
+    QCOMPARE(toBytes(t), want);
+
+    // Through a file (the writer then also hands pages to the disk as it goes).
+    QTemporaryDir dir;
+    QSaveFile file(dir.filePath("t.cds"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QString error;
+    QVERIFY2(write(file, t, &error), qPrintable(error));
+    QVERIFY(file.commit());
+    QFile back(dir.filePath("t.cds"));
+    QVERIFY(back.open(QIODevice::ReadOnly));
+    QCOMPARE(back.readAll(), want);
+
+    // Read back from memory, from the file and in pieces that split the pictures.
+    Table fromMemory;
+    QCOMPARE(read(want, fromMemory), QString());
+    QCOMPARE(fromMemory.rows.size(), t.rows.size());
+    QCOMPARE(toBytes(fromMemory), want);
+    back.seek(0);
+    Table fromFile;
+    QCOMPARE(read(back, fromFile), QString());
+    QCOMPARE(toBytes(fromFile), want);
+    for (qsizetype chunk : {4099, 50000}) {
+        QByteArray copy = want;
+        QBuffer device(&copy);
+        device.open(QIODevice::ReadOnly);
+        Table streamed;
+        QCOMPARE(readChunked(device, streamed, chunk), QString());
+        QCOMPARE(toBytes(streamed), want);
+    }
+    QByteArray damaged = want;
+    damaged[want.size() / 2] = char(damaged[want.size() / 2] ^ 0x10);
+    QCOMPARE(verdict(damaged), QString("the file is damaged (checksum mismatch)"));
+}
+
+void TstTableFile::checksumMatchesZlib()
+{
+    QByteArray data(3 << 20, Qt::Uninitialized);
+    QRandomGenerator gen(11);
+    for (char &c : data)
+        c = char(gen.bounded(256));
+    const auto zlib = [&](qsizetype from, qsizetype n, quint32 crc) {
+        return quint32(crc32_z(crc, reinterpret_cast<const Bytef *>(data.constData() + from), size_t(n)));
+    };
+    for (qsizetype n = 0; n < 1100; ++n)
+        for (qsizetype from : {0, 1, 3, 15})
+            for (quint32 start : {0u, 0xffffffffu, 0x1234abcdu})
+                QCOMPARE(checksum(QByteArrayView(data).sliced(from, n), start), zlib(from, n, start));
+    for (qsizetype n : {qsizetype(1) << 20, (qsizetype(3) << 20) - 5})
+        QCOMPARE(checksum(QByteArrayView(data).first(n)), zlib(0, n, 0));
+    // In pieces, as the reader and the writer feed it.
+    quint32 crc = 0;
+    for (qsizetype at = 0, step = 1; at < data.size(); at += step, step = step * 3 + 1)
+        crc = checksum(QByteArrayView(data).sliced(at, std::min(step, data.size() - at)), crc);
+    QCOMPARE(crc, zlib(0, data.size(), 0));
 }
 
 void TstTableFile::failingDevice_data()
