@@ -15,6 +15,7 @@
 #include "dayplanner.h"
 #include "errordisplay.h"
 #include "pemmo1.h"
+#include "processsetup.h"
 #include "programblock.h"
 #include "savefile.h"
 #include "sharepage.h"
@@ -311,6 +312,7 @@ void figure(const Collector &c, const char *label, const std::string &a)
 
 int main(int argc, char **argv)
 {
+    programblock::prepareProcess(); // as the program does
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);

@@ -1490,6 +1490,13 @@ QVariant ClientDataSet::valueAt(int row, int pos) const
     return d->valuesOf(d->order[size_t(row)])[size_t(pos)];
 }
 
+QVariant ClientDataSet::postedValueAt(int row, int pos) const
+{
+    if (!d->active() || pos < 0 || pos >= d->fields.size() || row < 0 || row >= d->count())
+        return {};
+    return d->valuesOf(d->order[size_t(row)])[size_t(pos)];
+}
+
 QVariant ClientDataSet::postedValue(int pos) const
 {
     if (!d->active() || pos < 0 || pos >= d->fields.size())

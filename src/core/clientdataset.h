@@ -142,6 +142,8 @@ public:
     // Read any record in order without moving the cursor (row as in moveTo()). The row of
     // the record being edited or inserted (recNo()) reads the unposted values.
     QVariant valueAt(int row, int pos) const;
+    // The same for the posted records only: an edit not yet posted is left out.
+    QVariant postedValueAt(int row, int pos) const;
     // In edit state: the value the record being edited had when it was last posted (Null
     // while inserting); otherwise value(pos).
     QVariant postedValue(int pos) const;

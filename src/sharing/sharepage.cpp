@@ -153,16 +153,16 @@ bool SharePage::AddItemsToTreeView3(const QString &noteName, const QString &desc
 // What the list shows is the table as it was at the LoadTreeView, as if built then.
 
 // Takes the values of `columns` (at most four) from every record, in order.
-QList<SharePage::PendingEntry> SharePage::entriesOf(ClientDataSet *t, std::initializer_list<int> columns)
+QList<SharePage::PendingEntry> SharePage::entriesOf(const ClientDataSet *t, std::initializer_list<int> columns)
 {
-    const int count = t->recordCount();
+    const int count = t->active() ? t->recordCount() : 0;
     QList<PendingEntry> entries(count);
     for (int row = 0; row < count; ++row) {
         PendingEntry &e = entries[row];
-        e.id = t->valueAt(row, 0).toInt();
+        e.id = t->postedValueAt(row, 0).toInt();
         int i = 0;
         for (int column : columns)
-            e.values[i++] = t->valueAt(row, column).toString();
+            e.values[i++] = t->postedValueAt(row, column).toString();
     }
     return entries;
 }
@@ -172,12 +172,15 @@ void SharePage::LoadTreeView1()
 {
     ClientDataSet *t = m_store.ClientDataSet1;
     t->first();
-    QList<PendingEntry> entries = entriesOf(t, {1, 2, 10}); // LastName, FirstName, Phone1
-    for (PendingEntry &e : entries)
-        if (e.values[2].isEmpty())
-            e.values[2] = QStringLiteral(" ");
-    setPending(m_addressList, entries); // the same entries, shared
-    setPending(m_contactList, std::move(entries));
+    const auto contacts = [t] {
+        QList<PendingEntry> entries = entriesOf(t, {1, 2, 10}); // LastName, FirstName, Phone1
+        for (PendingEntry &e : entries)
+            if (e.values[2].isEmpty())
+                e.values[2] = QStringLiteral(" ");
+        return entries;
+    };
+    setPending(m_addressList, contacts);
+    setPending(m_contactList, contacts);
     t->first();
     emit contactsListRebuilt();
 }
@@ -186,7 +189,7 @@ void SharePage::LoadTreeView2()
 {
     ClientDataSet *t = m_store.ClientDataSet2;
     t->first();
-    setPending(m_appointmentList, entriesOf(t, {2, 3, 4, 5})); // Date, BTime, ETime, Description
+    setPending(m_appointmentList, [entries = entriesOf(t, {2, 3, 4, 5})] { return entries; }); // Date, BTime, ETime, Description
     t->first();
 }
 
@@ -194,14 +197,14 @@ void SharePage::LoadTreeView3()
 {
     ClientDataSet *t = m_store.ClientDataSet3;
     t->first();
-    setPending(m_noteList, entriesOf(t, {1, 2, 8})); // NoteName, Description, LastUpdated
+    setPending(m_noteList, [entries = entriesOf(t, {1, 2, 8})] { return entries; }); // NoteName, Description, LastUpdated
     t->first();
 }
 
 // The new entries wait for the list's next show; a shown list is rebuilt at once. The old
 // items lose their ticks now, as a rebuild would take them, so code that looks for
 // ticked entries without building the list first finds none.
-void SharePage::setPending(PendingList &list, QList<PendingEntry> entries)
+void SharePage::setPending(PendingList &list, std::function<QList<PendingEntry>()> entries)
 {
     list.entries = std::move(entries);
     list.pending = true;
@@ -223,7 +226,7 @@ void SharePage::build(PendingList &list)
     if (!list.pending)
         return;
     list.pending = false;
-    const QList<PendingEntry> entries = std::exchange(list.entries, {});
+    const QList<PendingEntry> entries = list.entries ? std::exchange(list.entries, {})() : QList<PendingEntry>();
     UpdatesSuspended suspended(list.widget);
     if (auto *tree = qobject_cast<QTreeWidget *>(list.widget)) {
         tree->clear();

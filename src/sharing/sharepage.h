@@ -98,9 +98,12 @@ public:
 
     // ---- lists ------------------------------------------------------------------------
     // Rebuild a list from its table (contacts also refill CMBADDR); every record gets an
-    // entry, the table ends on its first record. The entries are taken from the table at
-    // once; a list that is not shown gets its items when it is next shown (or by
-    // buildPendingLists), and until then has none of its old entries ticked.
+    // entry, the table ends on its first record. A list that is not shown gets its items
+    // when it is next shown (or by buildPendingLists), and until then has none of its old
+    // entries ticked. Appointments and notes are taken from the table at once; the
+    // contacts, which every Save of a contact rebuilds, when the items are built, from the
+    // posted records (each post of a contact is followed by LoadTreeView1 before the
+    // Options pages show these lists, so they show the same).
     void LoadTreeView1();
     void LoadTreeView2();
     void LoadTreeView3();
@@ -197,10 +200,10 @@ private:
         int entryHeight;  // tree entries only
         int valueCount;   // values shown per entry
         bool pending = false;
-        QList<PendingEntry> entries;
+        std::function<QList<PendingEntry>()> entries; // what the next build shows
     };
-    static QList<PendingEntry> entriesOf(ClientDataSet *t, std::initializer_list<int> columns);
-    void setPending(PendingList &list, QList<PendingEntry> entries);
+    static QList<PendingEntry> entriesOf(const ClientDataSet *t, std::initializer_list<int> columns);
+    void setPending(PendingList &list, std::function<QList<PendingEntry>()> entries);
     void build(PendingList &list);
     PendingList &pendingOf(QTreeWidget *list);
 

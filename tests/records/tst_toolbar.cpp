@@ -179,6 +179,14 @@ void ToolbarTest::shareListsShowTheContactsOfTheLastSave()
     QVERIFY(m_program->errors.isEmpty());
     for (int i = 0; i < ui->TreeView1->topLevelItemCount(); ++i)
         QCOMPARE(ui->TreeView1->topLevelItem(i)->checkState(0), Qt::Unchecked);
+    // an edit not yet posted stays out of the lists
+    quillet::ClientDataSet *contacts = Pemmo1->store().ClientDataSet1;
+    contacts->first();
+    contacts->edit();
+    contacts->setValue(QStringLiteral("LastName"), QStringLiteral("Unposted"));
+    Pemmo1->sharePage()->buildPendingLists();
+    QCOMPARE(entries(), (QStringList{QStringLiteral("   Jones - Bob -  "), QStringLiteral("   Smith - Ann -  ")}));
+    contacts->cancel();
     showSharePage();
     QCOMPARE(entries(), (QStringList{QStringLiteral("   Jones - Bob -  "), QStringLiteral("   Smith - Ann -  ")}));
     ui->TabControl2->setCurrentWidget(ui->TabItem1);
