@@ -22,6 +22,8 @@
 #include <QTabWidget>
 #include <QTreeWidget>
 
+#include <memory>
+#include <optional>
 #include <utility>
 
 namespace quillet {
@@ -172,12 +174,17 @@ void SharePage::LoadTreeView1()
 {
     ClientDataSet *t = m_store.ClientDataSet1;
     t->first();
-    const auto contacts = [t] {
-        QList<PendingEntry> entries = entriesOf(t, {1, 2, 10}); // LastName, FirstName, Phone1
-        for (PendingEntry &e : entries)
-            if (e.values[2].isEmpty())
-                e.values[2] = QStringLiteral(" ");
-        return entries;
+    // Both lists show the same entries: the first of them to be built reads the table.
+    const auto taken = std::make_shared<std::optional<QList<PendingEntry>>>();
+    const auto contacts = [t, taken] {
+        if (!*taken) {
+            QList<PendingEntry> entries = entriesOf(t, {1, 2, 10}); // LastName, FirstName, Phone1
+            for (PendingEntry &e : entries)
+                if (e.values[2].isEmpty())
+                    e.values[2] = QStringLiteral(" ");
+            *taken = std::move(entries);
+        }
+        return **taken;
     };
     setPending(m_addressList, contacts);
     setPending(m_contactList, contacts);
