@@ -219,7 +219,7 @@ public:
         if (tls && !makeCertificate(m_dir.path()))
             return QStringLiteral("openssl could not make a certificate");
         port = freePort();
-        QStringList args{QFileInfo(QStringLiteral(__FILE__)).absolutePath() + QStringLiteral("/smtp_sink.py"),
+        QStringList args{QStringLiteral(QUILLET_TESTS_SOURCE_DIR "/mail/smtp_sink.py"),
                          QString::number(port), folder()};
         if (!auth.isEmpty())
             args << QStringLiteral("--auth") << auth;
