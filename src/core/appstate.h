@@ -37,7 +37,6 @@ struct AppState {
     QString REPLYFORWRD_FLG; // "", "R" reply, "F" forward
     QString FROM_EMAIL;      // sender address of outgoing mail
     int FMsgCount = 0;
-    int FMailBoxSize = 0;
     bool MAILBUSY_FLG = false; // a mail command is running: others are refused meanwhile
 
     // The current mail account: what receiving and sending use.
@@ -67,7 +66,6 @@ struct AppState {
     // ---- working fields ----------------------------------------------------------------
     QString BEG_TIME, END_TIME;
     QString WKFOLDER; // the backup folder
-    int WKHOUR = 0, WKMIN = 0, WKSEC = 0;
 
     // The data folder, the separator and a bare file name.
     QString filePath(const QString &bareName) const { return ROOTPATH + FILE_DELIM + bareName; }

@@ -1,6 +1,8 @@
 #include "clientdataset.h"
 
 #include "datetimetext.h"
+#include "fieldvalue.h"
+#include "hashindex.h"
 #include "savefile.h"
 #include "tablefile.h"
 
@@ -33,62 +35,7 @@ using tablefile::Row;
 
 QString shownPath(const QString &path) { return QDir::toNativeSeparators(path); }
 
-// ---- typed values -------------------------------------------------------------------------
-// Stored values always have the column's type (see the header), so they are read in place.
-
-const QString &asText(const QVariant &v) { return *static_cast<const QString *>(v.constData()); }
-const QByteArray &asBytes(const QVariant &v) { return *static_cast<const QByteArray *>(v.constData()); }
-qint64 asInt(const QVariant &v)
-{
-    return v.typeId() == QMetaType::Int ? *static_cast<const int *>(v.constData()) : v.toLongLong();
-}
-const QDateTime &asDateTime(const QVariant &v) { return *static_cast<const QDateTime *>(v.constData()); }
-
-bool isText(FieldType t) { return t == FieldType::String || t == FieldType::Memo; }
-
-// Text by code points: UTF-16 order except that surrogates (code points above U+FFFF) sort
-// after U+E000..U+FFFF.
-int compareText(const QString &a, const QString &b)
-{
-    const char16_t *pa = reinterpret_cast<const char16_t *>(a.constData());
-    const char16_t *pb = reinterpret_cast<const char16_t *>(b.constData());
-    const qsizetype n = std::min(a.size(), b.size());
-    const auto [ia, ib] = std::mismatch(pa, pa + n, pb);
-    if (ia == pa + n)
-        return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
-    char16_t x = *ia, y = *ib;
-    if (x >= 0xD800 && y >= 0xD800) {
-        const auto fix = [](char16_t u) { return char16_t(u < 0xE000 ? u + 0x2000 : u - 0x800); };
-        x = fix(x);
-        y = fix(y);
-    }
-    return x < y ? -1 : 1;
-}
-
-// Null before any value.
-int compareValues(FieldType type, const QVariant &a, const QVariant &b)
-{
-    const bool na = !a.isValid(), nb = !b.isValid();
-    if (na || nb)
-        return na == nb ? 0 : (na ? -1 : 1);
-    switch (type) {
-    case FieldType::String:
-    case FieldType::Memo: return compareText(asText(a), asText(b));
-    case FieldType::Blob: {
-        const QByteArray &x = asBytes(a), &y = asBytes(b);
-        return x < y ? -1 : (y < x ? 1 : 0);
-    }
-    case FieldType::Boolean: return int(a.toBool()) - int(b.toBool());
-    case FieldType::DateTime: {
-        const QDateTime &x = asDateTime(a), &y = asDateTime(b);
-        return x < y ? -1 : (y < x ? 1 : 0);
-    }
-    default: {
-        const qint64 x = asInt(a), y = asInt(b);
-        return x < y ? -1 : (x > y ? 1 : 0);
-    }
-    }
-}
+using namespace fieldvalue;
 
 // Four 64-bit keys per value that order as compareValues() orders: the first key decides
 // when the keys differ; equal keys mean equal values unless PrefixPartial is set, then the
@@ -194,272 +141,6 @@ std::vector<int> sortValues(FieldType type, const std::vector<QVariant> &values,
     });
     return out;
 }
-
-bool equalValues(FieldType type, const QVariant &a, const QVariant &b)
-{
-    if (a.isValid() != b.isValid())
-        return false;
-    if (!a.isValid())
-        return true;
-    if (isText(type))
-        return asText(a) == asText(b);
-    return compareValues(type, a, b) == 0;
-}
-
-size_t hashValue(FieldType type, const QVariant &v)
-{
-    if (!v.isValid())
-        return 0x6a09e667f3bcc908ull;
-    switch (type) {
-    case FieldType::String:
-    case FieldType::Memo: return qHash(QStringView(asText(v)), 0);
-    case FieldType::Blob: return qHash(QByteArrayView(asBytes(v)), 0);
-    case FieldType::Boolean: return v.toBool() ? 0x3c6ef372fe94f82bull : 0xa54ff53a5f1d36f1ull;
-    case FieldType::DateTime: return qHash(asDateTime(v).toMSecsSinceEpoch(), 0);
-    default: return qHash(asInt(v), 0);
-    }
-}
-
-size_t mix(size_t h)
-{
-    h ^= h >> 33;
-    h *= 0xff51afd7ed558ccdull;
-    h ^= h >> 33;
-    h *= 0xc4ceb9fe1a85ec53ull;
-    h ^= h >> 33;
-    return h;
-}
-
-// ---- conversion to a column's type ----------------------------------------------------------
-
-enum class Purpose { Write, Match };
-
-// Converts v to the stored type of field f. Returns false with the reason when it cannot.
-bool convertValue(const FieldDef &f, const QVariant &v, Purpose purpose, QVariant &out, QString &why)
-{
-    if (!v.isValid()) {
-        out = QVariant();
-        return true;
-    }
-    const int id = v.typeId();
-    const bool textual = id == QMetaType::QString || id == QMetaType::QByteArray ||
-                         id == QMetaType::QChar;
-    const QString shown = v.toString();
-    const auto emptyText = [&] {
-        if (purpose == Purpose::Match)
-            return false; // empty text matches no Null
-        out = QVariant();
-        return true;
-    };
-
-    switch (f.type) {
-    case FieldType::String:
-    case FieldType::Memo:
-        switch (id) {
-        case QMetaType::QString: out = v; return true;
-        case QMetaType::QByteArray: out = QString::fromUtf8(asBytes(v)); return true;
-        case QMetaType::Bool: out = QString::fromLatin1(v.toBool() ? "True" : "False"); return true;
-        case QMetaType::QDateTime: out = DateTimeText::dateTimeText(v.toDateTime()); return true;
-        case QMetaType::QDate: out = DateTimeText::dateText(v.toDate()); return true;
-        case QMetaType::QTime: out = DateTimeText::timeText(v.toTime()); return true;
-        default:
-            if (v.canConvert<QString>()) {
-                out = v.toString();
-                return true;
-            }
-        }
-        why = QStringLiteral("A value of type %1 cannot be stored in text field '%2'")
-                  .arg(QString::fromLatin1(v.metaType().name()), f.name);
-        return false;
-
-    case FieldType::Blob:
-        if (id == QMetaType::QByteArray) {
-            out = v;
-            return true;
-        }
-        if (id == QMetaType::QString) {
-            out = asText(v).toUtf8();
-            return true;
-        }
-        why = QStringLiteral("A value of type %1 cannot be stored in field '%2'")
-                  .arg(QString::fromLatin1(v.metaType().name()), f.name);
-        return false;
-
-    case FieldType::Boolean: {
-        if (id == QMetaType::Bool) {
-            out = v;
-            return true;
-        }
-        if (textual) {
-            const QString s = shown.trimmed().toLower();
-            if (s.isEmpty())
-                return emptyText();
-            if (s == u"true" || s == u"t" || s == u"yes" || s == u"y" || s == u"1") {
-                out = true;
-                return true;
-            }
-            if (s == u"false" || s == u"f" || s == u"no" || s == u"n" || s == u"0") {
-                out = false;
-                return true;
-            }
-        } else if (v.canConvert<qlonglong>()) {
-            bool ok = false;
-            const qlonglong n = v.toLongLong(&ok);
-            if (ok) {
-                out = n != 0;
-                return true;
-            }
-        }
-        why = QStringLiteral("'%1' is not a valid Boolean value for field '%2'").arg(shown, f.name);
-        return false;
-    }
-
-    case FieldType::DateTime: {
-        QDateTime dt;
-        if (id == QMetaType::QDateTime) {
-            dt = v.toDateTime();
-            if (!dt.isValid()) {
-                out = QVariant();
-                return true;
-            }
-        } else if (id == QMetaType::QDate) {
-            dt = v.toDate().startOfDay();
-        } else if (textual) {
-            const QString s = shown.trimmed();
-            if (s.isEmpty())
-                return emptyText();
-            dt = DateTimeText::parseDateTime(s);
-            if (!dt.isValid())
-                dt = QDateTime::fromString(s, Qt::ISODateWithMs);
-        }
-        if (!dt.isValid() || !tablefile::dateTimeInRange(dt)) {
-            why = QStringLiteral("'%1' is not a valid date and time for field '%2'").arg(shown, f.name);
-            return false;
-        }
-        out = dt.toLocalTime();
-        return true;
-    }
-
-    default: { // integers
-        qint64 n = 0;
-        bool ok = false;
-        if (id == QMetaType::Double || id == QMetaType::Float) {
-            const double d = v.toDouble();
-            ok = std::isfinite(d) && std::trunc(d) == d && d >= -9.2e18 && d <= 9.2e18;
-            n = ok ? qint64(d) : 0;
-        } else if (id == QMetaType::ULongLong || id == QMetaType::ULong) {
-            const qulonglong u = v.toULongLong(&ok);
-            ok = ok && u <= qulonglong(std::numeric_limits<qint64>::max());
-            n = qint64(u);
-        } else if (textual) {
-            const QString s = shown.trimmed();
-            if (s.isEmpty())
-                return emptyText();
-            n = s.toLongLong(&ok);
-        } else if (v.canConvert<qlonglong>()) {
-            n = v.toLongLong(&ok);
-        }
-        if (!ok) {
-            why = QStringLiteral("'%1' is not a valid integer value for field '%2'").arg(shown, f.name);
-            return false;
-        }
-        qint64 lo = std::numeric_limits<qint32>::min(), hi = std::numeric_limits<qint32>::max();
-        if (f.type == FieldType::Int16) {
-            lo = std::numeric_limits<qint16>::min();
-            hi = std::numeric_limits<qint16>::max();
-        }
-        if (f.type == FieldType::Int64) {
-            out = QVariant(qlonglong(n));
-            return true;
-        }
-        if (n < lo || n > hi) {
-            why = QStringLiteral("%1 is not a valid value for field '%2'. The allowed range is %3 to %4")
-                      .arg(n).arg(f.name).arg(lo).arg(hi);
-            return false;
-        }
-        out = QVariant(int(n));
-        return true;
-    }
-    }
-}
-
-// ---- hash index -------------------------------------------------------------------------------
-// Open addressing with linear probing over (hash, slot) pairs; equal hashes are told apart by
-// comparing the records themselves.
-class HashIndex {
-public:
-    explicit HashIndex(std::vector<int> columns) : cols(std::move(columns)) {}
-
-    const std::vector<int> cols;
-
-    void insert(size_t hash, int slot)
-    {
-        if ((m_count + 1) * 2 > m_entries.size())
-            grow();
-        size_t i = hash & m_mask;
-        while (m_entries[i].slot >= 0)
-            i = (i + 1) & m_mask;
-        m_entries[i] = {hash, slot};
-        ++m_count;
-    }
-
-    void remove(size_t hash, int slot)
-    {
-        if (m_entries.empty())
-            return;
-        size_t i = hash & m_mask;
-        while (m_entries[i].slot >= 0 && !(m_entries[i].slot == slot && m_entries[i].hash == hash))
-            i = (i + 1) & m_mask;
-        if (m_entries[i].slot < 0)
-            return;
-        // Backward-shift deletion keeps every probe run unbroken.
-        size_t j = i;
-        for (;;) {
-            j = (j + 1) & m_mask;
-            if (m_entries[j].slot < 0)
-                break;
-            const size_t home = m_entries[j].hash & m_mask;
-            const bool movable = i <= j ? (home <= i || home > j) : (home <= i && home > j);
-            if (movable) {
-                m_entries[i] = m_entries[j];
-                i = j;
-            }
-        }
-        m_entries[i].slot = -1;
-        --m_count;
-    }
-
-    template <typename F> void forEach(size_t hash, F f) const
-    {
-        if (m_entries.empty())
-            return;
-        for (size_t i = hash & m_mask; m_entries[i].slot >= 0; i = (i + 1) & m_mask)
-            if (m_entries[i].hash == hash)
-                f(m_entries[i].slot);
-    }
-
-private:
-    struct Entry {
-        size_t hash = 0;
-        int slot = -1;
-    };
-
-    void grow()
-    {
-        std::vector<Entry> old = std::move(m_entries);
-        const size_t size = std::max<size_t>(64, old.size() * 2);
-        m_entries.assign(size, Entry{});
-        m_mask = size - 1;
-        m_count = 0;
-        for (const Entry &e : old)
-            if (e.slot >= 0)
-                insert(e.hash, e.slot);
-    }
-
-    std::vector<Entry> m_entries;
-    size_t m_mask = 0;
-    size_t m_count = 0;
-};
 
 struct Slot {
     Row row;
@@ -613,7 +294,7 @@ struct ClientDataSet::Impl {
         std::vector<Column> build;
         for (int c : cols) {
             ranks[size_t(c)] = std::make_unique<ColumnRanks>();
-            build.push_back({c, fields[c].type, ranks[size_t(c)].get(), HashIndex({}), {}, {}});
+            build.push_back({c, fields[c].type, ranks[size_t(c)].get(), HashIndex(), {}, {}});
             build.back().r->rank.assign(store.size(), 0);
             build.back().distinct.reserve(order.size()); // address space only until used
             build.back().keys.reserve(order.size());
@@ -786,14 +467,14 @@ struct ClientDataSet::Impl {
     {
         size_t h = 0x9e3779b97f4a7c15ull;
         for (int c : cols)
-            h = mix(h ^ hashValue(fields[c].type, values[size_t(c)]));
+            h = mixHash(h ^ hashValue(fields[c].type, values[size_t(c)]));
         return h;
     }
     size_t hashOfKey(const std::vector<int> &cols, const std::vector<QVariant> &key) const
     {
         size_t h = 0x9e3779b97f4a7c15ull;
         for (size_t i = 0; i < cols.size(); ++i)
-            h = mix(h ^ hashValue(fields[cols[i]].type, key[i]));
+            h = mixHash(h ^ hashValue(fields[cols[i]].type, key[i]));
         return h;
     }
     HashIndex &indexFor(const std::vector<int> &cols)

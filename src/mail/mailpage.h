@@ -158,7 +158,6 @@ private:
     void DellMsgBtnClick();
     void SaveAttBtnClick();
     void ViewBtnClick();
-    void ListBox2DblClick();
 
     // Composing and sending. False when the user gave no password (nothing is sent).
     bool SendMessage();

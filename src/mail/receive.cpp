@@ -47,7 +47,6 @@ void MailPage::StartReceive()
     pop.connectToHost(m_state.POP_SERVER, port, port == 995, m_state.POP_USER, m_state.POP_PASSWORD);
     pop.noop();
     m_state.FMsgCount = pop.messageCount();
-    m_state.FMailBoxSize = int(pop.mailboxSize() / 1024);
     RetrievePOPHeaders(m_state.FMsgCount);
 }
 
@@ -192,5 +191,3 @@ bool MailPage::MakeHTML(const QString &fileName)
     page += "</pre></body></html>\n";
     return quillet::writeFileAtomically(fileName, page);
 }
-
-void MailPage::ListBox2DblClick() {}

@@ -1,10 +1,14 @@
 #pragma once
-// The main window: the hub of the program. It owns the data tables for the life of the
-// process and holds the state every other window reads and writes through `Pemmo1`.
+// The main window: the records pages (contacts, schedule, notes, letters, options), the
+// tool bar and its dispatch on the active page. The tables (Store) and the shared fields
+// (AppState) belong to the program block and are handed in by reference.
 //
-// One class, declared here once; its methods are defined in the folder of the subsystem
-// they belong to (records/, printing/, sharing/, google/, maps/). The e-mail page is a
-// controller of its own (MailPage), created and owned here.
+// One class, declared here once; its methods are defined in src/records/, a file per
+// concern (datafiles, hooks, toolbar, planner, options, styles, layout, pictures). The
+// e-mail, share, letters, backup and Google pages are controllers of their own subsystems
+// (MailPage, SharePage, LettersPage, BackupPage, GooglePage); the window creates and owns
+// them and hands them their widgets (pemmo1.cpp, printingbackup.cpp, googlehookup.cpp,
+// maphookup.cpp).
 
 #include <QMainWindow>
 #include <QPointer>
@@ -120,7 +124,7 @@ public:
     // ---- layout -----------------------------------------------------------------------
     void SetupAddressTab();
 
-    // ---- planner (schedule page) : members added here --------------------------------
+    // ---- planner events and menu ------------------------------------------------------
     // The planner's events.
     void Planner1AfterInsertItem(const QDateTime &startTime, const QDateTime &endTime,
                                  int position, quillet::PlannerItem *item);
@@ -136,7 +140,7 @@ public:
     void MenuItem8Click();
     void MenuItem9Click();
     void connectPlanner();
-    // ---- styles, grids and colours : members added here ------------------------------
+    // ---- style list and colour commands -------------------------------------------------
     // The style list's click handler and the colour commands of the Options page (the
     // sample edits) and of the planner's menu (MenuItem10).
     void ListBox1ItemClick(class QListWidgetItem *item);
@@ -148,7 +152,7 @@ public:
     Q_SLOT void Edit49Click();
     Q_SLOT void MenuItem10Click();
     void connectStyles();
-    // ---- pictures, web addresses, letter body : members added here -------------------
+    // ---- pictures, web addresses, letter body -------------------------------------------
     class QMenu *PopupMenu1 = nullptr;        // the contact picture's menu (also on the contacts grid)
     class QFileDialog *OpenDialog1 = nullptr; // the one open-file dialog of the window
     // When set, runs in place of the modal OpenDialog1 (tests): gets the prepared dialog
@@ -170,24 +174,23 @@ public:
     // "www." without a scheme is taken as http) with the desktop's default application.
     // Nothing else is opened, and nothing is reported when the desktop cannot open it.
     void RunBrowser(const QString &target);
-    // ---- printing : members added here --------------------------------------------------
+    // ---- printing -----------------------------------------------------------------------
     // The letters' return-address pick and the letter and label controls the print jobs
     // read (the page is owned by the window).
     quillet::LettersPage &lettersPage() { return *m_lettersPage; }
     Q_SLOT void CMBADDRChange();
     void connectPrinting();
-    // ---- backup and restore : members added here ----------------------------------------
+    // ---- backup and restore -------------------------------------------------------------
     quillet::BackupPage &backupPage() { return *m_backupPage; }
     Q_SLOT void OKBtn2Click();
     void connectBackup();
-    // ---- maps : members added here -----------------------------------------------------
+    // ---- maps ---------------------------------------------------------------------------
     // The postal code Edit7 drives the map window (textChanged, double click).
     void connectMap(class TShowMap1 &map);
-    // ---- Google : members added here ----------------------------------------------------
+    // ---- Google -------------------------------------------------------------------------
     // The share page's Google areas and the planner's Google mode (src/google).
     quillet::google::GooglePage &googlePage() { return *m_googlePage; }
     void createGooglePage();
-    // ---- help : members added here ---------------------------------------------------
 
 public slots:
     void Timer1Timer();

@@ -182,8 +182,7 @@ private slots:
     void messages();
     void requiredColumns_data();
     void requiredColumns();
-    void conversions_data();
-    void conversions();
+    void writesConvertToTheColumnType();
     void pendingInsertIsTheLastRow();
     void postedValueDuringEdit();
     void editorsAreCommitted();
@@ -454,49 +453,25 @@ void TstClientDataSet::requiredColumns()
     }
 }
 
-void TstClientDataSet::conversions_data()
+// The conversions themselves are tested in tst_fieldvalue; here, that a write goes through
+// them and a refused value leaves the record as it was.
+void TstClientDataSet::writesConvertToTheColumnType()
 {
-    QTest::addColumn<int>("type");
-    QTest::addColumn<QVariant>("in");
-    QTest::addColumn<QVariant>("stored"); // invalid: Null
-    QTest::addColumn<bool>("fails");
-    const int i16 = int(FieldType::Int16), i32 = int(FieldType::Int32), i64 = int(FieldType::Int64);
-    const int text = int(FieldType::String), flag = int(FieldType::Boolean), blob = int(FieldType::Blob);
-    QTest::newRow("text to int") << i32 << QVariant("  42 ") << QVariant(42) << false;
-    QTest::newRow("empty text to int is Null") << i32 << QVariant("") << QVariant() << false;
-    QTest::newRow("word to int") << i32 << QVariant("abc") << QVariant() << true;
-    QTest::newRow("int16 range") << i16 << QVariant(40000) << QVariant() << true;
-    QTest::newRow("int16 in range") << i16 << QVariant(-32768) << QVariant(-32768) << false;
-    QTest::newRow("colour as unsigned") << i64 << QVariant(quint32(0xFF000000)) << QVariant(qlonglong(4278190080LL)) << false;
-    QTest::newRow("colour as text") << i64 << QVariant("4278190080") << QVariant(qlonglong(4278190080LL)) << false;
-    QTest::newRow("int to text") << text << QVariant(7) << QVariant("7") << false;
-    QTest::newRow("empty text stays text") << text << QVariant("") << QVariant("") << false;
-    QTest::newRow("text to Boolean") << flag << QVariant("True") << QVariant(true) << false;
-    QTest::newRow("word to Boolean") << flag << QVariant("maybe") << QVariant() << true;
-    QTest::newRow("text to blob") << blob << QVariant("ab") << QVariant(QByteArray("ab")) << false;
-}
-
-void TstClientDataSet::conversions()
-{
-    QFETCH(int, type);
-    QFETCH(QVariant, in);
-    QFETCH(QVariant, stored);
-    QFETCH(bool, fails);
     ClientDataSet t;
-    t.setFieldDefs({{"Column", FieldType(type), 20}});
+    t.setFieldDefs({{"Count", FieldType::Int32}, {"Flag", FieldType::Boolean}});
     t.createDataSet();
     t.append();
-    if (fails) {
-        QVERIFY(message([&] { t.setValue(0, in); }).contains("'Column'"));
-        return;
-    }
-    t.setValue(0, in);
+    t.setValue(0, " 42 ");
+    t.setValue("Flag", "yes");
+    QCOMPARE(t.value(0).typeId(), int(QMetaType::Int));
+    QCOMPARE(t.value(0), QVariant(42));
+    QCOMPARE(t.value(1), QVariant(true));
+    QCOMPARE(message([&] { t.setValue(0, "abc"); }),
+             QString("'abc' is not a valid integer value for field 'Count'"));
+    QCOMPARE(t.value(0), QVariant(42));
+    t.setValue(0, "");
     t.post();
-    QCOMPARE(t.value(0).isValid(), stored.isValid());
-    if (stored.isValid()) {
-        QCOMPARE(t.value(0).typeId(), stored.typeId());
-        QCOMPARE(t.value(0), stored);
-    }
+    QVERIFY(t.isNull(0));
 }
 
 void TstClientDataSet::pendingInsertIsTheLastRow()

@@ -291,7 +291,7 @@ void PrintoutTest::reportsKeepEveryValueInItsPlace_data()
     QTest::addColumn<QStringList>("values");
     QStringList contactValues;
     for (const QVariantMap &c : kContacts)
-        for (const QString &key : {"LastName", "FirstName", "MiddleName", "Salutation", "Address",
+        for (const char *key : {"LastName", "FirstName", "MiddleName", "Salutation", "Address",
                                    "Address2", "City", "StateProv", "ZipCode", "Phone1", "Phone2",
                                    "Email1", "Email2", "Comments", "LastUpdated"})
             for (const QString &line : c.value(key).toString().split('\n'))
