@@ -424,7 +424,9 @@ void GooglePage::loadChosenCalendar(std::function<void()> then)
     const auto [from, to] = GCalendar::windowAround(shownDay());
     m_loading = {from, to};
     GoogleRequest *request = m_calendar->GetCalendar(chosenCalendarId(), from, to);
-    connect(request, &GoogleRequest::finished, this, [this, then](bool ok, const QString &) {
+    connect(request, &GoogleRequest::finished, this, [this, then, window = m_loading](bool ok, const QString &) {
+        if (m_loading == window)
+            m_loading = {}; // a window that failed to load is asked for again
         if (ok) {
             FillCalendarItems();
             if (m_state.USEGOGSCHD_FLG)
