@@ -50,7 +50,14 @@
             };
             if (c.subdomains)
                 tiles.subdomains = String(c.subdomains);
-            L.tileLayer(c.tileUrl || c.blankTile, tiles).addTo(map);
+            var tileLayer = L.tileLayer(c.tileUrl || c.blankTile, tiles).addTo(map);
+            // Tiles that cannot be loaded leave blank squares: the map says why, once.
+            tileLayer.once('tileerror', function () {
+                var notice = document.createElement('div');
+                notice.className = 'quillet-notice';
+                notice.textContent = 'The map tiles could not be loaded; places and routes are drawn without them.';
+                document.body.appendChild(notice);
+            });
             layers.markers = L.layerGroup().addTo(map);
             layers.polylines = L.layerGroup().addTo(map);
             layers.polygons = L.layerGroup().addTo(map);
@@ -116,6 +123,7 @@
                 polylines: count('polylines'),
                 polygons: count('polygons'),
                 labels: document.querySelectorAll('.quillet-label').length,
+                notices: document.querySelectorAll('.quillet-notice').length,
                 tilesLoaded: tiles.length,
                 zoom: map ? map.getZoom() : -1
             };

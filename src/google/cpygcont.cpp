@@ -42,9 +42,14 @@ void TCpyGCont1::FormActivate()
         ui->Label1->setText(QStringLiteral("Google Contacts Deleted"));
         ui->OKBtn->setEnabled(false);
         QPointer<TCpyGCont1> self(this);
-        m_page->deleteTickedGoogleContacts([self] {
-            if (self)
-                self->ui->OKBtn->setEnabled(true);
+        m_page->deleteTickedGoogleContacts([self](const quillet::google::GooglePage::ContactsOutcome &outcome) {
+            if (!self)
+                return;
+            if (!outcome.failed.isEmpty())
+                self->ui->Label1->setText(QStringLiteral("%1 of %2 Google Contacts Deleted")
+                                              .arg(outcome.succeeded)
+                                              .arg(outcome.total));
+            self->ui->OKBtn->setEnabled(true);
         });
     }
     ui->Label1->repaint();
@@ -53,10 +58,15 @@ void TCpyGCont1::FormActivate()
 void TCpyGCont1::UpDateGContacts()
 {
     QPointer<TCpyGCont1> self(this);
-    m_page->addTickedContacts([self] {
+    m_page->addTickedContacts([self](const quillet::google::GooglePage::ContactsOutcome &outcome) {
         if (!self)
             return;
-        self->ui->Label1->setText(QStringLiteral("Quillet Contacts added to Google Contacts"));
+        // Success is said only when every contact arrived; the failures were told already.
+        self->ui->Label1->setText(outcome.failed.isEmpty()
+                                      ? QStringLiteral("Quillet Contacts added to Google Contacts")
+                                      : QStringLiteral("%1 of %2 Quillet Contacts added to Google Contacts")
+                                            .arg(outcome.succeeded)
+                                            .arg(outcome.total));
         self->close();
     });
 }

@@ -82,14 +82,9 @@ GCalendar::GCalendar(const GoogleSettings &settings, QObject *parent)
 {
 }
 
-QDateTime GCalendar::rangeStart()
+std::pair<QDateTime, QDateTime> GCalendar::windowAround(const QDate &day)
 {
-    return QDateTime(QDate(1920, 1, 2), QTime(0, 0), Qt::UTC);
-}
-
-QDateTime GCalendar::rangeEnd()
-{
-    return QDateTime(QDate(2070, 1, 2), QTime(0, 0), Qt::UTC);
+    return {QDateTime(day.addYears(-1), QTime(0, 0)), QDateTime(day.addYears(1).addDays(1), QTime(0, 0))};
 }
 
 const GEvent *GCalendar::item(const QString &eventId) const
@@ -124,33 +119,52 @@ QStringList GCalendar::eventPath(const QString &calendarId) const
     return {QStringLiteral("calendars"), calendarId, QStringLiteral("events")};
 }
 
-GoogleRequest *GCalendar::GetCalendar(const QString &calendarId, int maxResults, const QDateTime &from,
-                                      const QDateTime &to)
+GoogleRequest *GCalendar::GetCalendar(const QString &calendarId, const QDateTime &from, const QDateTime &to,
+                                      int pageSize)
 {
     if (calendarId.isEmpty())
         return refuse(QStringLiteral("Google Calendar: no calendar is chosen."));
-    GoogleRequest *request = newRequest();
-    const int load = ++m_load;
-    const Query query{{QStringLiteral("singleEvents"), QStringLiteral("true")},
-                      {QStringLiteral("orderBy"), QStringLiteral("startTime")},
-                      {QStringLiteral("timeMin"), rfc3339(from)},
-                      {QStringLiteral("timeMax"), rfc3339(to)},
-                      {QStringLiteral("maxResults"), QString::number(maxResults)}};
-    send("GET", apiUrl(eventPath(calendarId), query), {}, QStringLiteral("loading the events"),
-         [this, request, calendarId, load](const QJsonDocument &reply) {
-             if (load != m_load) { // a later load replaces this one
-                 request->finish(false, QStringLiteral("A later load of the events replaced this one."));
+    auto load = std::make_shared<EventsLoad>();
+    load->request = newRequest();
+    load->number = ++m_load;
+    load->calendarId = calendarId;
+    load->from = from;
+    load->to = to;
+    load->pageSize = pageSize;
+    loadEventsPage(load, QString());
+    return load->request;
+}
+
+void GCalendar::loadEventsPage(const std::shared_ptr<EventsLoad> &load, const QString &pageToken)
+{
+    Query query{{QStringLiteral("singleEvents"), QStringLiteral("true")},
+                {QStringLiteral("orderBy"), QStringLiteral("startTime")},
+                {QStringLiteral("timeMin"), rfc3339(load->from)},
+                {QStringLiteral("timeMax"), rfc3339(load->to)},
+                {QStringLiteral("maxResults"), QString::number(load->pageSize)}};
+    if (!pageToken.isEmpty())
+        query.append({QStringLiteral("pageToken"), pageToken});
+    send("GET", apiUrl(eventPath(load->calendarId), query), {}, QStringLiteral("loading the events"),
+         [this, load, pageToken](const QJsonDocument &reply) {
+             if (load->number != m_load) { // a later load replaces this one
+                 load->request->finish(false, QStringLiteral("A later load of the events replaced this one."));
                  return;
              }
-             QList<GEvent> events;
-             for (const QJsonValue &v : reply.object().value(QLatin1String("items")).toArray())
-                 events.append(GEvent::fromJson(v.toObject(), calendarId));
-             m_items = events;
-             emit eventsLoaded(calendarId);
-             request->finish(true);
+             const QJsonObject page = reply.object();
+             for (const QJsonValue &v : page.value(QLatin1String("items")).toArray())
+                 load->events.append(GEvent::fromJson(v.toObject(), load->calendarId));
+             const QString next = page.value(QLatin1String("nextPageToken")).toString();
+             if (!next.isEmpty() && next != pageToken) {
+                 loadEventsPage(load, next);
+                 return;
+             }
+             m_items = load->events;
+             m_loadedFrom = load->from;
+             m_loadedTo = load->to;
+             emit eventsLoaded(load->calendarId);
+             load->request->finish(true);
          },
-         failureOf(request));
-    return request;
+         failureOf(load->request));
 }
 
 GoogleRequest *GCalendar::Add(const GEvent &event)

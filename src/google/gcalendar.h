@@ -1,7 +1,7 @@
 #pragma once
 // Google Calendar through the Calendar API v3 (scope .../auth/calendar): the user's
 // calendars (users/me/calendarList), the events of a calendar between two moments
-// (single events, ordered by start, one page of at most maxResults), and inserting,
+// (single events, ordered by start, every page), and inserting,
 // changing and deleting an event, each by its calendar's and its own ID.
 // docs/google.md maps the fields.
 
@@ -10,6 +10,8 @@
 #include <QDateTime>
 #include <QJsonObject>
 #include <QList>
+#include <memory>
+#include <utility>
 
 namespace quillet::google {
 
@@ -49,10 +51,9 @@ class GCalendar : public GoogleService {
 public:
     explicit GCalendar(const GoogleSettings &settings, QObject *parent = nullptr);
 
-    // The bounds of the events loaded for the planner and the Share page: fixed dates,
-    // 2 January 1920 and 2 January 2070 (UTC).
-    static QDateTime rangeStart();
-    static QDateTime rangeEnd();
+    // The moments the planner and the Share page load the events between: local midnight
+    // a year before `day` and the midnight after the same day a year later.
+    static std::pair<QDateTime, QDateTime> windowAround(const QDate &day);
 
     const QList<GCalendarInfo> &Calendars() const { return m_calendars; }
     // The events as last loaded, followed by those added since.
@@ -63,10 +64,13 @@ public:
     // Loads the calendar list (all pages) into Calendars: calendarsLoaded.
     GoogleRequest *GetCalendars();
     // Loads the calendar's events between the two moments, recurring events expanded,
-    // ordered by start, at most maxResults (one page), into Items: eventsLoaded. Only the
-    // latest load fills Items.
-    GoogleRequest *GetCalendar(const QString &calendarId, int maxResults = 250,
-                               const QDateTime &from = rangeStart(), const QDateTime &to = rangeEnd());
+    // ordered by start, every page (of pageSize events), into Items: eventsLoaded. Only
+    // the latest load fills Items.
+    GoogleRequest *GetCalendar(const QString &calendarId, const QDateTime &from, const QDateTime &to,
+                               int pageSize = 2500);
+    // The moments of the load that filled Items; invalid before the first.
+    QDateTime loadedFrom() const { return m_loadedFrom; }
+    QDateTime loadedTo() const { return m_loadedTo; }
     // Inserts the event into its calendar (event.calendarId); the created event is
     // appended to Items: eventAdded. Without a calendar ID nothing is sent and the
     // request fails.
@@ -85,11 +89,21 @@ signals:
     void eventDeleted(const QString &calendarId, const QString &eventId);
 
 private:
+    struct EventsLoad {
+        GoogleRequest *request = nullptr;
+        int number = 0;
+        QString calendarId;
+        QDateTime from, to;
+        int pageSize = 2500;
+        QList<GEvent> events;
+    };
     QStringList eventPath(const QString &calendarId) const;
+    void loadEventsPage(const std::shared_ptr<EventsLoad> &load, const QString &pageToken);
 
     QList<GCalendarInfo> m_calendars;
     QList<GEvent> m_items;
     int m_load = 0; // the latest GetCalendar
+    QDateTime m_loadedFrom, m_loadedTo;
 };
 
 // A moment as RFC 3339 text with its offset ("2024-05-03T14:30:00+02:00", "...Z").

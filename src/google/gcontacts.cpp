@@ -1,6 +1,7 @@
 #include "gcontacts.h"
 
 #include <QJsonArray>
+#include <QRegularExpression>
 
 namespace quillet::google {
 
@@ -22,6 +23,16 @@ QStringList values(const QJsonObject &person, const char *list)
     for (const QJsonValue &v : person.value(QLatin1String(list)).toArray())
         out << text(v.toObject(), "value");
     return out;
+}
+
+// An address of several lines as one line: its non-blank lines joined by ", ".
+QString oneLine(const QString &text)
+{
+    QStringList lines;
+    for (const QString &line : text.split(QRegularExpression(QStringLiteral("[\r\n\u2028]+"))))
+        if (!line.trimmed().isEmpty())
+            lines << line.trimmed();
+    return lines.join(QStringLiteral(", "));
 }
 
 // Puts key: value into o when value is not empty.
@@ -63,8 +74,8 @@ GContact GContact::fromJson(const QJsonObject &person)
     c.notes = text(first(person, "biographies"), "value");
     for (const QJsonValue &v : person.value(QLatin1String("addresses")).toArray()) {
         const QJsonObject a = v.toObject();
-        const QString street = text(a, "streetAddress");
-        c.addresses.append({street.isEmpty() ? text(a, "formattedValue") : street, text(a, "city"),
+        const QString street = oneLine(text(a, "streetAddress"));
+        c.addresses.append({street.isEmpty() ? oneLine(text(a, "formattedValue")) : street, text(a, "city"),
                             text(a, "region"), text(a, "postalCode")});
     }
     c.phones = values(person, "phoneNumbers");

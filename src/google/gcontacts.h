@@ -12,7 +12,8 @@
 namespace quillet::google {
 
 struct GPostalAddress {
-    QString address;    // the address text: streetAddress (formattedValue when it has none)
+    QString address;    // the address text: streetAddress (formattedValue when it has none),
+                        // its lines joined by ", " 
     QString city;       // city
     QString region;     // region
     QString postalCode; // postalCode

@@ -196,17 +196,23 @@ void GoogleAuth::onCallback(const QVariantMap &values)
 {
     if (m_stage != Stage::Browser)
         return;
-    const QString error = values.value(QStringLiteral("error")).toString();
-    if (!error.isEmpty()) {
-        fail(error == QLatin1String("access_denied")
-                 ? QStringLiteral("The %1 sign-in was declined in the browser.").arg(serviceName(m_service))
-                 : QStringLiteral("Google refused the %1 sign-in: %2").arg(serviceName(m_service), error));
+    // Anything on this computer, a web page among them, can call the loopback address:
+    // an answer without this sign-in's state is not Google's, and is passed over (the
+    // sign-in goes on waiting for the real one).
+    const QString state = QUrl::fromPercentEncoding(values.value(QStringLiteral("state")).toByteArray());
+    if (state.isEmpty() || state != m_flow->state())
         return;
-    }
-    if (values.value(QStringLiteral("state")).toString() != m_flow->state()) {
-        fail(QStringLiteral("An answer to the %1 sign-in did not belong to it and was refused. "
-                            "Please sign in again.")
-                 .arg(serviceName(m_service)));
+    const QString error = QUrl::fromPercentEncoding(values.value(QStringLiteral("error")).toByteArray());
+    if (!error.isEmpty()) {
+        if (error == QLatin1String("access_denied")) {
+            fail(QStringLiteral("The %1 sign-in was declined in the browser.").arg(serviceName(m_service)));
+            return;
+        }
+        const QString description =
+            QUrl::fromPercentEncoding(values.value(QStringLiteral("error_description")).toByteArray());
+        fail(QStringLiteral("Google refused the %1 sign-in: %2%3")
+                 .arg(serviceName(m_service), error,
+                      description.isEmpty() ? QString() : QStringLiteral(" (") + description + QLatin1Char(')')));
         return;
     }
     if (values.value(QStringLiteral("code")).toString().isEmpty()) {

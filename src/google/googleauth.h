@@ -9,7 +9,8 @@
 // - a token request (exchange or refresh) that fails raises nothing: the reply is
 //   watched here, a time-out covers a service that never answers, and the failure is
 //   signalled with its reason; the flow is set back so that the next attempt can run;
-// - an answer whose state does not match is dropped without a word: it is reported;
+// - an answer whose state does not match is dropped by the flow: it is passed over here
+//   too, before anything else of it is read (any program can call the loopback address);
 // - a second sign-in after a completed one is ignored by the flow: each sign-in starts
 //   the flow afresh with a new state and a new PKCE verifier;
 // - a callback server whose port is taken silently does not listen (checked, and said),

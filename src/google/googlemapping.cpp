@@ -29,6 +29,13 @@ void setText(QVariantMap &record, const QString &column, const QString &value)
     record.insert(column, width > 0 ? cutToWidth(value, width) : value);
 }
 
+// A part of an address: set when Google gave it, else left Null.
+void setPart(QVariantMap &record, const QString &column, const QString &value)
+{
+    if (!value.trimmed().isEmpty())
+        setText(record, column, value);
+}
+
 QString textOf(const QVariantMap &record, const char *column)
 {
     return record.value(QLatin1String(column)).toString();
@@ -68,15 +75,16 @@ QVariantMap contactRecord(const GContact &c, const QDate &today)
     setText(r, QStringLiteral("LastName"), c.lastName);
     setText(r, QStringLiteral("FirstName"), c.firstName);
     setText(r, QStringLiteral("MiddleName"), c.middleName);
+    // The parts of an address that Google does not give stay Null.
     if (!c.addresses.isEmpty()) {
         const GPostalAddress &a = c.addresses.first();
-        setText(r, QStringLiteral("Address"), a.address);
-        setText(r, QStringLiteral("City"), a.city);
-        setText(r, QStringLiteral("StateProv"), a.region);
-        setText(r, QStringLiteral("ZipCode"), a.postalCode);
+        setPart(r, QStringLiteral("Address"), a.address);
+        setPart(r, QStringLiteral("City"), a.city);
+        setPart(r, QStringLiteral("StateProv"), a.region);
+        setPart(r, QStringLiteral("ZipCode"), a.postalCode);
     }
     if (c.addresses.size() > 1)
-        setText(r, QStringLiteral("Address2"), c.addresses.at(1).address);
+        setPart(r, QStringLiteral("Address2"), c.addresses.at(1).address);
     if (!c.phones.isEmpty())
         setText(r, QStringLiteral("Phone1"), c.phones.first());
     if (c.phones.size() > 1)
@@ -189,10 +197,23 @@ GEvent eventFromAppointment(const QVariantMap &r, const QString &calendarId, QSt
                          .arg(e.summary, problem);
         return {};
     }
-    if (error)
-        error->clear();
     e.start = QDateTime(date, *begin);
     e.end = QDateTime(date, *end);
+    // An appointment that ends at midnight has no end time and ends at the close of its
+    // day, as the planner shows it; one from midnight to midnight is a day's event.
+    if (textOf(r, "ETime").trimmed().isEmpty() && e.end <= e.start) {
+        e.end = QDateTime(date.addDays(1), QTime(0, 0));
+        e.isAllDay = *begin == QTime(0, 0);
+    }
+    if (e.end < e.start) {
+        if (error)
+            *error = QStringLiteral("The appointment \"%1\" cannot be sent to Google Calendar: its end \"%2\" "
+                                    "is before its start \"%3\".")
+                         .arg(e.summary, textOf(r, "ETime"), textOf(r, "BTime"));
+        return {};
+    }
+    if (error)
+        error->clear();
     return e;
 }
 

@@ -64,8 +64,10 @@ std::optional<QTime> appointmentTime(const QString &text);
 
 // The Google event for an appointments record, in the given calendar: summary from
 // EventDescription, description from Event, start and end on the date of DispDate at
-// BTime and ETime (local time, whole minutes). On a date or time that cannot be read,
-// *error says which and the event is not to be sent.
+// BTime and ETime (local time, whole minutes). An empty ETime at or before the start is
+// the next midnight, and an appointment from midnight to midnight is an all-day event.
+// On a date or time that cannot be read, or an end before the start, *error says which
+// and the event is not to be sent.
 GEvent eventFromAppointment(const QVariantMap &record, const QString &calendarId, QString *error);
 
 // ---- helpers --------------------------------------------------------------------------

@@ -92,6 +92,11 @@ QString pendingMark(int n)
     return QStringLiteral("pending:%1").arg(n);
 }
 
+bool isPendingMark(const QString &key)
+{
+    return key.startsWith(QLatin1String("pending:")); // Google's event IDs hold no ':'
+}
+
 } // namespace
 
 GooglePage::GooglePage(Store &store, AppState &state, const GooglePageWidgets &widgets, GooglePageHost host,
@@ -102,7 +107,11 @@ GooglePage::GooglePage(Store &store, AppState &state, const GooglePageWidgets &w
 {
     for (GoogleService *service : {static_cast<GoogleService *>(m_contacts), static_cast<GoogleService *>(m_calendar)}) {
         service->auth().setBrowser(m_browser);
-        connect(service, &GoogleService::requestFailed, this, &GooglePage::showError);
+        connect(service, &GoogleService::requestFailed, this, [this, service](const QString &message) {
+            // The failures of a contacts batch are told together when it ends.
+            if (!(service == m_contacts && m_contactsBatch))
+                showError(message);
+        });
     }
     connect(&m_contacts->auth(), &GoogleAuth::ReceivedAccessToken, this,
             [this] { guarded(m_w.window, [this] { TMSFMXCloudGContacts1ReceivedAccessToken(); }); });
@@ -128,6 +137,8 @@ GooglePage::GooglePage(Store &store, AppState &state, const GooglePageWidgets &w
     click(m_w.DelGSchdBtn, &GooglePage::DelGSchdBtnClick);
     connect(m_w.CMBCALNDRS, &QComboBox::currentIndexChanged, this,
             [this] { guarded(m_w.window, [this] { CMBCALNDRSChange(); }); });
+    connect(m_w.Calendar1, &QCalendarWidget::selectionChanged, this,
+            [this] { guarded(m_w.window, [this] { dayChosen(); }); });
 
     m_w.CloudListView1->setColumnCount(4);
     m_w.CloudListView1->setHeaderLabels({QStringLiteral("Start Time (dd/mm/yy)"), QStringLiteral("End Time (dd/mm/yy)"),
@@ -399,13 +410,23 @@ QString GooglePage::chosenCalendarId() const
     return m_w.CMBCALNDRS->currentIndex() < 0 ? QString() : m_w.CMBCALNDRS->currentData().toString();
 }
 
-// Loads the chosen calendar's events between the fixed bounds; when they arrive the
-// event list and the planner show them. `then` runs when the load has ended either way.
+QDate GooglePage::shownDay() const
+{
+    const QDate day = m_w.Calendar1->selectedDate();
+    return day.isValid() ? day : QDate::currentDate();
+}
+
+// Loads the chosen calendar's events of the year before and after the day shown; when
+// they arrive the event list and the planner show them. `then` runs when the load has
+// ended either way.
 void GooglePage::loadChosenCalendar(std::function<void()> then)
 {
-    GoogleRequest *request = m_calendar->GetCalendar(chosenCalendarId(), 250, GCalendar::rangeStart(),
-                                                     GCalendar::rangeEnd());
-    connect(request, &GoogleRequest::finished, this, [this, then](bool ok, const QString &) {
+    const auto [from, to] = GCalendar::windowAround(shownDay());
+    m_loading = {from, to};
+    GoogleRequest *request = m_calendar->GetCalendar(chosenCalendarId(), from, to);
+    connect(request, &GoogleRequest::finished, this, [this, then, window = m_loading](bool ok, const QString &) {
+        if (m_loading == window)
+            m_loading = {}; // a window that failed to load is asked for again
         if (ok) {
             FillCalendarItems();
             if (m_state.USEGOGSCHD_FLG)
@@ -414,6 +435,21 @@ void GooglePage::loadChosenCalendar(std::function<void()> then)
         if (then)
             then();
     });
+}
+
+// A day chosen outside the events loaded (and outside those being loaded) loads the
+// window around it.
+void GooglePage::dayChosen()
+{
+    if (!m_calendarSignedIn || !m_state.USEGOGSCHD_FLG || m_w.CMBCALNDRS->currentIndex() < 0)
+        return;
+    const QDateTime day(shownDay(), QTime(0, 0));
+    const auto covers = [&day](const std::pair<QDateTime, QDateTime> &window) {
+        return window.first.isValid() && day >= window.first && day < window.second;
+    };
+    if (covers({m_calendar->loadedFrom(), m_calendar->loadedTo()}) || covers(m_loading))
+        return;
+    loadChosenCalendar({});
 }
 
 void GooglePage::CMBCALNDRSChange()
@@ -519,29 +555,81 @@ void GooglePage::DelGContctBtnClick()
     FillContacts();
 }
 
-void GooglePage::addTickedContacts(std::function<void()> done)
+// People API asks that the contacts of one user are changed one request at a time: the
+// requests of a batch go one after another, and their failures are told in one message
+// when the batch ends.
+void GooglePage::runContactsBatch(const QList<ContactStep> &steps, const QString &summary,
+                                  std::function<void(const ContactsOutcome &)> done)
 {
-    QList<GoogleRequest *> requests;
+    struct Run {
+        QList<ContactStep> steps;
+        int next = 0;
+        ContactsOutcome outcome;
+        std::function<void()> step;
+    };
+    auto run = std::make_shared<Run>();
+    run->steps = steps;
+    run->outcome.total = int(steps.size());
+    m_contactsBatch = true;
+    // The run lives as long as its request under way holds it.
+    run->step = [this, weak = std::weak_ptr<Run>(run), summary, done = std::move(done)] {
+        const std::shared_ptr<Run> run = weak.lock();
+        if (!run)
+            return;
+        if (run->next >= run->steps.size()) {
+            m_contactsBatch = false;
+            const ContactsOutcome outcome = run->outcome;
+            if (!outcome.failed.isEmpty())
+                showError(summary.arg(outcome.succeeded).arg(outcome.total) + QStringLiteral("\n\n") +
+                          outcome.failed.join(QLatin1Char('\n')));
+            if (done)
+                done(outcome);
+            return;
+        }
+        const ContactStep &step = run->steps.at(run->next++);
+        GoogleRequest *request = step.send();
+        const QString name = step.name;
+        connect(request, &GoogleRequest::finished, this, [run, name](bool ok, const QString &error) {
+            if (ok)
+                ++run->outcome.succeeded;
+            else
+                run->outcome.failed << name + QStringLiteral(": ") + error;
+            run->step();
+        });
+    };
+    run->step();
+}
+
+void GooglePage::addTickedContacts(std::function<void(const ContactsOutcome &)> done)
+{
+    QList<ContactStep> steps;
     {
         SecondCursor cursor(m_store.ClientDataSet1b, m_store.ClientDataSet1->fileName());
         for (const QVariant &id : tickedIds(m_w.TreeView1)) {
             const QVariantMap record = recordOf(cursor, id);
-            if (!record.isEmpty())
-                requests << m_contacts->Add(contactFromRecord(record));
+            if (record.isEmpty())
+                continue;
+            const GContact contact = contactFromRecord(record);
+            const QString name = QStringList{contact.firstName, contact.lastName}.join(QLatin1Char(' ')).trimmed();
+            steps.append({name, [this, contact] { return m_contacts->Add(contact); }});
         }
     }
-    Batch::run(this, requests, std::move(done));
+    runContactsBatch(steps, QStringLiteral("%1 of %2 contacts were added to Google Contacts. Not added:"),
+                     std::move(done));
 }
 
-void GooglePage::deleteTickedGoogleContacts(std::function<void()> done)
+void GooglePage::deleteTickedGoogleContacts(std::function<void(const ContactsOutcome &)> done)
 {
-    QList<GoogleRequest *> requests;
+    QList<ContactStep> steps;
     for (int i = 0; i < m_w.ListBox3->count(); ++i) {
         const QListWidgetItem *item = m_w.ListBox3->item(i);
-        if (item->checkState() == Qt::Checked)
-            requests << m_contacts->Delete(item->data(IdRole).toString());
+        if (item->checkState() != Qt::Checked)
+            continue;
+        const QString resourceName = item->data(IdRole).toString();
+        steps.append({item->text(), [this, resourceName] { return m_contacts->Delete(resourceName); }});
     }
-    Batch::run(this, requests, std::move(done));
+    runContactsBatch(steps, QStringLiteral("%1 of %2 contacts were deleted in Google Contacts. Not deleted:"),
+                     std::move(done));
 }
 
 // Each ticked appointment becomes a new event in the chosen calendar. An appointment
@@ -631,11 +719,49 @@ void GooglePage::LoadPlanner2()
     }
 }
 
-const GEvent *GooglePage::eventOfItem(const PlannerItem *item) const
+// The key of an item's changes: its event's ID, or while Google has not answered its
+// insert yet, its mark. Empty when the item shows no event that is known.
+QString GooglePage::eventKeyOf(const PlannerItem *item) const
 {
     if (!item || item->EventId.isEmpty())
-        return nullptr;
-    return m_calendar->item(item->EventId);
+        return {};
+    if (m_eventQueues.contains(item->EventId) || m_calendar->item(item->EventId))
+        return item->EventId;
+    return {};
+}
+
+// Changes of one event go to Google one after another, in the order they were made;
+// those of an event whose insert is not answered yet wait for its ID.
+void GooglePage::queueEventChange(const QString &key, const QString &calendarId, EventChange change)
+{
+    EventQueue &queue = m_eventQueues[key];
+    if (queue.calendarId.isEmpty())
+        queue.calendarId = calendarId;
+    if (queue.eventId.isEmpty() && !isPendingMark(key))
+        queue.eventId = key;
+    queue.waiting.append(std::move(change));
+    sendNextEventChange(key);
+}
+
+void GooglePage::sendNextEventChange(const QString &key)
+{
+    auto it = m_eventQueues.find(key);
+    if (it == m_eventQueues.end() || it->busy || it->eventId.isEmpty())
+        return;
+    if (it->waiting.isEmpty()) {
+        m_eventQueues.erase(it);
+        return;
+    }
+    const EventChange change = it->waiting.takeFirst();
+    it->busy = true;
+    GoogleRequest *request = change(it->calendarId, it->eventId);
+    connect(request, &GoogleRequest::finished, this, [this, key](bool, const QString &) {
+        auto done = m_eventQueues.find(key);
+        if (done == m_eventQueues.end())
+            return;
+        done->busy = false;
+        sendNextEventChange(key);
+    });
 }
 
 void GooglePage::Planner1AfterInsertItem(const QDateTime &startTime, const QDateTime &endTime, PlannerItem *item)
@@ -650,29 +776,45 @@ void GooglePage::Planner1AfterInsertItem(const QDateTime &startTime, const QDate
     event.start = startTime;
     event.end = endTime;
     event.isAllDay = false;
-    // Until Google answers, the item is known by a mark of its own; then by its event.
+    // Until Google answers, the item is known by a mark of its own, and its changes wait
+    // under that mark; then it is known by its event.
     const QString mark = pendingMark(++m_pending);
     item->EventId = mark;
+    m_eventQueues[mark].calendarId = calendarId;
     GoogleRequest *request = m_calendar->Add(event);
     connect(request, &GoogleRequest::finished, this, [this, mark](bool ok, const QString &) {
         const QString id = ok && !m_calendar->Items().isEmpty() ? m_calendar->Items().last().id : QString();
         for (int i = 0; i < m_w.Planner1->itemCount(); ++i)
             if (PlannerItem *p = m_w.Planner1->item(i); p->EventId == mark)
                 p->EventId = id;
+        EventQueue queue = m_eventQueues.take(mark);
+        if (id.isEmpty())
+            return; // not created: its changes have nothing to act on
+        queue.eventId = id;
+        m_eventQueues.insert(id, queue);
+        sendNextEventChange(id);
     });
 }
 
 void GooglePage::Planner1ItemChanged(PlannerItem *item)
 {
-    const GEvent *found = eventOfItem(item);
-    if (!found)
+    const QString key = eventKeyOf(item);
+    if (key.isEmpty())
         return;
-    GEvent event = *found;
-    event.summary = item->Title;
-    event.description = item->Text;
-    event.start = item->StartTime;
-    event.end = item->EndTime;
-    m_calendar->Update(event);
+    const GEvent *known = m_calendar->item(key);
+    // The item as it is now; later changes follow it.
+    GEvent change = known ? *known : GEvent{};
+    change.summary = item->Title;
+    change.description = item->Text;
+    change.start = item->StartTime;
+    change.end = item->EndTime;
+    const QString calendarId = known ? known->calendarId : m_eventQueues.value(key).calendarId;
+    queueEventChange(key, calendarId, [this, change](const QString &calendarId, const QString &eventId) {
+        GEvent event = change;
+        event.calendarId = calendarId;
+        event.id = eventId;
+        return m_calendar->Update(event);
+    });
 }
 
 bool GooglePage::deleteEventOfItem(PlannerItem *item)
@@ -680,16 +822,21 @@ bool GooglePage::deleteEventOfItem(PlannerItem *item)
     const QString question = QStringLiteral("Do You want to Delete this Scheduled Event from Google Calendar: ") +
                              item->Title + QStringLiteral(" - ") + DateTimeText::dateTimeText(item->StartTime) +
                              QStringLiteral(" ?");
-    const QString eventId = item->EventId;
+    const QString key = eventKeyOf(item);
     if (!askYesNoWarning(m_w.window, question))
         return false;
-    if (const GEvent *event = m_calendar->item(eventId)) {
-        GoogleRequest *request = m_calendar->Delete(event->calendarId, event->id);
+    if (key.isEmpty())
+        return true;
+    const GEvent *known = m_calendar->item(key);
+    const QString calendarId = known ? known->calendarId : m_eventQueues.value(key).calendarId;
+    queueEventChange(key, calendarId, [this](const QString &calendarId, const QString &eventId) {
+        GoogleRequest *request = m_calendar->Delete(calendarId, eventId);
         connect(request, &GoogleRequest::finished, this, [this](bool ok, const QString &) {
             if (ok && m_calendarSignedIn)
                 loadChosenCalendar({});
         });
-    }
+        return request;
+    });
     return true;
 }
 

@@ -17,6 +17,7 @@
 #include "googlemapping.h"
 #include "store.h"
 
+#include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <functional>
@@ -101,10 +102,16 @@ public:
     void DelGSchdBtnClick();
 
     // What the copy-to-Google window does (TCpyGCont1): creates a Google contact for each
-    // ticked local contact / deletes each ticked Google contact; `done` runs when every
-    // request has been answered.
-    void addTickedContacts(std::function<void()> done);
-    void deleteTickedGoogleContacts(std::function<void()> done);
+    // ticked local contact / deletes each ticked Google contact, one request after
+    // another; `done` runs when the last has been answered. Failures are told together in
+    // one message at the end.
+    struct ContactsOutcome {
+        int total = 0;
+        int succeeded = 0;
+        QStringList failed; // "name: reason"
+    };
+    void addTickedContacts(std::function<void(const ContactsOutcome &)> done);
+    void deleteTickedGoogleContacts(std::function<void(const ContactsOutcome &)> done);
 
     // ---- the planner's Google mode (GoogleCalendarLink) ---------------------------------
     void LoadPlanner2() override;
@@ -138,7 +145,25 @@ private:
     void setCalendarButtons(bool on);
     QString chosenCalendarId() const;
     void loadChosenCalendar(std::function<void()> then);
-    const GEvent *eventOfItem(const quillet::PlannerItem *item) const;
+    QDate shownDay() const;
+    void dayChosen();
+    // One change of an event (an update or a delete), sent when its turn comes.
+    using EventChange = std::function<GoogleRequest *(const QString &calendarId, const QString &eventId)>;
+    struct EventQueue {
+        QString calendarId;
+        QString eventId; // empty while the event's insert is not answered
+        QList<EventChange> waiting;
+        bool busy = false; // a change is under way
+    };
+    struct ContactStep {
+        QString name;                        // the contact, for the message on a failure
+        std::function<GoogleRequest *()> send;
+    };
+    void runContactsBatch(const QList<ContactStep> &steps, const QString &summary,
+                          std::function<void(const ContactsOutcome &)> done);
+    QString eventKeyOf(const quillet::PlannerItem *item) const;
+    void queueEventChange(const QString &key, const QString &calendarId, EventChange change);
+    void sendNextEventChange(const QString &key);
     bool deleteEventOfItem(quillet::PlannerItem *item);
     void showError(const QString &message);
 
@@ -153,7 +178,10 @@ private:
     std::unique_ptr<TokenStore> m_tokens;
     QPointer<QDialog> m_authorize; // the "Authorize" window of the contacts sign-in
     bool m_calendarSignedIn = false;
+    bool m_contactsBatch = false; // a batch of contact requests is under way
+    std::pair<QDateTime, QDateTime> m_loading; // the window of the latest load asked for
     int m_pending = 0; // numbers the planner items whose new event is not answered yet
+    QHash<QString, EventQueue> m_eventQueues; // by event ID, or an item's mark while pending
 };
 
 } // namespace quillet::google

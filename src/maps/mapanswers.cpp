@@ -29,7 +29,10 @@ QString serviceFault(const QJsonObject &answer, const QString &status)
     const QString detail = answer.value(QLatin1String("error_message")).toString().trimmed();
     if (!detail.isEmpty())
         text += QStringLiteral(": ") + detail;
-    return text + QLatin1Char('.');
+    // The service's message is a sentence of its own, mostly with its full stop.
+    if (!text.endsWith(u'.') && !text.endsWith(u'!') && !text.endsWith(u'?'))
+        text += QLatin1Char('.');
+    return text;
 }
 
 // {"lat": .., "lng": ..} with both numbers on the globe.
@@ -300,11 +303,6 @@ QString instructionsText(const QString &html)
 
 QString routeLine(const MapRoute &route, const QLocale &locale)
 {
-    QString line = route.Summary + QStringLiteral(": ");
-    if (route.Legs.size() == 1) {
-        const RouteLeg &leg = route.Legs.first();
-        return line + leg.DistanceText + QStringLiteral(", ") + leg.DurationText;
-    }
     qint64 distance = 0, duration = 0;
     for (const RouteLeg &leg : route.Legs) {
         distance += leg.Distance;
@@ -312,8 +310,13 @@ QString routeLine(const MapRoute &route, const QLocale &locale)
     }
     QLocale format = locale;
     format.setNumberOptions(QLocale::OmitGroupSeparator);
-    return line + format.toString(distance / 1000.0, 'f', 2) + QStringLiteral(" km, ")
-           + format.toString(duration / 60.0 / 60.0, 'f', 2) + QStringLiteral(" h");
+    // Every route's distance in the same style, so that the lines compare at a glance
+    // (the service's own texts switch between "800 m" and "2.3 km").
+    QString line = route.Summary + QStringLiteral(": ") + format.toString(distance / 1000.0, 'f', 2)
+                   + QStringLiteral(" km, ");
+    if (route.Legs.size() == 1)
+        return line + route.Legs.first().DurationText;
+    return line + format.toString(duration / 60.0 / 60.0, 'f', 2) + QStringLiteral(" h");
 }
 
 } // namespace maps

@@ -86,8 +86,9 @@ QList<LatLng> decodePolyline(QStringView encoded);
 // blank), character references decoded, runs of white space made one blank.
 QString instructionsText(const QString &html);
 
-// The route window's line for a route: the summary, ": ", then for one leg the service's
-// distance and duration texts, else the totals as "0.00 km, 0.00 h" in `locale`.
+// The route window's line for a route: the summary, ": ", the total distance as
+// "0.00 km" in `locale`, ", ", then for one leg the service's duration text, else the
+// total duration as "0.00 h".
 QString routeLine(const MapRoute &route, const QLocale &locale = QLocale());
 
 } // namespace maps

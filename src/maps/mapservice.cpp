@@ -2,7 +2,6 @@
 
 #include "appsettings.h"
 
-#include <QMetaEnum>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -51,6 +50,40 @@ void setQuery(QUrl &url, const QUrlQuery &query)
     url.setQuery(query.query(QUrl::FullyEncoded).replace(u'+', QLatin1String("%2B")), QUrl::StrictMode);
 }
 
+// What went wrong on the way to the service, in words.
+QString networkFault(QNetworkReply::NetworkError error)
+{
+    switch (error) {
+    case QNetworkReply::ConnectionRefusedError:
+        return QStringLiteral("the connection was refused");
+    case QNetworkReply::RemoteHostClosedError:
+        return QStringLiteral("the connection was closed before the answer came");
+    case QNetworkReply::HostNotFoundError:
+        return QStringLiteral("its server was not found");
+    case QNetworkReply::TimeoutError:
+    case QNetworkReply::OperationCanceledError: // the transfer time-out ends a request this way
+        return QStringLiteral("it did not answer in time");
+    case QNetworkReply::SslHandshakeFailedError:
+    case QNetworkReply::InsecureRedirectError:
+        return QStringLiteral("no secure connection could be made");
+    case QNetworkReply::TemporaryNetworkFailureError:
+    case QNetworkReply::NetworkSessionFailedError:
+    case QNetworkReply::UnknownNetworkError:
+        return QStringLiteral("the network is not available");
+    case QNetworkReply::ProxyConnectionRefusedError:
+    case QNetworkReply::ProxyConnectionClosedError:
+    case QNetworkReply::ProxyNotFoundError:
+    case QNetworkReply::ProxyTimeoutError:
+    case QNetworkReply::ProxyAuthenticationRequiredError:
+    case QNetworkReply::UnknownProxyError:
+        return QStringLiteral("the proxy could not be used");
+    case QNetworkReply::TooManyRedirectsError:
+        return QStringLiteral("it sent too many redirections");
+    default:
+        return QStringLiteral("network error %1").arg(int(error));
+    }
+}
+
 QString transportProblem(QNetworkReply *reply)
 {
     if (reply->error() == QNetworkReply::NoError)
@@ -59,9 +92,7 @@ QString transportProblem(QNetworkReply *reply)
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (status.isValid() && status.toInt() >= 400)
         return QStringLiteral("The map service answered HTTP %1.").arg(status.toInt());
-    const char *name = QMetaEnum::fromType<QNetworkReply::NetworkError>().valueToKey(reply->error());
-    return QStringLiteral("The map service could not be reached (%1).")
-        .arg(name ? QString::fromLatin1(name) : QString::number(reply->error()));
+    return QStringLiteral("The map service could not be reached: %1.").arg(networkFault(reply->error()));
 }
 
 } // namespace

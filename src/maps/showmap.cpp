@@ -157,10 +157,12 @@ void TShowMap1::directionsAnswered(const DirectionsAnswer &answer)
 {
     showNotice(answer.problem);
     if (answer.routes.isEmpty()) {
-        // The service answered without a route. (With no readable answer at all, the
-        // notice says why; the places were never looked at.)
+        // The service answered without a route: the places were not found, or the
+        // service refused (over its limit, the key denied, ...), which is said instead.
+        // With no readable answer at all the notice says why.
         if (!answer.status.isEmpty()) {
-            auto *box = new QMessageBox(QMessageBox::NoIcon, QStringLiteral("Quillet"), NotFoundMessage,
+            auto *box = new QMessageBox(QMessageBox::NoIcon, QStringLiteral("Quillet"),
+                                        answer.problem.isEmpty() ? NotFoundMessage : answer.problem,
                                         QMessageBox::Ok, this);
             box->setTextFormat(Qt::PlainText);
             box->setAttribute(Qt::WA_DeleteOnClose);
@@ -169,6 +171,7 @@ void TShowMap1::directionsAnswered(const DirectionsAnswer &answer)
         return;
     }
     m_directions = answer.routes;
+    m_listed = m_directions;
     m_options.show();
     QListWidget *routes = m_options.ui->ListBox4;
     {
@@ -202,9 +205,9 @@ void TShowMap1::DisplayRouteDetails()
     QListWidget *steps = m_options.ui->ListBox5;
     steps->clear();
     const int row = m_options.ui->ListBox4->currentRow();
-    if (row < 0 || row >= m_directions.size())
-        return; // no route selected, or the list is left from before a failed "Directions"
-    for (const RouteLeg &leg : m_directions.at(row).Legs)
+    if (row < 0 || row >= m_listed.size())
+        return; // no route selected
+    for (const RouteLeg &leg : m_listed.at(row).Legs)
         for (const RouteStep &step : leg.Steps)
             steps->addItem(instructionsText(step.Instructions)); // the service's markup, as text
 }
@@ -212,9 +215,9 @@ void TShowMap1::DisplayRouteDetails()
 void TShowMap1::DisplayRoute()
 {
     const int row = m_options.ui->ListBox4->currentRow();
-    if (row < 0 || row >= m_directions.size())
+    if (row < 0 || row >= m_listed.size())
         return;
-    const MapRoute &route = m_directions.at(row);
+    const MapRoute &route = m_listed.at(row);
 
     m_canvas->send(cmd::clear({QStringLiteral("polylines"), QStringLiteral("polygons")}));
     if (route.Bounds)

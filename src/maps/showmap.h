@@ -86,6 +86,9 @@ private:
     maps::MapCanvas *m_canvas;
     maps::MapServiceClient *m_service;
     QList<maps::MapRoute> m_directions;
+    // The routes behind the route window's lines: they stay after a "Directions" that
+    // found none, as the lines do, and a line chosen then still shows its route.
+    QList<maps::MapRoute> m_listed;
     bool m_filling = false;
 };
 

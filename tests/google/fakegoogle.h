@@ -17,9 +17,11 @@
 #include <QNetworkReply>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 #include <QUrl>
 #include <QUrlQuery>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -70,6 +72,7 @@ struct Response {
     QByteArray contentType;
     QByteArray location;
     bool hang = false; // never answer
+    int delayMs = 0;   // answer after this long
     Response(int status = 200, const QByteArray &body = {},
              const QByteArray &contentType = "application/json; charset=utf-8")
         : status(status), body(body), contentType(contentType)
@@ -98,6 +101,9 @@ class HttpServer {
 public:
     std::function<Response(const Request &)> handler;
     QList<Request> requests;
+    // Requests received and not answered yet, and the most there ever were at once.
+    int inFlight = 0;
+    int mostInFlight = 0;
 
     HttpServer()
     {
@@ -151,6 +157,7 @@ private:
             r.body = buffer.mid(end + 4, length);
             buffer.remove(0, end + 4 + length);
             requests.append(r);
+            mostInFlight = qMax(mostInFlight, ++inFlight);
             const Response a = handler ? handler(r) : Response(404);
             if (a.hang)
                 continue;
@@ -158,7 +165,16 @@ private:
             out += "Content-Type: " + a.contentType + "\r\nContent-Length: " + QByteArray::number(a.body.size()) + "\r\n";
             if (!a.location.isEmpty())
                 out += "Location: " + a.location + "\r\n";
-            s->write(out + "\r\n" + a.body);
+            out += "\r\n" + a.body;
+            if (a.delayMs <= 0) {
+                --inFlight;
+                s->write(out);
+                continue;
+            }
+            QTimer::singleShot(a.delayMs, s, [this, s, out] {
+                --inFlight;
+                s->write(out);
+            });
         }
     }
     static QByteArray reason(int status)
@@ -193,7 +209,7 @@ public:
     QString code = QStringLiteral("4/0Ab-c_d~e.f+g"); // like Google's, with a + besides
     enum class Tokens { Answer, Refuse, Hang, NoToken };
     Tokens tokenMode = Tokens::Answer;
-    enum class Consent { Grant, Deny, ForgedState };
+    enum class Consent { Grant, Deny, Error, ForgedState };
     Consent consent = Consent::Grant;
     int expiresIn = 3600;
     QString refreshToken = QStringLiteral("refresh/one+1");
@@ -204,8 +220,12 @@ public:
     // ---- the user's data ---------------------------------------------------------------
     QList<QJsonObject> people;
     int peoplePage = 2;
+    int peopleChangeDelayMs = 0;     // a contact's creation or deletion is answered this late
+    QStringList refusedFamilyNames;  // contacts with these family names are refused
     QList<QJsonObject> calendars;
     QMap<QString, QList<QJsonObject>> events; // by calendar ID
+    int insertDelayMs = 0; // an event insert is answered this late
+    int eventsPageCap = 2500; // the most events in one page, whatever maxResults asks
 
     HttpServer server;
 
@@ -250,6 +270,7 @@ private:
     QNetworkAccessManager m_browser;
     // what the sign-in page was given, for the token request to match
     QString m_challenge, m_redirect;
+    int m_created = 0; // events inserted
 
     QString newAccess()
     {
@@ -283,9 +304,14 @@ private:
         lastScope = q.value("scope");
         QUrl back(m_redirect);
         QUrlQuery answer;
-        if (consent == Consent::Deny)
+        if (consent == Consent::Deny) {
             answer.addQueryItem("error", "access_denied");
-        else
+        } else if (consent == Consent::Error) {
+            answer.addQueryItem("error", "invalid_scope");
+            answer.addQueryItem("error_description",
+                                QString::fromLatin1(QUrl::toPercentEncoding("<b>Some requested scopes were invalid.</b>")));
+        }
+        if (consent == Consent::Grant || consent == Consent::ForgedState)
             answer.addQueryItem("code", QString::fromLatin1(QUrl::toPercentEncoding(code)));
         answer.addQueryItem("state", consent == Consent::ForgedState ? QStringLiteral("forged") : q.value("state"));
         answer.addQueryItem("scope", QString::fromLatin1(QUrl::toPercentEncoding(lastScope)));
@@ -342,23 +368,119 @@ private:
         }
         if (r.method == "GET" && r.path == "/v1/people/me")
             return json({{"resourceName", "people/me"}});
+        const auto later = [this](Response a) {
+            a.delayMs = peopleChangeDelayMs;
+            return a;
+        };
         if (r.method == "POST" && r.path == "/v1/people:createContact") {
             QJsonObject person = r.json();
+            if (refusedFamilyNames.contains(person["names"][0]["familyName"].toString()))
+                return later(apiError(400, QStringLiteral("Invalid person.")));
             person.insert("resourceName", QStringLiteral("people/c%1").arg(people.size() + 100));
             person.insert("etag", "%EgUBAi43PRoEAQIFByIMTm9ZbUZ");
             people.append(person);
-            return json(person);
+            return later(json(person));
         }
         if (r.method == "DELETE" && r.path.endsWith(":deleteContact")) {
             const QString name = QStringLiteral("people/") + r.segments("/v1/people/").value(0).section(':', 0, 0);
             for (int i = 0; i < people.size(); ++i)
                 if (people.at(i).value("resourceName").toString() == name) {
                     people.removeAt(i);
-                    return json({});
+                    return later(json({}));
                 }
-            return apiError(404, QStringLiteral("Requested entity was not found."));
+            return later(apiError(404, QStringLiteral("Requested entity was not found.")));
         }
         return apiError(404, QStringLiteral("Not Found"));
+    }
+
+    // One end of an event: {"dateTime": ...} or {"date": ...} (midnight UTC here).
+    static QDateTime momentOf(const QJsonValue &end)
+    {
+        const QJsonObject o = end.toObject();
+        if (o.contains("date"))
+            return QDateTime(QDate::fromString(o.value("date").toString(), Qt::ISODate), QTime(0, 0), Qt::UTC);
+        return QDateTime::fromString(o.value("dateTime").toString(), Qt::ISODate);
+    }
+
+    // Google's checks of an event's times.
+    static QString timeRangeProblem(const QJsonObject &e)
+    {
+        const QJsonObject start = e.value("start").toObject(), end = e.value("end").toObject();
+        if (start.isEmpty() || end.isEmpty())
+            return QStringLiteral("Missing end time.");
+        if (start.contains("date") != end.contains("date"))
+            return QStringLiteral("Start and end times must either both be date or both be dateTime.");
+        const QDateTime from = momentOf(start), to = momentOf(end);
+        if (!from.isValid() || !to.isValid())
+            return QStringLiteral("Invalid start time.");
+        if (to < from || (start.contains("date") && to <= from))
+            return QStringLiteral("The specified time range is empty.");
+        return {};
+    }
+
+    // The events list as the Calendar API gives it: the events that overlap timeMin ..
+    // timeMax, recurring events (a daily "RRULE:FREQ=DAILY" only) expanded into their
+    // instances with singleEvents=true, ordered by start, in pages of maxResults (250
+    // unless given, 2500 at most).
+    Response eventList(const QList<QJsonObject> &list, const QMap<QString, QString> &q)
+    {
+        const bool single = q.value("singleEvents") == "true";
+        if (q.value("orderBy") == "startTime" && !single)
+            return apiError(400, QStringLiteral("The requested ordering is not available for the particular query."));
+        const QDateTime from = q.contains("timeMin") ? QDateTime::fromString(q.value("timeMin"), Qt::ISODate)
+                                                     : QDateTime(QDate(1, 1, 1), QTime(0, 0), Qt::UTC);
+        const QDateTime to = q.contains("timeMax") ? QDateTime::fromString(q.value("timeMax"), Qt::ISODate)
+                                                   : QDateTime(QDate(9999, 1, 1), QTime(0, 0), Qt::UTC);
+        if (!from.isValid() || !to.isValid())
+            return apiError(400, QStringLiteral("Bad Request"));
+        if (to <= from)
+            return apiError(400, QStringLiteral("The specified time range is empty."));
+        QList<QJsonObject> found;
+        auto take = [&](const QJsonObject &e) {
+            if (momentOf(e.value("end")) > from && momentOf(e.value("start")) < to)
+                found.append(e);
+        };
+        for (const QJsonObject &e : list) {
+            const bool daily = e.value("recurrence").toArray().contains(QStringLiteral("RRULE:FREQ=DAILY"));
+            if (!daily || !single) {
+                take(e);
+                continue;
+            }
+            const QJsonObject start = e.value("start").toObject(), end = e.value("end").toObject();
+            const QString key = start.contains("date") ? "date" : "dateTime";
+            const QDateTime first = momentOf(start), firstEnd = momentOf(end);
+            for (int day = 0; first.addDays(day) < to; ++day) {
+                auto shifted = [&](const QDateTime &m) {
+                    const QDateTime d = m.addDays(day);
+                    return QJsonObject{{key, key == "date" ? d.date().toString(Qt::ISODate) : d.toString(Qt::ISODate)}};
+                };
+                if (firstEnd.addDays(day) <= from)
+                    continue;
+                QJsonObject instance = e;
+                instance.remove("recurrence");
+                instance.insert("id", e.value("id").toString() + "_" + first.addDays(day).toString("yyyyMMdd"));
+                instance.insert("recurringEventId", e.value("id"));
+                instance.insert("start", shifted(first));
+                instance.insert("end", shifted(firstEnd));
+                take(instance);
+            }
+        }
+        if (q.value("orderBy") == "startTime")
+            std::stable_sort(found.begin(), found.end(), [](const QJsonObject &a, const QJsonObject &b) {
+                return momentOf(a.value("start")) < momentOf(b.value("start"));
+            });
+        const int size = qBound(1, q.contains("maxResults") ? q.value("maxResults").toInt() : 250, eventsPageCap);
+        const QString token = q.value("pageToken");
+        if (!token.isEmpty() && !token.startsWith("evpage+/"))
+            return apiError(400, QStringLiteral("Invalid page token."));
+        const int offset = token.isEmpty() ? 0 : token.section('/', 1).toInt();
+        QJsonArray items;
+        for (int i = offset; i < qMin(int(found.size()), offset + size); ++i)
+            items.append(found.at(i));
+        QJsonObject page{{"kind", "calendar#events"}, {"items", items}};
+        if (offset + size < found.size())
+            page.insert("nextPageToken", QStringLiteral("evpage+/%1").arg(offset + size));
+        return json(page);
     }
 
     Response calendarApi(const Request &r)
@@ -374,19 +496,18 @@ private:
             return apiError(404, QStringLiteral("Not Found"));
         QList<QJsonObject> &list = events[s.value(1)];
         const QString id = s.value(3);
-        if (r.method == "GET" && id.isEmpty()) {
-            QJsonArray items;
-            const int most = r.query().value("maxResults").toInt();
-            for (int i = 0; i < list.size() && i < most; ++i)
-                items.append(list.at(i));
-            return json({{"kind", "calendar#events"}, {"items", items}});
-        }
+        if (r.method == "GET" && id.isEmpty())
+            return eventList(list, r.query());
         if (r.method == "POST" && id.isEmpty()) {
             QJsonObject e = r.json();
-            e.insert("id", QStringLiteral("ev%1").arg(list.size() + 500));
+            if (const QString wrong = timeRangeProblem(e); !wrong.isEmpty())
+                return apiError(400, wrong);
+            e.insert("id", QStringLiteral("ev%1").arg(++m_created + 500));
             e.insert("updated", "2024-05-01T10:00:00.000Z");
             list.append(e);
-            return json(e);
+            Response a = json(e);
+            a.delayMs = insertDelayMs;
+            return a;
         }
         for (int i = 0; i < list.size(); ++i) {
             if (list.at(i).value("id").toString() != id)
@@ -396,6 +517,8 @@ private:
                 const QJsonObject change = r.json();
                 for (auto it = change.begin(); it != change.end(); ++it)
                     e.insert(it.key(), it.value());
+                if (const QString wrong = timeRangeProblem(e); !wrong.isEmpty())
+                    return apiError(400, wrong);
                 list[i] = e;
                 return json(e);
             }

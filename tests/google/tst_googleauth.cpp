@@ -11,6 +11,8 @@
 
 #include <QFile>
 #include <QLoggingCategory>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QScopeGuard>
 #include <QSettings>
 #include <QSignalSpy>
@@ -230,8 +232,6 @@ private slots:
         QTest::addColumn<QString>("message");
         QTest::addColumn<int>("tokenRequests");
         using F = FakeGoogle;
-        QTest::newRow("answer of another sign-in (state)")
-            << int(F::Consent::ForgedState) << int(F::Tokens::Answer) << "did not belong to it" << 0;
         QTest::newRow("declined in the browser")
             << int(F::Consent::Deny) << int(F::Tokens::Answer) << "was declined" << 0;
         QTest::newRow("token request refused")
@@ -270,6 +270,55 @@ private slots:
         c.client.DoAuth();
         QVERIFY2(c.received.wait(5000), qPrintable(c.failure()));
         QCOMPARE(c.signInFailed.size(), 1);
+    }
+
+    // Any program or web page on this computer can call the sign-in's loopback address;
+    // only an answer with the sign-in's own state counts, and the sign-in waits on.
+    void answersOfStrangersArePassedOver()
+    {
+        FakeGoogle fake;
+        const GoogleSettings settings = fake.settings();
+        Contacts c(fake, iniPath(), settings);
+        QUrl signInPage;
+        c.client.auth().setBrowser([&](const QUrl &url) {
+            signInPage = url;
+            return true;
+        });
+        c.client.DoAuth();
+        QVERIFY(signInPage.isValid());
+        QNetworkAccessManager stranger;
+        const QString callback = QStringLiteral("http://127.0.0.1:%1/?").arg(settings.contactsPort);
+        for (const char *query : {"error=access_denied&state=guess", "error=access_denied",
+                                  "error=invalid_request&error_description=%3Cb%3ESign+in+here%3C/b%3E",
+                                  "code=4/stolen&state=guess", "code=4/stolen"}) {
+            QNetworkReply *reply = stranger.get(QNetworkRequest(QUrl(callback + QLatin1String(query))));
+            QSignalSpy done(reply, &QNetworkReply::finished);
+            QVERIFY(done.wait(5000));
+            reply->deleteLater();
+        }
+        QTest::qWait(100);
+        QCOMPARE(c.signInFailed.size(), 0);
+        QVERIFY(c.client.auth().signingIn());
+        QVERIFY(fake.server.to("/token").isEmpty());
+
+        // The user signs in: the real answer is taken.
+        fake.browser()(signInPage);
+        QVERIFY2(c.received.wait(5000), qPrintable(c.failure()));
+        QCOMPARE(c.signInFailed.size(), 0);
+        QCOMPARE(fake.server.to("/token").size(), 1);
+    }
+
+    // Google's own refusal (with the sign-in's state) ends the sign-in with its text.
+    void googlesRefusalIsShown()
+    {
+        FakeGoogle fake;
+        fake.consent = FakeGoogle::Consent::Error;
+        Contacts c(fake, iniPath(), fake.settings());
+        c.client.DoAuth();
+        QVERIFY(c.signInFailed.wait(5000));
+        QCOMPARE(c.failure(), QStringLiteral("Google refused the Google Contacts sign-in: invalid_scope "
+                                             "(<b>Some requested scopes were invalid.</b>)"));
+        QVERIFY(!c.client.auth().signingIn());
     }
 
     void signInThatCannotStart_data()

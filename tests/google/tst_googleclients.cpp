@@ -165,20 +165,26 @@ private slots:
         QVERIFY(finished(calendar.GetCalendars()));
         QCOMPARE(calendar.Calendars(), (QList<GCalendarInfo>{{"ann@example.com", "Ann", true}, {Holidays, "Holidays", false}}));
 
+        // Every page of the events between the two moments.
         QSignalSpy loaded(&calendar, &GCalendar::eventsLoaded);
-        QVERIFY(finished(calendar.GetCalendar(Holidays, 2)));
-        const auto query = fake.server.requests.last();
+        const QDateTime yearStart(QDate(2024, 12, 31), QTime(0, 0), Qt::UTC);
+        QVERIFY(finished(calendar.GetCalendar(Holidays, yearStart, yearStart.addYears(1), 2)));
+        const auto pages = fake.server.to("/calendar/v3/calendars/");
+        QCOMPARE(pages.size(), 2);
+        const auto query = pages.first();
         QCOMPARE(query.path, QByteArray("/calendar/v3/calendars/en.usa%23holiday%40group.v.calendar.google.com/events"));
         const QMap<QString, QString> expected{{"singleEvents", "true"},
                                               {"orderBy", "startTime"},
-                                              {"timeMin", "1920-01-02T00:00:00Z"},
-                                              {"timeMax", "2070-01-02T00:00:00Z"},
+                                              {"timeMin", "2024-12-31T00:00:00Z"},
+                                              {"timeMax", "2025-12-31T00:00:00Z"},
                                               {"maxResults", "2"}};
         QCOMPARE(query.query(), expected);
+        QCOMPARE(pages.last().query().value("pageToken"), QStringLiteral("evpage+/2"));
         QCOMPARE(loaded.size(), 1);
         QCOMPARE(loaded.last().at(0).toString(), Holidays);
+        QCOMPARE(calendar.loadedFrom(), yearStart);
 
-        QCOMPARE(calendar.Items().size(), 2);
+        QCOMPARE(calendar.Items().size(), 3);
         const GEvent &day = calendar.Items().at(0);
         QVERIFY(day.isAllDay);
         QCOMPARE(day.calendarId, Holidays);
@@ -196,9 +202,9 @@ private slots:
         fake.events["ann@example.com"] = {timed("mine", "Mine", "2025-01-02T09:00:00Z", "2025-01-02T10:00:00Z")};
         QSignalSpy failed(&calendar, &GoogleService::requestFailed);
         const QDateTime from(QDate(2025, 1, 1), QTime(0, 0), Qt::OffsetFromUTC, 3600);
-        GoogleRequest *first = calendar.GetCalendar(QStringLiteral("ann@example.com"), 250, from, from.addDays(7));
+        GoogleRequest *first = calendar.GetCalendar(QStringLiteral("ann@example.com"), from, from.addDays(7));
         QSignalSpy firstDone(first, &GoogleRequest::finished);
-        QVERIFY(finished(calendar.GetCalendar(Holidays)));
+        QVERIFY(finished(calendar.GetCalendar(Holidays, yearStart, yearStart.addYears(1))));
         QVERIFY(firstDone.size() == 1 || firstDone.wait(5000));
         QCOMPARE(firstDone.last().at(0).toBool(), false);
         QVERIFY(firstDone.last().at(1).toString().contains("later load"));
@@ -216,7 +222,8 @@ private slots:
         fake.events[Holidays] = {timed("a", "Early", "2025-03-05T08:00:00Z", "2025-03-05T09:00:00Z"), withPlace};
         GCalendar calendar(fake.settings());
         QVERIFY(signIn(calendar, fake));
-        QVERIFY(finished(calendar.GetCalendar(Holidays)));
+        QVERIFY(finished(calendar.GetCalendar(Holidays, QDateTime(QDate(2025, 1, 1), QTime(0, 0), Qt::UTC),
+                                              QDateTime(QDate(2026, 1, 1), QTime(0, 0), Qt::UTC))));
         QSignalSpy added(&calendar, &GCalendar::eventAdded);
         QSignalSpy updated(&calendar, &GCalendar::eventUpdated);
         QSignalSpy deleted(&calendar, &GCalendar::eventDeleted);
@@ -239,7 +246,7 @@ private slots:
                                            {"visibility", "default"}}));
         QCOMPARE(added.size(), 1);
         QCOMPARE(calendar.Items().size(), 3);
-        QCOMPARE(calendar.Items().last().id, QStringLiteral("ev502"));
+        QCOMPARE(calendar.Items().last().id, QStringLiteral("ev501"));
         QCOMPARE(calendar.Items().last().summary, QStringLiteral("Dentist"));
 
         // A change goes to the event with the given ID, wherever it stands, and sends only

@@ -80,6 +80,16 @@ private slots:
                            "LastUpdated=5/3/2024", "MiddleName=", "Phone1=555-0100", "Phone2=555-0101",
                            "StateProv=IL", "ZipCode=62701"};
 
+        // An address Google gives as formatted text only: one line, the missing parts Null.
+        const GContact formatted = GContact::fromJson(QJsonObject{
+            {"names", QJsonArray{QJsonObject{{"givenName", "Ann"}, {"familyName", "Carter"}}}},
+            {"addresses", QJsonArray{QJsonObject{{"formattedValue", "12 High St\nLeeds LS1 4AP\n\nUK"}},
+                                     QJsonObject{{"streetAddress", "Flat 2\r\nMill Lane"}, {"city", ""}}}}});
+        QTest::newRow("formatted address only")
+            << formatted
+            << QStringList{"Address=12 High St, Leeds LS1 4AP, UK", "Address2=Flat 2, Mill Lane", "Comments=",
+                           "FirstName=Ann", "LastName=Carter", "LastUpdated=5/3/2024", "MiddleName="};
+
         // LastName holds 50, MiddleName 30, ZipCode 10: cut where a character ends.
         GContact longer = c;
         longer.lastName = QString(49, QLatin1Char('x')) + QString::fromUtf8("\U0001F600") + QStringLiteral("tail");
@@ -234,10 +244,14 @@ private slots:
         QTest::addColumn<QString>("finish");
         QTest::newRow("en noon") << "en_US" << "5/3/2024" << "12:30:00 PM" << "1:00:00 PM"
                                  << "2024-05-03T12:30:00+02:00" << "2024-05-03T13:00:00+02:00";
-        QTest::newRow("en winter") << "en_US" << "1/10/2024" << "9:00:00 AM" << "12:05:00 AM"
-                                   << "2024-01-10T09:00:00+01:00" << "2024-01-10T00:05:00+01:00";
-        QTest::newRow("de") << "de_DE" << "03.05.2024" << "14:30:00" << "" << "2024-05-03T14:30:00+02:00"
-                            << "2024-05-03T00:00:00+02:00";
+        QTest::newRow("en winter") << "en_US" << "1/10/2024" << "9:00:00 AM" << "9:05:00 AM"
+                                   << "2024-01-10T09:00:00+01:00" << "2024-01-10T09:05:00+01:00";
+        // Ending at midnight (no end time): the close of the day, as the planner shows it.
+        QTest::newRow("de until midnight") << "de_DE" << "03.05.2024" << "22:00:00" << ""
+                                           << "2024-05-03T22:00:00+02:00" << "2024-05-04T00:00:00+02:00";
+        // Midnight to midnight: a day's event, by dates.
+        QTest::newRow("en all day") << "en_US" << "5/3/2024" << "" << "" << "2024-05-03" << "2024-05-04";
+        QTest::newRow("ends before it starts") << "en_US" << "1/10/2024" << "9:00:00 AM" << "12:05:00 AM" << "" << "";
         QTest::newRow("date of another locale") << "en_US" << "31.12.2024" << "1:00:00 PM" << "" << "" << "";
         QTest::newRow("begin not a time") << "en_US" << "5/3/2024" << "noon" << "" << "" << "";
     }
@@ -261,10 +275,12 @@ private slots:
         }
         QVERIFY2(error.isEmpty(), qPrintable(error));
         QCOMPARE(e.calendarId, QStringLiteral("cal#1"));
+        const QString kind = start.contains('T') ? QStringLiteral("dateTime") : QStringLiteral("date");
+        QCOMPARE(e.isAllDay, kind == QLatin1String("date"));
         QCOMPARE(e.toJson(), (QJsonObject{{"summary", "Dentist"},
                                           {"description", "Bring the card"},
-                                          {"start", QJsonObject{{"dateTime", start}}},
-                                          {"end", QJsonObject{{"dateTime", finish}}},
+                                          {"start", QJsonObject{{kind, start}}},
+                                          {"end", QJsonObject{{kind, finish}}},
                                           {"visibility", "default"}}));
     }
 

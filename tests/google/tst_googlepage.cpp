@@ -18,6 +18,8 @@
 #include <QJsonArray>
 #include <QListWidget>
 #include <QMessageBox>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTreeWidget>
@@ -97,6 +99,8 @@ class GooglePageTest : public QObject {
                 files(*this);
             programblock::createWindows();
             Pemmo1->show();
+            // The calendar is loaded around the day shown: the day of the sample events.
+            ui()->Calendar1->setSelectedDate(QDate(2024, 5, 3));
             const auto s = fake.settings();
             quillet::AppSettings::setValue("Google/ClientId", s.clientId);
             quillet::AppSettings::setValue("Google/ClientSecret", s.clientSecret);
@@ -269,11 +273,12 @@ private slots:
         QCOMPARE(f.ui()->Planner1->item(1)->Tag, 0);
         QTRY_VERIFY(f.ui()->DelGSchdBtn->isEnabled());
         QCOMPARE(f.ui()->TabControl3->currentWidget(), f.ui()->TabItem6);
-        // the event query: fixed bounds, single events by start time
+        // the event query: the years around the day shown, single events by start time
         const auto q = f.sent("GET", "/calendar/v3/calendars/").constFirst().query();
-        QCOMPARE(q.value("timeMin"), QStringLiteral("1920-01-02T00:00:00Z"));
+        QCOMPARE(QDateTime::fromString(q.value("timeMin"), Qt::ISODate), QDateTime(QDate(2023, 5, 3), QTime(0, 0)));
+        QCOMPARE(QDateTime::fromString(q.value("timeMax"), Qt::ISODate), QDateTime(QDate(2025, 5, 4), QTime(0, 0)));
         QCOMPARE(q.value("singleEvents"), QStringLiteral("true"));
-        QCOMPARE(q.value("maxResults"), QStringLiteral("250"));
+        QCOMPARE(q.value("orderBy"), QStringLiteral("startTime"));
 
         // another calendar replaces the list and the planner's items
         QSignalSpy filled(&f.page(), &GooglePage::eventsFilled);
@@ -295,26 +300,49 @@ private slots:
 
     void failedOrAbandonedCalendarSignInLeavesPlannerLocal_data()
     {
-        QTest::addColumn<bool>("declined");
-        QTest::newRow("declined") << true;
-        QTest::newRow("abandoned") << false;
+        QTest::addColumn<int>("consent");
+        QTest::addColumn<bool>("stranger"); // another program calls the callback address
+        QTest::addColumn<QString>("error"); // the message shown; empty: none, still waiting
+        using F = FakeGoogle;
+        QTest::newRow("declined") << int(F::Consent::Deny) << false
+                                  << "The Google Calendar sign-in was declined in the browser.";
+        QTest::newRow("refused by Google") << int(F::Consent::Error) << false
+                                           << "Google refused the Google Calendar sign-in: invalid_scope "
+                                              "(<b>Some requested scopes were invalid.</b>)";
+        QTest::newRow("abandoned") << -1 << false << "";
+        QTest::newRow("a stranger's answer") << -1 << true << "";
     }
     void failedOrAbandonedCalendarSignInLeavesPlannerLocal()
     {
-        QFETCH(bool, declined);
+        QFETCH(int, consent);
+        QFETCH(bool, stranger);
+        QFETCH(QString, error);
         Fixture f;
-        if (declined)
-            f.fake.consent = FakeGoogle::Consent::Deny;
+        if (consent >= 0)
+            f.fake.consent = FakeGoogle::Consent(consent);
         else
             f.page().setBrowser([](const QUrl &) { return true; });
         QSignalSpy ended(&f.page(), &GooglePage::calendarSignInEnded);
         f.ui()->TGConnectBtn->click();
-        if (declined) {
+        if (stranger) {
+            // e.g. a web page with <img src="http://127.0.0.1:<port>/?error=...">
+            QNetworkAccessManager nam;
+            const quint16 port = quillet::AppSettings::value("Google/CalendarCallbackPort").toUInt();
+            QNetworkReply *reply = nam.get(QNetworkRequest(
+                QUrl(QStringLiteral("http://127.0.0.1:%1/?error=access_denied&error_description=Gotcha").arg(port))));
+            QSignalSpy done(reply, &QNetworkReply::finished);
+            QVERIFY(done.wait(5000));
+            delete reply;
+        }
+        if (!error.isEmpty()) {
             QVERIFY(ended.wait(5000));
             QCOMPARE(ended.at(0).at(0).toBool(), false);
-            QCOMPARE(f.program.errors.size(), 1);
+            QCOMPARE(f.program.errors, QStringList{error});
         } else {
             QTest::qWait(200);
+            QVERIFY(ended.isEmpty());
+            QVERIFY(f.program.errors.isEmpty());
+            QVERIFY(f.page().calendar().auth().signingIn()); // still waiting for Google
         }
         QVERIFY(!Pemmo1->state().USEGOGSCHD_FLG);
         QCOMPARE(f.ui()->TGConnectBtn->text(), QStringLiteral("Connect Google"));
@@ -349,7 +377,7 @@ private slots:
             if (planner->item(i)->Title == "Dentist")
                 inserted = planner->item(i);
         QVERIFY(inserted);
-        QTRY_COMPARE(inserted->EventId, QStringLiteral("ev502"));
+        QTRY_COMPARE(inserted->EventId, QStringLiteral("ev501"));
 
         // delete with No: the item and the event stay
         f.answer = QMessageBox::No;
@@ -399,7 +427,12 @@ private slots:
     void importContactsAppendsToTheLiveTable()
     {
         Fixture f;
+        // an address Google gives as formatted text only
+        QJsonObject fox = person("Dee", "Fox", "", 0, 0);
+        fox.insert("addresses", QJsonArray{QJsonObject{{"formattedValue", "12 High St\nLeeds LS1 4AP\nUK"}}});
+        f.fake.people.append(fox);
         QVERIFY(f.connectContacts());
+        f.ui()->ListBox3->item(3)->setCheckState(Qt::Checked);
         // a contact posted but not yet written
         ClientDataSet *t = Pemmo1->store().ClientDataSet1;
         t->append();
@@ -409,10 +442,10 @@ private slots:
         f.ui()->ListBox3->item(1)->setCheckState(Qt::Checked);
         f.ui()->ImportFileBtn2->click();
         QCOMPARE(f.questions.last(), QStringLiteral("Do you want to Add Contacts to Quillet Addresses ?"));
-        QCOMPARE(t->recordCount(), 3);
+        QCOMPARE(t->recordCount(), 4);
         const auto rows = readTable(f.program.path("Addresses.cds"), layouts::contacts());
-        QCOMPARE(rows.size(), 3);
-        QVariantMap ann, bob;
+        QCOMPARE(rows.size(), 4);
+        QVariantMap ann, bob, dee;
         QStringList names;
         for (const auto &r : rows) {
             names << r.value("LastName").toString();
@@ -420,7 +453,12 @@ private slots:
                 ann = r;
             if (r.value("LastName") == "Ray")
                 bob = r;
+            if (r.value("LastName") == "Fox")
+                dee = r;
         }
+        QCOMPARE(dee.value("Address").toString(), QStringLiteral("12 High St, Leeds LS1 4AP, UK"));
+        for (const char *part : {"City", "StateProv", "ZipCode", "Address2"})
+            QVERIFY2(!dee.value(part).isValid(), part); // Null, not an empty text
         QVERIFY(names.contains("Posted"));
         QCOMPARE(ann.value("FirstName").toString(), QStringLiteral("Ann"));
         QCOMPARE(ann.value("Address").toString(), QStringLiteral("1 Main St"));
@@ -433,12 +471,12 @@ private slots:
         QVERIFY(!bob.value("Phone1").isValid());
         // the share page's contact list shows them
         Pemmo1->sharePage()->buildPendingLists(); // the list is not shown
-        QCOMPARE(f.ui()->TreeView1->topLevelItemCount(), 3);
+        QCOMPARE(f.ui()->TreeView1->topLevelItemCount(), 4);
 
         // No: nothing is added
         f.answer = QMessageBox::No;
         f.ui()->ImportFileBtn2->click();
-        QCOMPARE(t->recordCount(), 3);
+        QCOMPARE(t->recordCount(), 4);
     }
 
     void importScheduleAppendsTheChosenEvent()
@@ -586,6 +624,180 @@ private slots:
         QVERIFY(filled.wait(5000));
         QVERIFY(f.sent("DELETE", "/calendar/v3/").constFirst().path.endsWith("/events/ev0"));
         QCOMPARE(f.ui()->CloudListView1->topLevelItemCount(), 2);
+    }
+
+    // Appointments ending at midnight are stored without an end time; one from midnight
+    // to midnight is a day's appointment. Google takes both as the planner shows them.
+    void exportSendsMidnightEndsAndWholeDays()
+    {
+        const QDate day(2024, 6, 1);
+        Fixture f([&](Fixture &fx) {
+            const QString date = quillet::DateTimeText::dateText(day);
+            const QString late = quillet::DateTimeText::dateTimeText(QDateTime(day, QTime(22, 0))).section(' ', 1).trimmed();
+            quillettest::writeTable(fx.program.path("Schedules.cds"), layouts::appointments(),
+                                    {{{"Date", date}, {"DispDate", date}, {"BTime", late}, {"ETime", ""},
+                                      {"EventDescription", "Late"}},
+                                     {{"Date", date}, {"DispDate", date}, {"BTime", ""}, {"ETime", ""},
+                                      {"EventDescription", "Holiday"}}});
+        });
+        QVERIFY(f.connectCalendar());
+        Pemmo1->sharePage()->buildPendingLists(); // the list is not shown
+        for (int i = 0; i < f.ui()->TreeView2->topLevelItemCount(); ++i)
+            f.ui()->TreeView2->topLevelItem(i)->setCheckState(0, Qt::Checked);
+        QSignalSpy filled(&f.page(), &GooglePage::eventsFilled);
+        f.ui()->ExportFileBtn->click();
+        QVERIFY(filled.wait(5000));
+        QVERIFY2(f.program.errors.isEmpty(), qPrintable(f.program.errors.join('\n')));
+        QMap<QString, QJsonValue> stored;
+        for (const QJsonObject &e : f.fake.events["main@example.com"])
+            stored.insert(e.value("summary").toString(), QJsonValue(e));
+        QVERIFY(stored.contains("Late") && stored.contains("Holiday"));
+        QCOMPARE(QDateTime::fromString(stored["Late"]["end"]["dateTime"].toString(), Qt::ISODate),
+                 QDateTime(day.addDays(1), QTime(0, 0)));
+        QCOMPARE(stored["Holiday"]["start"].toObject(), (QJsonObject{{"date", "2024-06-01"}}));
+        QCOMPARE(stored["Holiday"]["end"].toObject(), (QJsonObject{{"date", "2024-06-02"}}));
+    }
+
+    // A new item has no event until Google answers its insert: what the user does with
+    // it meanwhile waits, and then goes to its event in order.
+    void changesBeforeTheInsertIsAnsweredArriveInOrder()
+    {
+        Fixture f;
+        QVERIFY(f.connectCalendar());
+        f.fake.insertDelayMs = 400;
+        quillet::DayPlanner *planner = f.ui()->Planner1;
+        const QDate day(2024, 5, 6);
+        auto at = [&](int hour) { return QDateTime(day, QTime(hour, 0)); };
+        auto find = [&](const QString &title) -> PlannerItem * {
+            for (int i = 0; i < planner->itemCount(); ++i)
+                if (planner->item(i)->Title == title)
+                    return planner->item(i);
+            return nullptr;
+        };
+
+        planner->insertItem(at(8), at(9), "Dentist", "");
+        PlannerItem *dentist = find("Dentist");
+        QVERIFY(dentist);
+        planner->moveItem(dentist, at(16), at(17));
+        planner->moveItem(dentist, at(18), at(19));
+        planner->insertItem(at(10), at(11), "Gone", "");
+        planner->deleteByUser(find("Gone"));
+        QVERIFY(!find("Gone"));
+        QVERIFY(f.sent("PATCH", "/calendar/v3/").isEmpty()); // nothing to send to yet
+        QVERIFY(f.requests("DELETE", "/calendar/v3/", 1));
+        QVERIFY(f.requests("PATCH", "/calendar/v3/", 2));
+        QTest::qWait(200);
+
+        const auto patches = f.sent("PATCH", "/calendar/v3/");
+        QCOMPARE(patches.size(), 2);
+        // (the delete loads the calendar again: the planner's items are new ones)
+        QTRY_VERIFY(find("Dentist") && find("Dentist")->EventId == QLatin1String("ev501"));
+        QVERIFY(!find("Gone"));
+        for (const auto &p : patches)
+            QVERIFY(p.path.endsWith("/events/ev501"));
+        QCOMPARE(QDateTime::fromString(QJsonValue(patches.at(1).json())["start"]["dateTime"].toString(), Qt::ISODate), at(18));
+        QVERIFY(f.sent("DELETE", "/calendar/v3/").constFirst().path.endsWith("/events/ev502"));
+        QStringList summaries;
+        for (const QJsonObject &e : f.fake.events["main@example.com"]) {
+            summaries << e.value("summary").toString();
+            if (e.value("id").toString() == "ev501")
+                QCOMPARE(QDateTime::fromString(QJsonValue(e)["start"]["dateTime"].toString(), Qt::ISODate), at(18));
+        }
+        QVERIFY(summaries.contains("Dentist"));
+        QVERIFY(!summaries.contains("Gone"));
+        QVERIFY(f.program.errors.isEmpty());
+    }
+
+    // People API asks for one change at a time; failures are told in one message, and the
+    // copy window does not claim success.
+    void contactsGoOneAtATimeAndFailuresAreSummedUp()
+    {
+        Fixture f([](Fixture &fx) {
+            quillettest::writeTable(fx.program.path("Addresses.cds"), layouts::contacts(),
+                                    {{{"LastName", "Stone"}, {"FirstName", "Amy"}},
+                                     {{"LastName", "Bad"}, {"FirstName", "Ben"}},
+                                     {{"LastName", "Wood"}}});
+        });
+        QVERIFY(f.connectContacts());
+        f.fake.peopleChangeDelayMs = 100;
+        f.fake.refusedFamilyNames = {"Bad"};
+        f.fake.server.mostInFlight = 0;
+        Pemmo1->sharePage()->buildPendingLists(); // the list is not shown
+        for (int i = 0; i < f.ui()->TreeView1->topLevelItemCount(); ++i)
+            f.ui()->TreeView1->topLevelItem(i)->setCheckState(0, Qt::Checked);
+        f.ui()->ExportFileBtn2->click(); // returns when the window has closed
+        QCOMPARE(f.sent("POST", "/v1/people:createContact").size(), 3);
+        QCOMPARE(f.fake.server.mostInFlight, 1);
+        QCOMPARE(f.program.errors.size(), 1);
+        QVERIFY2(f.program.errors.at(0).startsWith("2 of 3 contacts were added to Google Contacts. Not added:\n\n"
+                                                   "Ben Bad: "),
+                 qPrintable(f.program.errors.at(0)));
+        QVERIFY(f.program.errors.at(0).contains("Invalid person."));
+        QCOMPARE(CpyGCont1->ui->Label1->text(), QStringLiteral("2 of 3 Quillet Contacts added to Google Contacts"));
+
+        // Deleting: one of the two ticked is gone at Google already.
+        f.program.errors.clear();
+        f.fake.server.mostInFlight = 0;
+        f.ui()->ListBox3->item(0)->setCheckState(Qt::Checked);
+        f.ui()->ListBox3->item(2)->setCheckState(Qt::Checked);
+        f.fake.people.removeAt(2);
+        quillettest::whenModal<TCpyGCont1>([](TCpyGCont1 *w) {
+            QTRY_VERIFY_WITH_TIMEOUT(w->ui->OKBtn->isEnabled(), 5000);
+            w->ui->OKBtn->click();
+        });
+        f.ui()->DelGContctBtn->click();
+        QCOMPARE(f.sent("DELETE", "/v1/people/").size(), 2);
+        QCOMPARE(f.fake.server.mostInFlight, 1);
+        QCOMPARE(f.program.errors.size(), 1);
+        QVERIFY2(f.program.errors.at(0).startsWith("1 of 2 contacts were deleted in Google Contacts. Not deleted:\n\n"
+                                                   "Cy Ode - Pilot: "),
+                 qPrintable(f.program.errors.at(0)));
+        QCOMPARE(CpyGCont1->ui->Label1->text(), QStringLiteral("1 of 2 Google Contacts Deleted"));
+    }
+
+    // An open-ended daily event fills any fixed number of events: the planner loads the
+    // year before and after the day shown, every page, and again when the user leaves it.
+    void googleModeLoadsTheYearsAroundTheShownDay()
+    {
+        Fixture f;
+        f.fake.eventsPageCap = 250;
+        f.fake.events["main@example.com"] = {QJsonObject{{"id", "standup"},
+                                                         {"summary", "Standup"},
+                                                         {"start", QJsonObject{{"dateTime", "2023-01-02T12:00:00Z"}}},
+                                                         {"end", QJsonObject{{"dateTime", "2023-01-02T12:15:00Z"}}},
+                                                         {"recurrence", QJsonArray{"RRULE:FREQ=DAILY"}}}};
+        f.ui()->Calendar1->setSelectedDate(QDate(2024, 6, 15));
+        QVERIFY(f.connectCalendar());
+        quillet::DayPlanner *planner = f.ui()->Planner1;
+        auto shownOn = [&](const QDate &day) {
+            int n = 0;
+            for (int i = 0; i < planner->itemCount(); ++i)
+                n += planner->item(i)->StartTime.date() == day;
+            return n;
+        };
+        auto gets = [&] { return f.sent("GET", "/calendar/v3/calendars/"); };
+        QCOMPARE(shownOn(QDate(2024, 6, 15)), 1);
+        QCOMPARE(shownOn(QDate(2023, 6, 15)), 1);
+        QCOMPARE(shownOn(QDate(2025, 6, 15)), 1);
+        QCOMPARE(shownOn(QDate(2023, 6, 14)), 0);
+        const int count = planner->itemCount();
+        QVERIFY2(count >= 731 && count <= 732, qPrintable(QString::number(count)));
+        QCOMPARE(f.ui()->CloudListView1->topLevelItemCount(), count);
+        QVERIFY(gets().size() >= 3); // every page
+        QCOMPARE(gets().constFirst().query().value("singleEvents"), QStringLiteral("true"));
+        QCOMPARE(QDateTime::fromString(gets().constFirst().query().value("timeMin"), Qt::ISODate),
+                 QDateTime(QDate(2023, 6, 15), QTime(0, 0)));
+
+        // A day inside the window: nothing loaded; outside: the window moves with it.
+        const int loads = gets().size();
+        f.ui()->Calendar1->setSelectedDate(QDate(2024, 12, 1));
+        QTest::qWait(100);
+        QCOMPARE(gets().size(), loads);
+        QSignalSpy filled(&f.page(), &GooglePage::eventsFilled);
+        f.ui()->Calendar1->setSelectedDate(QDate(2026, 3, 1));
+        QVERIFY(filled.wait(5000));
+        QCOMPARE(shownOn(QDate(2026, 3, 1)), 1);
+        QCOMPARE(shownOn(QDate(2024, 6, 15)), 0);
     }
 };
 

@@ -190,6 +190,7 @@ void MapServiceTest::faultyDirections()
         QVERIFY2(answer.problem.isEmpty(), qPrintable(answer.problem));
     else
         QVERIFY2(answer.problem.contains(problem), qPrintable(answer.problem));
+    QVERIFY2(!answer.problem.endsWith(QLatin1String("..")), qPrintable(answer.problem)); // one full stop
 }
 
 void MapServiceTest::geocodeResults_data()
@@ -236,7 +237,7 @@ void MapServiceTest::transportFaults_data()
     QTest::addColumn<QString>("problem");
     QTest::newRow("server error") << 500 << "The map service answered HTTP 500.";
     QTest::newRow("forbidden") << 403 << "The map service answered HTTP 403.";
-    QTest::newRow("nobody listening") << 0 << "could not be reached (ConnectionRefusedError)";
+    QTest::newRow("nobody listening") << 0 << "The map service could not be reached: the connection was refused.";
 }
 
 void MapServiceTest::transportFaults()
@@ -429,7 +430,9 @@ void MapServiceTest::routeLines_data()
     QTest::addColumn<QList<qint64>>("legs"); // metres, seconds, metres, seconds ...
     QTest::addColumn<QString>("line");
     const QList<qint64> twoLegs{3000, 3600, 2000, 1800};
-    QTest::newRow("one leg: the service's texts") << "de_DE" << QList<qint64>{2345, 600} << "Route: 2345 m text, 600 s text";
+    // One style for every distance; one leg keeps the service's duration text.
+    QTest::newRow("one leg") << "de_DE" << QList<qint64>{2345, 600} << "Route: 2,35 km, 600 s text";
+    QTest::newRow("one short leg") << "en_US" << QList<qint64>{800, 120} << "Route: 0.80 km, 120 s text";
     QTest::newRow("two legs, English") << "en_US" << twoLegs << "Route: 5.00 km, 1.50 h";
     QTest::newRow("two legs, German") << "de_DE" << twoLegs << "Route: 5,00 km, 1,50 h";
     QTest::newRow("long, no group separator, English") << "en_US" << QList<qint64>{1234567, 36000, 1000, 1}

@@ -338,14 +338,16 @@ void ShowMapTest::typingDrawsOnlyTheNewestAnswer()
 void ShowMapTest::directionsListRoutesAndSteps_data()
 {
     QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("firstLine");
     QTest::addColumn<QString>("secondLine");
-    QTest::newRow("English") << "en_US" << "Strada Alta: 5.00 km, 1.50 h";
-    QTest::newRow("German") << "de_DE" << "Strada Alta: 5,00 km, 1,50 h";
+    QTest::newRow("English") << "en_US" << "SP23: 2.35 km, 10 mins" << "Strada Alta: 5.00 km, 1.50 h";
+    QTest::newRow("German") << "de_DE" << "SP23: 2,35 km, 10 mins" << "Strada Alta: 5,00 km, 1,50 h";
 }
 
 void ShowMapTest::directionsListRoutesAndSteps()
 {
     QFETCH(QString, locale);
+    QFETCH(QString, firstLine);
     QFETCH(QString, secondLine);
     QLocale::setDefault(QLocale(locale));
     clickDirections(QStringLiteral("1 Start St"), QStringLiteral("9 End Ave"));
@@ -355,7 +357,7 @@ void ShowMapTest::directionsListRoutesAndSteps()
 
     QVERIFY(MapOptn1->isVisible());
     QVERIFY(MapOptn1->ui->Panel8->isVisible());
-    QCOMPARE(lines(MapOptn1->ui->ListBox4), (QStringList{"SP23: 2.3 km, 10 mins", secondLine}));
+    QCOMPARE(lines(MapOptn1->ui->ListBox4), (QStringList{firstLine, secondLine}));
     QCOMPARE(MapOptn1->ui->ListBox4->currentRow(), 0);
     // The service's markup shown as text.
     QCOMPARE(lines(MapOptn1->ui->ListBox5),
@@ -424,23 +426,31 @@ void ShowMapTest::noRouteShowsTheMessage_data()
 {
     QTest::addColumn<QByteArray>("json");
     QTest::addColumn<int>("httpStatus");
-    QTest::addColumn<bool>("message");
-    QTest::addColumn<QString>("notice"); // part of the notice, or empty for none
+    QTest::addColumn<QString>("message"); // the box's text, or empty for none
+    QTest::addColumn<QString>("notice");  // part of the notice, or empty for none
     const auto bytes = [](const QJsonObject &o) { return QJsonDocument(o).toJson(QJsonDocument::Compact); };
-    QTest::newRow("no route") << bytes(maptest::statusOnly("ZERO_RESULTS")) << 200 << true << "";
-    QTest::newRow("place not found") << bytes(maptest::statusOnly("NOT_FOUND")) << 200 << true << "";
-    QTest::newRow("key refused") << bytes(maptest::statusOnly("REQUEST_DENIED", "Bad key.")) << 200 << true
-                                 << "REQUEST_DENIED: Bad key.";
-    QTest::newRow("OK without routes") << QByteArray(R"({"status":"OK"})") << 200 << true << "";
+    const QString notFound = QStringLiteral("\"From\" or \"To\" location not found.");
+    QTest::newRow("no route") << bytes(maptest::statusOnly("ZERO_RESULTS")) << 200 << notFound << "";
+    QTest::newRow("place not found") << bytes(maptest::statusOnly("NOT_FOUND")) << 200 << notFound << "";
+    // The service refused: what happened, not "not found".
+    QTest::newRow("key refused") << bytes(maptest::statusOnly("REQUEST_DENIED", "Bad key.")) << 200
+                                 << "The map service answered REQUEST_DENIED: Bad key." << "REQUEST_DENIED: Bad key.";
+    QTest::newRow("over the limit") << bytes(maptest::statusOnly("OVER_QUERY_LIMIT", "You have exceeded your daily "
+                                                                                     "request quota for this API."))
+                                    << 200
+                                    << "The map service answered OVER_QUERY_LIMIT: You have exceeded your daily "
+                                       "request quota for this API."
+                                    << "OVER_QUERY_LIMIT";
+    QTest::newRow("OK without routes") << QByteArray(R"({"status":"OK"})") << 200 << notFound << "";
     // No answer from the service: it never looked at the places.
-    QTest::newRow("service failed") << QByteArray() << 502 << false << "HTTP 502";
+    QTest::newRow("service failed") << QByteArray() << 502 << QString() << "HTTP 502";
 }
 
 void ShowMapTest::noRouteShowsTheMessage()
 {
     QFETCH(QByteArray, json);
     QFETCH(int, httpStatus);
-    QFETCH(bool, message);
+    QFETCH(QString, message);
     QFETCH(QString, notice);
 
     clickDirections(QStringLiteral("A"), QStringLiteral("B"));
@@ -452,9 +462,9 @@ void ShowMapTest::noRouteShowsTheMessage()
     QVERIFY(waitForDirections());
 
     auto *box = ShowMap1->findChild<QMessageBox *>();
-    QCOMPARE(box != nullptr, message);
+    QCOMPARE(box != nullptr, !message.isEmpty());
     if (box) {
-        QCOMPARE(box->text(), QStringLiteral("\"From\" or \"To\" location not found."));
+        QCOMPARE(box->text(), message);
         QCOMPARE(box->standardButtons(), QMessageBox::StandardButtons(QMessageBox::Ok));
         QCOMPARE(box->icon(), QMessageBox::NoIcon);
         box->button(QMessageBox::Ok)->click();
@@ -468,10 +478,11 @@ void ShowMapTest::noRouteShowsTheMessage()
     QVERIFY(!MapOptn1->isVisible());
     QCOMPARE(MapOptn1->ui->ListBox4->count(), 2);
     QCOMPARE(MapOptn1->ui->ListBox5->count(), 3);
-    // Those lines have no routes behind them any more: choosing one draws nothing.
+    // The routes stay behind those lines: choosing one shows its steps and draws it.
     MapOptn1->ui->ListBox4->setCurrentRow(1);
-    QCOMPARE(MapOptn1->ui->ListBox5->count(), 0);
-    QCOMPARE(m_canvas.ops(), QStringList{"clear"});
+    QCOMPARE(lines(MapOptn1->ui->ListBox5), (QStringList{"Take the old road", "Cross the bridge"}));
+    QCOMPARE(m_canvas.ops().first(), QStringLiteral("clear"));
+    QVERIFY(m_canvas.ops().contains(QStringLiteral("route")));
 }
 
 // A route without legs, bounds or line, and a leg without its start and with a step that
@@ -491,7 +502,7 @@ void ShowMapTest::routesWithMissingParts()
 
     clickDirections(QStringLiteral("A"), QStringLiteral("B"));
     QVERIFY(waitForDirections());
-    QCOMPARE(lines(MapOptn1->ui->ListBox4), (QStringList{"Bare: 0.00 km, 0.00 h", "Partial: 0.8 km, 2 mins"}));
+    QCOMPARE(lines(MapOptn1->ui->ListBox4), (QStringList{"Bare: 0.00 km, 0.00 h", "Partial: 0.80 km, 2 mins"}));
     QCOMPARE(MapOptn1->ui->ListBox5->count(), 0);
     QCOMPARE(m_canvas.ops(), (QStringList{"clear", "clear", "clear"}));
 

@@ -50,6 +50,7 @@ private slots:
     void cleanupTestCase() { m_canvas.reset(); }
     void commandsDrawMarkersRouteAndShapes();
     void pageLoadsNothingElseAndStays();
+    void tilesThatCannotLoadAreSaidOnce();
 
 private:
     QVariant evaluate(const QString &script);
@@ -172,6 +173,40 @@ void WebCanvasTest::pageLoadsNothingElseAndStays()
     QVERIFY(m_elsewhere.requests.isEmpty());
     QCOMPARE(m_canvas->view()->url(), QUrl(QStringLiteral("qrc:/maps/map.html")));
     QCOMPARE(counts().value(QStringLiteral("markers")).toInt(), 2); // the same page, still drawn
+}
+
+// A tile host that answers nothing usable: the map says so, once, in place of a blank
+// grey area.
+void WebCanvasTest::tilesThatCannotLoadAreSaidOnce()
+{
+    QCOMPARE(counts().value(QStringLiteral("notices")).toInt(), 0); // its tiles load
+    quillet::AppSettings::setValue(QStringLiteral("map/tileUrl"), m_tiles.origin() + QStringLiteral("/gone/{z}/{x}/{y}.png"));
+    WebMapCanvas broken;
+    broken.resize(640, 480);
+    broken.show();
+    QSignalSpy ready(&broken, &WebMapCanvas::ready);
+    broken.prepare();
+    QVERIFY(ready.wait(60000));
+    const auto notices = [&broken] {
+        QVariant result;
+        bool done = false;
+        broken.view()->page()->runJavaScript(
+            QStringLiteral("[document.querySelectorAll('.quillet-notice').length,"
+                           " (document.querySelector('.quillet-notice') || {}).textContent]"),
+            [&](const QVariant &v) {
+                result = v;
+                done = true;
+            });
+        QTest::qWaitFor([&] { return done; }, 10000);
+        return result.toList();
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(notices().value(0).toInt(), 1, 20000);
+    QVERIFY(!m_tiles.requestsTo(QStringLiteral(".png")).isEmpty());
+    QVERIFY(notices().value(1).toString().startsWith(QStringLiteral("The map tiles could not be loaded")));
+    broken.send(cmd::pan({45.5, 8.0})); // more tiles fail: still one notice
+    QTest::qWait(1500);
+    QCOMPARE(notices().value(0).toInt(), 1);
+    quillet::AppSettings::setValue(QStringLiteral("map/tileUrl"), m_tiles.origin() + QStringLiteral("/tiles/{z}/{x}/{y}.png"));
 }
 
 QUILLET_MAP_TEST_MAIN(WebCanvasTest)
