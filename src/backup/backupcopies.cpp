@@ -144,7 +144,7 @@ int restoreTables(Store &store, const AppState &state, const QString &folder,
                   const MayReplace &mayReplace, const TableOpener &reopenTable)
 {
     struct Chosen {
-        ClientDataSet *table;
+        ClientDataSet *table = nullptr;
         QString live;
         QByteArray copy;       // the checked copy
         QByteArray previous;   // the live file as it was, once its table is closed
@@ -180,7 +180,10 @@ int restoreTables(Store &store, const AppState &state, const QString &folder,
         store.ClientDataSet6->loadFromFile(copy);
         checkSameColumns(*store.ClientDataSet6, *table, copy);
         store.ClientDataSet6->close();
-        Chosen entry{table, live, bytes};
+        Chosen entry;
+        entry.table = table;
+        entry.live = live;
+        entry.copy = bytes;
         chosen.push_back(entry);
     }
 
