@@ -141,13 +141,15 @@ int backupTables(Store &store, const AppState &state, const QString &folder,
 }
 
 int restoreTables(Store &store, const AppState &state, const QString &folder,
-                  const MayReplace &mayReplace)
+                  const MayReplace &mayReplace, const TableOpener &reopenTable)
 {
     struct Chosen {
-        ClientDataSet *table;
+        ClientDataSet *table = nullptr;
         QString live;
-        QByteArray copy;     // the checked copy
-        QByteArray previous; // the live file as it was, once its table is closed
+        QByteArray copy;       // the checked copy
+        QByteArray previous;   // the live file as it was, once its table is closed
+        bool existed = false;  // whether there was a live file to put back
+        bool closed = false;   // closed for the restore, to be opened again
         bool replaced = false;
     };
     QList<Chosen> chosen;
@@ -159,13 +161,15 @@ int restoreTables(Store &store, const AppState &state, const QString &folder,
     postPendingEdits(tables, QStringLiteral("The restore"));
 
     // 1. Ask, and read and check every copy the user lets replace its live file before
-    // any live file is touched: a damaged or foreign copy stops the restore here.
+    // any live file is touched: a damaged or foreign copy stops the restore here. Where
+    // there is no live file yet (a new data folder), nothing is replaced and nothing is
+    // asked: the copy is what the user restores.
     for (const CopyEntry &c : Copies) {
         const QString copy = copyPath(folder, c);
         const QString live = state.filePath(QString::fromLatin1(c.liveName));
-        if (!QFileInfo(copy).isFile() || !QFileInfo::exists(live))
+        if (!QFileInfo(copy).isFile())
             continue;
-        if (!mayReplace(state.filePath(QString::fromLatin1(c.copyName))))
+        if (QFileInfo::exists(live) && !mayReplace(state.filePath(QString::fromLatin1(c.copyName))))
             continue;
         ClientDataSet *table = store.*c.table;
         QFile file(copy);
@@ -176,26 +180,37 @@ int restoreTables(Store &store, const AppState &state, const QString &folder,
         store.ClientDataSet6->loadFromFile(copy);
         checkSameColumns(*store.ClientDataSet6, *table, copy);
         store.ClientDataSet6->close();
-        chosen.push_back({table, live, bytes, {}, false});
+        Chosen entry;
+        entry.table = table;
+        entry.live = live;
+        entry.copy = bytes;
+        chosen.push_back(entry);
     }
 
-    // 2. Replace them. Each table is closed first (writing its unwritten changes, so the
-    // live file is what would be put back), then its file replaced whole, then the table
-    // opened again. Should anything fail, the files replaced so far get their old content
-    // back and every table is opened again before the error is passed on.
-    auto reopen = [](Chosen &c) {
+    // 2. Replace them. Each open table is closed first (writing its unwritten changes, so
+    // the live file is what would be put back), then its file replaced whole. Should
+    // anything fail, the files replaced so far get their old content back before the error
+    // is passed on. Either way every table closed here is opened again.
+    auto reopen = [&reopenTable](Chosen &c) {
         if (c.table->active())
             return;
         c.table->setFileName(c.live);
-        c.table->open();
+        if (reopenTable)
+            reopenTable(c.table);
+        else
+            c.table->open();
     };
     try {
         for (Chosen &c : chosen) {
+            c.closed = c.table->active();
             c.table->close();
             QFile old(c.live);
-            if (!old.open(QIODevice::ReadOnly))
-                throw DataSetError(QStringLiteral("Cannot open %1: %2").arg(c.live, old.errorString()));
-            c.previous = old.readAll();
+            c.existed = old.exists();
+            if (c.existed) {
+                if (!old.open(QIODevice::ReadOnly))
+                    throw DataSetError(QStringLiteral("Cannot open %1: %2").arg(c.live, old.errorString()));
+                c.previous = old.readAll();
+            }
             QString error;
             if (!writeFileAtomically(c.live, c.copy, &error))
                 throw DataSetError(QStringLiteral("Cannot write %1: %2").arg(c.live, error));
@@ -204,10 +219,11 @@ int restoreTables(Store &store, const AppState &state, const QString &folder,
     } catch (const std::exception &e) {
         QStringList notPutBack, notOpened;
         for (Chosen &c : chosen) {
-            if (c.replaced && !writeFileAtomically(c.live, c.previous))
+            if (c.replaced && !(c.existed ? writeFileAtomically(c.live, c.previous) : QFile::remove(c.live)))
                 notPutBack << c.live;
             try {
-                reopen(c);
+                if (c.closed || c.replaced)
+                    reopen(c);
             } catch (const std::exception &) {
                 notOpened << c.live;
             }

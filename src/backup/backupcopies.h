@@ -50,15 +50,22 @@ struct BackupHooks {
 int backupTables(Store &store, const AppState &state, const QString &folder,
                  const BackupHooks &hooks);
 
+// Opens a table again on its live file once the restore has written it; the main window
+// passes its openers, which also rebuild everything that shows the table (grids, lists,
+// the planner, the running settings). Without one, the table is simply opened.
+using TableOpener = std::function<void(ClientDataSet *table)>;
+
 // Writes the copies found in folder over the live files, all or nothing. The record being
-// edited in each table is posted first (or the restore stops, changing nothing). A copy or
-// a live file that does not exist is skipped without a question. Every copy the user lets
-// replace its file is read and checked (a table file with the live table's columns)
-// before any live file is touched; one that fails stops the restore with an error and
-// nothing is replaced. Should replacing a file fail, the files replaced before it get
-// their old content back. Each live table is open again afterwards. Returns the number of
-// files replaced.
+// edited in each table is posted first (or the restore stops, changing nothing). A copy
+// that does not exist is skipped without a question; a copy whose live file does not exist
+// yet (a new data folder) is restored without one, as nothing is replaced. Every copy the
+// user lets replace its file is read and checked (a table file with the live table's
+// columns) before any live file is touched; one that fails stops the restore with an error
+// and nothing is replaced. Should replacing a file fail, the files replaced before it get
+// their old content back (a file that did not exist is taken away again). Each table
+// closed for the restore is opened again afterwards through reopen, whether the restore
+// succeeded or not. Returns the number of files restored.
 int restoreTables(Store &store, const AppState &state, const QString &folder,
-                  const MayReplace &mayReplace);
+                  const MayReplace &mayReplace, const TableOpener &reopen = {});
 
 } // namespace quillet

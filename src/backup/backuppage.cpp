@@ -104,8 +104,25 @@ int BackupPage::BackupDatabase()
 
 int BackupPage::RestoreDatabase()
 {
-    return restoreTables(m_store, m_state, m_state.WKFOLDER,
-                         [this](const QString &path) { return mayReplace(path); });
+    // The restored records are loaded by code, not typed: the hooks and change handlers
+    // that act on the user's typing stay quiet while the tables are opened again.
+    const bool skipBefore = m_state.SKIP_FLG;
+    m_state.SKIP_FLG = true;
+    const auto done = [&] {
+        m_state.SKIP_FLG = skipBefore;
+        emit tablesRestored(); // also after a failure: the tables closed for it are open again
+    };
+    int restored = 0;
+    try {
+        restored = restoreTables(m_store, m_state, m_state.WKFOLDER,
+                                 [this](const QString &path) { return mayReplace(path); },
+                                 m_reopenTable);
+    } catch (...) {
+        done();
+        throw;
+    }
+    done();
+    return restored;
 }
 
 } // namespace quillet

@@ -1,8 +1,9 @@
 #pragma once
 // The Options tab's "Backup/Restore" page: its OK button runs a backup into a folder the
 // user picks, or a restore from one, asking before any file is replaced and showing the
-// result under the button. The tables the backup closes are opened again through the
-// opener the main window gives; when they are open again the page says so.
+// result under the button. The tables a backup or a restore closes are opened again
+// through the opener the main window gives, which rebuilds what shows them; when they are
+// open again the page says so.
 
 #include <QObject>
 #include <QString>
@@ -37,7 +38,8 @@ public:
         QFileDialog *OpenDialog1 = nullptr;
         const FileChooser *OpenDialog1Chooser = nullptr;
     };
-    // Opens the contacts, appointments or notes table again after the backup closed it.
+    // Opens a table again after the backup (contacts, appointments, notes) or the restore
+    // (those, the settings and the accounts) closed it, and rebuilds what shows it.
     using TableOpener = std::function<void(ClientDataSet *table)>;
 
     BackupPage(Store &store, AppState &state, const Widgets &widgets, TableOpener reopenTable,
@@ -55,6 +57,9 @@ public:
 signals:
     // A backup has opened the contacts, appointments and notes tables again.
     void tablesReopened();
+    // A restore has opened the tables it closed again (with SKIP_FLG set while it did, so
+    // that the change of records opened no map and loaded no picture).
+    void tablesRestored();
 
 private:
     // Asks the replace question in the warning box; true on Yes only.

@@ -45,6 +45,12 @@ void PainterPageSink::endDoc()
         m_painter.end();
 }
 
+void PainterPageSink::abandonDoc()
+{
+    if (m_painter.isActive())
+        m_painter.end();
+}
+
 QSize PainterPageSink::pageSize() const
 {
     return QSize(m_device.width(), m_device.height());

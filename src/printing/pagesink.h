@@ -47,8 +47,9 @@ public:
 };
 
 // Paints on a paged device the caller has set up (a printer, a PDF writer). The page is
-// the whole sheet: position (0, 0) is its top-left edge. A job left unfinished (an error
-// in the middle) is ended when the sink goes away.
+// the whole sheet: position (0, 0) is its top-left edge. A job that fails half-way is
+// given up with abandonDoc(); one left unfinished otherwise is ended when the sink goes
+// away.
 class PainterPageSink : public PageSink {
 public:
     explicit PainterPageSink(QPagedPaintDevice &device);
@@ -66,6 +67,9 @@ public:
     void drawText(const QPoint &topLeft, const QString &text) override;
     void drawImage(const QRect &target, const QImage &image) override;
     void drawLine(const QPoint &from, const QPoint &to) override;
+    // Gives up a job that failed half-way: the painting stops; a device that can drop
+    // what it was given (a printer) does so in an override.
+    virtual void abandonDoc();
 
 protected:
     // Runs before painting starts: names the job after title and makes the whole sheet the

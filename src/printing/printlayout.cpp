@@ -110,6 +110,11 @@ QString PrintPage::fitted(double x, const QString &text, double right) const
     return m_sink.elidedText(text, int((right - x) * WkXRes) - 1);
 }
 
+QString PrintPage::elided(const QString &text, double width) const
+{
+    return m_sink.elidedText(text, int(width * WkXRes) - 1);
+}
+
 double PrintPage::fitText(double x, double y, const QString &text, double right)
 {
     x = qMax(x, m_printable.left());
@@ -305,73 +310,143 @@ public:
         page.setFontSize(10);
     }
 
-    // Lays the current record out from its first line (y 0); `next` gets the y where the
-    // next record's first line may stand, `last` the y of the record's last line.
-    QList<Piece> layout(const ClientDataSet &table, int &last, int &next)
+    // One chosen column of the current record: where it stands and what it prints.
+    struct Slot {
+        enum Kind { Text, Note, Picture };
+        Kind kind = Text;
+        int x = 0;             // its caption's x
+        int line = 0;          // which line of the row (as its caption)
+        bool printed = false;  // prints something on the row's line
+        QStringList lines;     // Text and Note
+        QImage picture;        // Picture
+    };
+
+    // `endsLine`: the last column fills its line, so the record ends with an empty line
+    // (as the captions do).
+    QList<Slot> slotsOf(const ClientDataSet &table, bool &endsLine) const
     {
-        QList<Piece> pieces;
-        int x = kLeft;
-        int y = 0;
-        int below = rowStep; // nothing printed so far reaches further down than this
-        const auto text = [&](int px, int py, const QString &t) {
-            pieces << Piece{px, py, textHeight, t, {}, {}};
-            below = qMax(below, py + rowStep);
-        };
+        endsLine = false;
+        QList<Slot> result;
         const QList<FieldDef> &fields = table.fields();
+        int x = kLeft;
+        int line = 0;
         for (int pos : columns) {
-            bool stepRight = true;
+            Slot slot;
+            slot.x = x;
+            slot.line = line;
             if (pos >= 0 && pos < fields.size() && !table.isNull(pos)) {
                 const FieldDef &field = fields.at(pos);
                 if (isNotes && field.name == QLatin1String("Note")) {
-                    // The note's lines take the rest of the line; the row goes on below.
-                    QStringList lines;
-                    for (const QString &line : bodyLines(table.value(pos).toString()))
-                        lines << page.wrap(line, inches(qMin(right, kPageX - kLeft) - x - 100));
-                    for (int k = 0; k < lines.size(); ++k) {
-                        pieces << Piece{x, y + noteStep * k, textHeight, lines.at(k), {}, {}};
-                        below = qMax(below, y + noteStep * k + rowStep);
-                    }
-                    if (!lines.isEmpty()) {
-                        y += noteStep * int(lines.size() - 1) + rowStep;
-                        stepRight = false;
-                    }
+                    slot.kind = Slot::Note;
+                    slot.lines = bodyLines(table.value(pos).toString());
                 } else if (field.type == FieldType::Blob) {
-                    // Only the note report prints pictures, below what the row has so far;
-                    // the row goes on below the picture.
-                    const QImage picture =
-                        isNotes ? QImage::fromData(table.value(pos).toByteArray()) : QImage();
-                    if (!picture.isNull()) {
-                        const int top = qMax(y + kLine, below);
-                        const int left = qMax(12600, int(page.printable().left() * 10000));
-                        pieces << Piece{left, top, 19000, {}, picture, QRect(left, top, 19000, 19000)};
-                        y = top + 20000;
-                        below = qMax(below, y);
-                        stepRight = false;
-                    }
+                    // Only the note report prints pictures.
+                    slot.kind = Slot::Picture;
+                    if (isNotes)
+                        slot.picture = QImage::fromData(table.value(pos).toByteArray());
                 } else {
-                    const QStringList lines = bodyLines(table.text(pos));
-                    if (lines.size() <= 1) {
-                        text(x, y, page.fitted(inches(x), lines.value(0), inches(slotRight(x))));
-                    } else {
-                        // A memo keeps its lines inside its slot.
-                        int k = 0;
-                        for (const QString &line : lines)
-                            for (const QString &piece : page.wrap(line, inches(slotRight(x) - x - 100)))
-                                text(x, y + rowStep * k++, page.fitted(inches(x), piece, inches(slotRight(x))));
-                    }
+                    slot.lines = bodyLines(table.text(pos));
                 }
+                slot.printed = slot.kind != Slot::Picture &&
+                               std::any_of(slot.lines.cbegin(), slot.lines.cend(),
+                                           [](const QString &l) { return !l.trimmed().isEmpty(); });
             }
-            if (stepRight) {
-                x += def.step;
-                if (x > kPageX) {
-                    x = kLeft;
-                    y = qMax(y + rowStep, below);
-                }
+            result << slot;
+            x += def.step;
+            endsLine = x > kPageX;
+            if (endsLine) {
+                x = kLeft;
+                ++line;
             }
         }
-        last = y;
+        return result;
+    }
+
+    // Lays the current record out from its first line (y 0); `next` gets the y where the
+    // next record's first line may stand.
+    //
+    // Every column stands under its caption. A value may use the room up to the next value
+    // printed on its line (or the right margin); only there is it cut short. A value of
+    // several lines prints them below each other in that room, wrapped. A note's text
+    // hangs below its column from the row's line when nothing is printed to its right, and
+    // otherwise starts below the line; a note's picture comes below what the line printed.
+    // The next line of the row starts below all of that.
+    QList<Piece> layout(const ClientDataSet &table, int &next)
+    {
+        QList<Piece> pieces;
+        bool endsLine = false;
+        const QList<Slot> cells = slotsOf(table, endsLine);
+        const auto roomOf = [&](int i) {
+            for (int j = i + 1; j < cells.size() && cells.at(j).line == cells.at(i).line; ++j)
+                if (cells.at(j).printed && !(cells.at(j).kind == Slot::Note && hangsBelow(cells, j)))
+                    return qMin(cells.at(j).x - kSlotGap, right);
+            return right;
+        };
+        int y = 0;          // the line of the row being laid out
+        int below = rowStep; // nothing printed so far reaches further down than this
+        const auto text = [&](int px, int py, const QString &t, int step) {
+            pieces << Piece{px, py, textHeight, t, {}, {}};
+            below = qMax(below, py + step);
+        };
+        for (int i = 0; i < cells.size();) {
+            // One line of the row: its values, then what hangs below it.
+            const int line = cells.at(i).line;
+            QList<int> blocks;
+            int j = i;
+            for (; j < cells.size() && cells.at(j).line == line; ++j) {
+                const Slot &slot = cells.at(j);
+                if (slot.kind == Slot::Picture) {
+                    if (!slot.picture.isNull())
+                        blocks << j;
+                    continue;
+                }
+                if (!slot.printed)
+                    continue;
+                if (slot.kind == Slot::Note && hangsBelow(cells, j)) {
+                    blocks << j;
+                    continue;
+                }
+                const int room = roomOf(j);
+                const int step = slot.kind == Slot::Note ? noteStep : rowStep;
+                if (slot.lines.size() == 1) {
+                    text(slot.x, y, page.fitted(inches(slot.x), slot.lines.constFirst(), inches(room)), step);
+                    continue;
+                }
+                int k = 0;
+                for (const QString &l : slot.lines)
+                    for (const QString &piece : page.wrap(l, inches(room - slot.x - 100)))
+                        text(slot.x, y + step * k++, page.fitted(inches(slot.x), piece, inches(room)), step);
+            }
+            for (int b : blocks) {
+                const Slot &slot = cells.at(b);
+                if (slot.kind == Slot::Note) {
+                    int k = 0;
+                    const int top = below;
+                    for (const QString &l : slot.lines)
+                        for (const QString &piece : page.wrap(l, inches(right - slot.x - 100)))
+                            text(slot.x, top + noteStep * k++, page.fitted(inches(slot.x), piece, inches(right)), noteStep);
+                } else {
+                    const int top = below;
+                    const int left = qMax(12600, int(page.printable().left() * 10000));
+                    pieces << Piece{left, top, 19000, {}, slot.picture, QRect(left, top, 19000, 19000)};
+                    below = top + 19000 + rowStep; // a line step below the picture
+                }
+            }
+            i = j;
+            if (i < cells.size() || endsLine)
+                y = qMax(y + rowStep, below);
+        }
         next = qMax(y + rowStep, below);
         return pieces;
+    }
+
+    // A note starts below its line when a value is printed to its right on that line.
+    static bool hangsBelow(const QList<Slot> &cells, int i)
+    {
+        for (int j = i + 1; j < cells.size() && cells.at(j).line == cells.at(i).line; ++j)
+            if (cells.at(j).printed)
+                return true;
+        return false;
     }
 
     // Prints the current record with its first line at y (page position); a line that
@@ -379,12 +454,22 @@ public:
     // Returns the y of the record's last line.
     int place(const ClientDataSet &table, int y)
     {
-        int last = 0;
         int next = 0;
-        QList<Piece> pieces = layout(table, last, next);
+        QList<Piece> pieces = layout(table, next);
         std::stable_sort(pieces.begin(), pieces.end(),
                          [](const Piece &a, const Piece &b) { return a.y < b.y; });
         int offset = y;
+        // A record that does not fit below but would fit a page of its own goes to the
+        // next page whole, rather than leaving its last lines alone at the top of it.
+        int extent = 0;
+        for (const Piece &p : pieces)
+            extent = qMax(extent, p.y + p.height);
+        const int pageFirstLine = result.PRINT_Y + rowStep;
+        if (offset + extent > bottom && offset > pageFirstLine && pageFirstLine + extent <= bottom) {
+            page.newPage();
+            header();
+            offset = result.PRINT_Y + rowStep;
+        }
         for (int i = 0; i < pieces.size();) {
             // The pieces of one line go together.
             int j = i;
@@ -411,8 +496,7 @@ public:
             }
             i = j;
         }
-        // The next record starts one line step below `last`, or lower when the record
-        // reaches further down.
+        // The next record starts one line step below the record's last line.
         return offset + next - rowStep;
     }
 
@@ -440,13 +524,13 @@ ReportResult printReport(PrintPage &page, ReportKind kind, ClientDataSet &table,
 {
     ReportWriter writer(page, reportDef(kind), columns, captions, now);
     writer.isNotes = kind == ReportKind::Notes;
-    const int count = table.recordCount();
-    if (count == 0)
+    if (table.recordCount() == 0)
         return writer.result;
+    table.first(); // posts an edit under way: should that fail, no job has begun
+    const int count = table.recordCount();
     int y = kPageY; // the first record starts the first page
     page.begin(writer.def.title);
     writer.prepare();
-    table.first();
     for (int row = 0; row < count; ++row) {
         if (row > 0)
             table.next();
@@ -482,23 +566,19 @@ ContactFields ContactFields::fromRecord(const ClientDataSet &contacts)
 
 QString addresseeName(const ContactFields &c, int format)
 {
-    const QString blank = QStringLiteral(" ");
+    QList<QVariant> parts;
     switch (format) {
-    case 0:
-        if (isSet(c.salutation) && isSet(c.lastName) && isSet(c.firstName))
-            return trimmed(c.salutation) + blank + trimmed(c.lastName) + blank + trimmed(c.firstName);
-        break;
-    case 1:
-        if (isSet(c.salutation) && isSet(c.lastName) && isSet(c.firstName))
-            return trimmed(c.salutation) + blank + trimmed(c.firstName) + blank + trimmed(c.lastName);
-        break;
-    case 2:
-        if (isSet(c.salutation) && isSet(c.lastName))
-            return trimmed(c.salutation) + blank + trimmed(c.lastName);
-        break;
-    default: break;
+    case 0: parts = {c.salutation, c.lastName, c.firstName}; break;
+    case 1: parts = {c.salutation, c.firstName, c.lastName}; break;
+    case 2: parts = {c.salutation, c.lastName}; break;
+    default: return {};
     }
-    return {};
+    // A part that is not set is left out with its blank.
+    QStringList name;
+    for (const QVariant &part : parts)
+        if (!trimmed(part).isEmpty())
+            name << trimmed(part);
+    return name.join(QLatin1Char(' '));
 }
 
 QStringList bodyLines(const QString &body)
@@ -569,15 +649,20 @@ public:
         page.fitText(xs.at(1), line3, state, zip.isEmpty() ? returnRight : xs.at(2) - space / 2);
         page.fitText(xs.at(2), line3, zip, returnRight);
 
-        // Greeting, name and punctuation, each after the one before.
+        // Greeting and name, one blank apart, and the punctuation right after the last
+        // of them; a part that is empty is left out with its blank.
         const double salutationY = qMax(top + 1.40, line3 + step);
-        const QString punctuation = letter.punctuation;
-        const double punctuationWidth = page.textWidth(punctuation);
-        double end = page.fitText(0.50, salutationY, letter.greeting.trimmed(), pageRight);
+        const QString greeting = letter.greeting.trimmed();
         const QString name = addresseeName(contact, letter.salutationFormat);
+        const QString punctuation = greeting.isEmpty() && name.isEmpty() ? QString() : letter.punctuation.trimmed();
+        const double punctuationWidth = page.textWidth(punctuation);
+        double end = 0.50;
+        if (!greeting.isEmpty())
+            end = page.fitText(0.50, salutationY, greeting, pageRight - (name.isEmpty() ? punctuationWidth : 0));
         if (!name.isEmpty())
-            end = page.fitText(qMax(1.60, end + space), salutationY, name, pageRight - punctuationWidth);
-        page.fitText(qMax(3.00, end), salutationY, punctuation, pageRight);
+            end = page.fitText(greeting.isEmpty() ? 0.50 : end + space, salutationY, name, pageRight - punctuationWidth);
+        if (!punctuation.isEmpty())
+            page.fitText(end, salutationY, punctuation, pageRight);
 
         // Body lines wrapped at the right margin; a full stop or comma the line ends in
         // stands right after the text before it.
@@ -600,11 +685,15 @@ public:
             }
         }
 
-        // The closing with its comma and, 0.30 in lower, the signature, on one page.
+        // The closing with its comma right after it and, 0.30 in lower, the signature, on
+        // one page. No closing, no comma.
         room(0.30 + h);
-        const double commaWidth = page.textWidth(QStringLiteral(","));
-        end = page.fitText(6.00, y, letter.closing.trimmed(), pageRight - commaWidth);
-        page.fitText(qMax(7.00, end), y, QStringLiteral(","), pageRight);
+        const QString closing = letter.closing.trimmed();
+        if (!closing.isEmpty()) {
+            const double commaWidth = page.textWidth(QStringLiteral(","));
+            end = page.fitText(6.00, y, closing, pageRight - commaWidth);
+            page.fitText(end, y, QStringLiteral(","), pageRight);
+        }
         page.fitText(6.00, y + 0.30, letter.signature.trimmed(), pageRight);
     }
 
@@ -652,21 +741,82 @@ void printLetters(PrintPage &page, const LetterContent &letter,
 
 // ---- address labels -----------------------------------------------------------------------
 
+namespace {
+
+// The parts that are set, trimmed, joined with sep.
+QString joinSet(const QList<QString> &parts, const QString &sep)
+{
+    QStringList set;
+    for (const QString &part : parts)
+        if (!part.isEmpty())
+            set << part;
+    return set.join(sep);
+}
+
+QString labelName(const ContactFields &c)
+{
+    // Without a last name the label shows the salutation only.
+    if (!isSet(c.lastName) || trimmed(c.lastName).isEmpty())
+        return trimmed(c.salutation);
+    return joinSet({trimmed(c.salutation), trimmed(c.firstName), trimmed(c.lastName)}, QStringLiteral(" "));
+}
+
+QString stateZip(const ContactFields &c)
+{
+    return joinSet({trimmed(c.state), trimmed(c.zip)}, QStringLiteral(" "));
+}
+
+const QString kPlaceSep = QStringLiteral(", ");
+
+} // namespace
+
 QStringList labelLines(const ContactFields &c)
 {
-    QString name = c.salutation.toString();
-    if (isSet(c.lastName))
-        name += QStringLiteral(" ") + trimmed(c.firstName) + QStringLiteral(" ") + trimmed(c.lastName);
+    return {labelName(c), trimmed(c.address),
+            joinSet({trimmed(c.address2), trimmed(c.city), stateZip(c)}, kPlaceSep)};
+}
 
-    QStringList stateZip;
-    for (const QVariant &v : {c.state, c.zip})
-        if (!trimmed(v).isEmpty())
-            stateZip << trimmed(v);
-    QStringList place;
-    for (const QString &part : {trimmed(c.address2), trimmed(c.city), stateZip.join(QLatin1Char(' '))})
-        if (!part.isEmpty())
-            place << part;
-    return {name, trimmed(c.address), place.join(QStringLiteral(", "))};
+QStringList labelLinesToFit(const PrintPage &page, const ContactFields &c, double width, int maxLines)
+{
+    QStringList lines = labelLines(c);
+    const auto fits = [&](const QString &t) { return page.textWidth(t) <= width; };
+    if (fits(lines.at(2)))
+        return lines;
+    const QString address2 = trimmed(c.address2);
+    const QString city = trimmed(c.city);
+    const QString tail = stateZip(c);
+    // The part cut short to the room that rest leaves it on the line; empty when not even
+    // a few letters of it would show.
+    const auto shortened = [&](const QString &part, const QString &rest) {
+        const double room = width - page.textWidth(rest.isEmpty() ? rest : kPlaceSep + rest);
+        const QString cut = page.elided(part, room);
+        return cut.size() >= qMin(part.size(), qsizetype(4)) ? cut : QString();
+    };
+    // City (shortened as needed), state and postal code; when not even state and postal
+    // code fit together, the postal code alone.
+    const auto cityLine = [&] {
+        const QString line = joinSet({shortened(city, tail), tail}, kPlaceSep);
+        if (fits(line))
+            return line;
+        return fits(tail) || !fits(trimmed(c.zip)) ? tail : trimmed(c.zip);
+    };
+    // The second address line on a line of its own when the label has room for it.
+    if (!address2.isEmpty() && maxLines >= 4) {
+        lines[2] = address2;
+        lines << cityLine();
+        return lines;
+    }
+    // Otherwise the second address line is shortened first, then the city.
+    if (!address2.isEmpty()) {
+        const QString rest = joinSet({city, tail}, kPlaceSep);
+        const QString place = joinSet({shortened(address2, rest), rest}, kPlaceSep);
+        if (place != rest && fits(place)) {
+            lines[2] = place;
+            return lines;
+        }
+    }
+    lines[2] = cityLine();
+    return lines;
 }
 
 QPointF labelOrigin(const LabelSettings &s, int c, int r)
@@ -684,54 +834,82 @@ QRectF labelRect(const LabelSettings &s, int c, int r)
                   PrintPage::PageX / qMax(1, s.columns), PrintPage::PageY / qMax(1, s.rows));
 }
 
+namespace {
+
+// Where the text of the label in column c and row r may go, inches: from its first line to
+// the label's right and bottom edge, within the printable area (empty when none).
+QRectF labelTextArea(const LabelSettings &s, int c, int r, const QRectF &printable)
+{
+    const QRectF label = labelRect(s, c, r);
+    const QRectF text(labelOrigin(s, c, r), label.bottomRight());
+    return text.isValid() ? (text & printable) : QRectF();
+}
+
+// Before any measurement on a device: a line of the font takes about 1.25 em, and a few
+// letters about 2 em (an em is the font size, 1/72 in a point).
+double estimatedLineHeight(int fontSize) { return 1.25 * fontSize / 72.0; }
+double readableWidth(int fontSize) { return 2.0 * fontSize / 72.0; }
+
+} // namespace
+
+QString labelGridProblem(const LabelSettings &settings, const QRectF &printable)
+{
+    const QRectF area = printable.isNull() ? QRectF(0, 0, PrintPage::PageX, PrintPage::PageY) : printable;
+    bool height = false;
+    bool width = false;
+    for (int r = 1; r <= qMax(1, settings.rows) && !height; ++r)
+        height = labelTextArea(settings, 1, r, area).height() >= estimatedLineHeight(settings.fontSize);
+    for (int c = 1; c <= qMax(1, settings.columns) && !width; ++c)
+        width = labelTextArea(settings, c, 1, area).width() >= readableWidth(settings.fontSize);
+    if (height && width)
+        return {};
+    return QStringLiteral("The labels are too small for one readable line at font size %1: "
+                          "choose fewer label rows or columns, smaller distances or a smaller font.")
+        .arg(settings.fontSize);
+}
+
 void printLabels(PrintPage &page, const LabelSettings &settings,
                  const QList<ContactFields> &contacts)
 {
-    if (contacts.isEmpty())
+    if (contacts.isEmpty() || !labelGridProblem(settings).isEmpty())
         return;
     page.begin(QStringLiteral("Print Labels - Quillet"));
     const QRectF area = page.printable();
     const int columns = qMax(1, settings.columns);
     const int rows = qMax(1, settings.rows);
+    const auto textArea = [&](int c, int r) { return labelTextArea(settings, c, r, area); };
 
-    // Where the text of a label may go: from its first line to the label's foot and right
-    // edge (less the same padding as at its top and left), within the printable area.
-    const auto textArea = [&](int c, int r) {
-        const QRectF label = labelRect(settings, c, r);
-        const QPointF origin = labelOrigin(settings, c, r);
-        QRectF text(origin, QPointF(label.right() - settings.lineLeft / 25.4,
-                                    label.bottom() - settings.lineTop / 25.4));
-        text.setLeft(qMax(text.left(), area.left()));
-        text.setTop(qMax(text.top(), area.top()));
-        return text & area;
-    };
-
-    // The largest font, up to the chosen size, that gives the first label its three lines.
-    int size = settings.fontSize;
-    page.setFontSize(size);
-    while (size > 4 && 3 * page.lineHeight() > textArea(1, 1).height())
-        page.setFontSize(--size);
+    // The chosen font size; lines a line height apart at least, and spread up to 0.40 in
+    // apart as far as the lowest label that is used has room. A label that cannot hold
+    // the sheet's lines is left blank and the contact takes the next; lines that do not
+    // fit any label are left out whole.
+    page.setFontSize(settings.fontSize);
     const double h = page.lineHeight();
-    // Rows and columns the printable area holds; the lines of every label as close as the
-    // lowest of these rows needs (0.40 in apart at most).
+    const auto linesIn = [&](double height, double pitch) {
+        return height + 1e-9 < h ? 0 : int((height - h) / pitch + 1e-9) + 1;
+    };
+    int lines = 0;
+    for (int r = 1; r <= rows; ++r)
+        lines = qMax(lines, qMin(3, linesIn(textArea(1, r).height(), h)));
     QList<int> usedRows;
-    double pitch = 0.40;
+    double lowest = PrintPage::PageY;
     for (int r = 1; r <= rows; ++r) {
         const double height = textArea(1, r).height();
-        if (height < 3 * h - 1e-9)
-            continue;
-        usedRows << r;
-        pitch = qMin(pitch, (height - h) / 2);
+        if (lines > 0 && linesIn(height, h) >= lines) {
+            usedRows << r;
+            lowest = qMin(lowest, height);
+        }
     }
+    const double pitch = lines > 1 ? qBound(h, (lowest - h) / (lines - 1), qMax(h, 0.40)) : h;
     QList<int> usedColumns;
-    const double minimumWidth = page.textWidth(QStringLiteral("MMMM"));
+    const double minimumWidth = qMax(page.textWidth(QStringLiteral("MMMM")), readableWidth(settings.fontSize));
     for (int c = 1; c <= columns; ++c)
         if (textArea(c, 1).width() >= minimumWidth)
             usedColumns << c;
-    if (usedRows.isEmpty())
-        usedRows << 1;
-    if (usedColumns.isEmpty())
-        usedColumns << 1;
+    if (usedRows.isEmpty() || usedColumns.isEmpty()) {
+        page.end(); // cannot happen once the grid passed its check; nothing is drawn
+        return;
+    }
 
     int c = 0;
     int r = 0;
@@ -742,9 +920,10 @@ void printLabels(PrintPage &page, const LabelSettings &settings,
             pageFull = false;
         }
         const QRectF text = textArea(usedColumns.at(c), usedRows.at(r));
-        const QStringList lines = labelLines(contact);
-        for (int i = 0; i < lines.size(); ++i)
-            page.fitText(text.left(), text.top() + pitch * i, lines.at(i), text.right());
+        const int room = linesIn(text.height(), pitch);
+        const QStringList all = labelLinesToFit(page, contact, text.width(), room);
+        for (int i = 0; i < qMin(int(all.size()), room); ++i)
+            page.fitText(text.left(), text.top() + pitch * i, all.at(i), text.right());
         if (++c >= usedColumns.size()) {
             c = 0;
             if (++r >= usedRows.size()) {

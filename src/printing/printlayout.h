@@ -50,6 +50,8 @@ public:
     double fitText(double x, double y, const QString &text, double right);
     // The text as fitText would draw it from x to right.
     QString fitted(double x, const QString &text, double right) const;
+    // The text shortened with "…" to at most width inches (empty when nothing fits).
+    QString elided(const QString &text, double width) const;
     // Measured in the current font, inches.
     double textWidth(const QString &text) const;
     double lineHeight() const;
@@ -94,13 +96,17 @@ struct ReportResult {
 };
 
 // One report of every record of the table (walked from first to last: the table ends on
-// its last record), with the chosen column positions in order. Every value keeps to its
-// slot: a one-line value is shortened with "…", a value of several lines prints its
-// lines below each other, wrapped within the slot. A Note column prints the note's lines
-// across the rest of the line, the row going on below them; a Picture1 column the note's
-// picture below what the row printed so far. A record that does not fit the page goes on
-// on the next one, under its header. Pictures of the address report are not printed.
-// An empty table prints nothing: no job is begun.
+// its last record), with the chosen column positions in order. Every value stands under
+// its caption and may use the room up to the next value printed on its line (or the
+// margin); only there is a one-line value shortened with "…", and a value of several
+// lines prints its lines below each other, wrapped in that room. A Note column's text
+// hangs below its column, from the row's line when nothing is printed to its right on it;
+// a Picture1 column draws the note's picture below the line. A record that does not fit
+// below the last one goes to the next page whole when it fits a page, else it goes on on
+// the next page under the header. Pictures of the address report are not printed. An
+// empty table prints nothing: no job is begun. The table is moved to its first record
+// (which posts an edit under way) before the job begins, so a record that cannot be
+// posted stops the report before any page.
 ReportResult printReport(PrintPage &page, ReportKind kind, ClientDataSet &table,
                          const QList<int> &columns, const QStringList &captions,
                          const QDateTime &now);
@@ -150,17 +156,30 @@ struct LabelSettings {
     int fontSize = 8;
 };
 
-// Name with salutation, street, and the place line (second address line, city, state and
-// postal code, the parts that are set).
+// Name with salutation (the parts that are set, one blank apart), street, and the place
+// line (second address line, city, and state with postal code, those that are set,
+// joined with ", ").
 QStringList labelLines(const ContactFields &contact);
+// The label's lines for a label width inches wide that holds maxLines lines: a place line
+// too wide puts the second address line on a line of its own when there is room for it,
+// else shortens the second address line and then the city; state and postal code are
+// never shortened.
+QStringList labelLinesToFit(const PrintPage &page, const ContactFields &contact, double width,
+                            int maxLines);
+// Why the settings give no label that can hold a readable line at their font size (within
+// printable, inches; the whole page model when null); empty when they do.
+QString labelGridProblem(const LabelSettings &settings, const QRectF &printable = {});
 // Top-left corner of the first line of the label in column c and row r (from 1), inches.
 QPointF labelOrigin(const LabelSettings &settings, int c, int r);
 // The label in column c and row r (from 1), inches: its cell of the grid.
 QRectF labelRect(const LabelSettings &settings, int c, int r);
 // The labels across each row and then down; a page is begun only for a label that needs it.
-// Every line stays inside its label and the printable area: the lines of all labels move
-// closer together (and the font gets smaller) as far as the lowest row needs; a row or
-// column the printable area cannot hold is left out. No contact, no job.
+// The text starts at the label's start offsets and may reach the label's right and bottom
+// edge, within the printable area, in the chosen font size. The lines stand a line height
+// apart at least and spread up to 0.40 in as far as the lowest label has room; a label
+// that cannot hold the sheet's lines is left blank (the contact takes the next one), and
+// lines that fit no label are left out whole, never drawn over each other. No contact,
+// or a grid with no readable label (labelGridProblem), no job.
 void printLabels(PrintPage &page, const LabelSettings &settings,
                  const QList<ContactFields> &contacts);
 

@@ -13,6 +13,7 @@
 #include <QTabBar>
 #include <QDateTime>
 #include <QGraphicsOpacityEffect>
+#include <QFile>
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -27,6 +28,16 @@ constexpr double kIdleOpacity = 0.5;
 class PrinterPageSink : public quillet::PainterPageSink {
 public:
     explicit PrinterPageSink(QPrinter &printer) : PainterPageSink(printer), m_printer(printer) {}
+
+    // A job that failed half-way prints nothing: the printer drops it where it can, and a
+    // file it was writing is taken away.
+    void abandonDoc() override
+    {
+        m_printer.abort();
+        PainterPageSink::abandonDoc();
+        if (!m_printer.outputFileName().isEmpty())
+            QFile::remove(m_printer.outputFileName());
+    }
 
 protected:
     void prepareDevice(const QString &title) override
@@ -135,18 +146,18 @@ void TPrntPrmpt1::FormShow()
 {
     ui->ListBox7->clear();
     ui->ListBox8->clear();
-    quillet::ClientDataSet *contacts = m_store.ClientDataSet1;
+    // The contacts as posted, in the table's order, read without moving the main
+    // window's current contact and without posting one that is being typed.
+    const quillet::ClientDataSet *contacts = m_store.ClientDataSet1;
     if (contacts->active()) {
-        contacts->first();
         const int count = contacts->recordCount();
         for (int row = 0; row < count; ++row) {
-            if (row > 0)
-                contacts->next();
+            const QVariant last = contacts->postedValueAt(row, 1);
+            const QVariant first = contacts->postedValueAt(row, 2);
             QString text;
-            if (!contacts->isNull(1) && !contacts->isNull(2))
-                text = contacts->value(1).toString() + QStringLiteral(" - ") +
-                       contacts->value(2).toString();
-            const int id = contacts->value(0).toInt();
+            if (last.isValid() && first.isValid())
+                text = last.toString() + QStringLiteral(" - ") + first.toString();
+            const int id = contacts->postedValueAt(row, 0).toInt();
             for (QListWidget *list : {ui->ListBox7, ui->ListBox8}) {
                 auto *item = new QListWidgetItem(text, list);
                 item->setData(Qt::UserRole, id);
@@ -319,7 +330,12 @@ void TPrntPrmpt1::runJob(const std::function<void(quillet::PageSink &)> &layout)
     }
     quillet::BusyCursor busy;
     PrinterPageSink sink(printer);
-    layout(sink);
+    try {
+        layout(sink);
+    } catch (...) {
+        sink.abandonDoc();
+        throw;
+    }
 }
 
 void TPrntPrmpt1::keepJobState(const quillet::PrintPage &page)
@@ -347,6 +363,9 @@ void TPrntPrmpt1::printReport(quillet::ReportKind kind, quillet::ClientDataSet &
         nothingToPrint(QStringLiteral("the list has no records."));
         return;
     }
+    // The record being edited is printed as it stands: posted first. When it cannot be
+    // posted, the report stops here, saying why, before the printer is even chosen.
+    quillet::postPendingEdits({&table}, QStringLiteral("The report"));
     runJob([&](quillet::PageSink &sink) {
         quillet::PrintPage page(sink, MULTPLYFONT);
         const quillet::ReportResult result =
@@ -406,6 +425,12 @@ void TPrntPrmpt1::PrintLabels()
     }
     quillet::LabelSettings settings = m_sources.labels();
     settings.fontSize *= MULTPLYFONT;
+    if (const QString why = quillet::labelGridProblem(settings); !why.isEmpty()) {
+        QMessageBox box(QMessageBox::Warning, QStringLiteral("Quillet"), why, QMessageBox::Ok, this);
+        box.setObjectName(QStringLiteral("LabelsTooSmall"));
+        box.exec();
+        return;
+    }
     runJob([&](quillet::PageSink &sink) {
         quillet::PrintPage page(sink, 1);
         quillet::printLabels(page, settings, contacts);

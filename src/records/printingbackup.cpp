@@ -59,21 +59,51 @@ void TPemmo1::connectBackup()
     w.Label32 = ui->Label32;
     w.OpenDialog1 = OpenDialog1;
     w.OpenDialog1Chooser = &OpenDialog1Chooser;
-    // The backup closes the three record tables; they are opened again through the
-    // window's openers, which rebuild the share lists and the planner.
+    // A backup closes the three record tables, a restore also the settings and the
+    // accounts; they are opened again through the window's openers, which rebuild the
+    // grids, the share lists, the planner and the current records. What the openers
+    // rebuild only from records is emptied here when the table came back empty.
     auto reopen = [this](quillet::ClientDataSet *table) {
-        if (table == m_store.ClientDataSet1)
+        if (table == m_store.ClientDataSet1) {
             OpenDataFile();
-        else if (table == m_store.ClientDataSet2)
+        } else if (table == m_store.ClientDataSet2) {
             OpenDataFile2();
-        else if (table == m_store.ClientDataSet3)
+            if (table->recordCount() == 0) {
+                LoadPlanner();
+                LoadTreeView2();
+                table->append(); // as the opener leaves an empty table
+            }
+        } else if (table == m_store.ClientDataSet3) {
             OpenDataFile3();
+            if (table->recordCount() == 0) {
+                LoadTreeView3();
+                table->append();
+            }
+        } else if (table == m_store.ClientDataSet4) {
+            OpenDataFile4();
+            if (table->recordCount() == 0)
+                ui->CMBEMAIL->clear();
+        } else if (table == m_store.ClientDataSet5) {
+            // The restored settings become the running ones, so that closing the
+            // program writes them back rather than what ran before the restore.
+            OpenOptions();
+            SetGrid();
+            SetGridColor();
+        } else {
+            table->open();
+        }
     };
     m_backupPage = new quillet::BackupPage(m_store, m_state, w, reopen, this);
     // In Google mode the planner goes back to the Google calendar's events.
     connect(m_backupPage, &quillet::BackupPage::tablesReopened, this, [this] {
         if (m_state.USEGOGSCHD_FLG)
             LoadPlanner2();
+    });
+    connect(m_backupPage, &quillet::BackupPage::tablesRestored, this, [this] {
+        if (m_state.USEGOGSCHD_FLG)
+            LoadPlanner2();
+        Edit1ChangeTracking(); // the restored contact's picture, kept hidden while loading
+        Edit12Change();
     });
     connect(ui->OKBtn2, &QPushButton::clicked, this, &TPemmo1::OKBtn2Click);
 }

@@ -75,7 +75,8 @@ private slots:
     void failedBackupLeavesTablesOpen();
     void restoreReplacesLiveFiles_data();
     void restoreReplacesLiveFiles();
-    void restoreSkipsMissingCopiesAndLiveFiles();
+    void restoreSkipsMissingCopiesOnly();
+    void restoreIntoNewDataFolder();
     void damagedCopyIsRefused_data();
     void damagedCopyIsRefused();
     void pendingEditGoesIntoTheBackup();
@@ -372,7 +373,7 @@ void BackupTest::restoreReplacesLiveFiles()
     QCOMPARE(QFileInfo(m_store->ClientDataSet1->fileName()), QFileInfo(live(QStringLiteral("Addresses.cds"))));
 }
 
-void BackupTest::restoreSkipsMissingCopiesAndLiveFiles()
+void BackupTest::restoreSkipsMissingCopiesOnly()
 {
     // The backup closes the three record tables, which writes their live files; then
     // the live accounts file goes, as if it had never been written.
@@ -381,17 +382,63 @@ void BackupTest::restoreSkipsMissingCopiesAndLiveFiles()
         backUp(none);
         QVERIFY(none.questions.isEmpty());
     }
+    addAccount(QStringLiteral("Later"));
     QFile::remove(live(QStringLiteral("EMailCfg.cds")));
     QVERIFY(QFile::exists(backup(QStringLiteral("EMailCfg.CDS"))));
     QVERIFY(QFile::remove(backup(QStringLiteral("Notes.CDS"))));
 
     Answerer answerer({"Yes", "Yes", "Yes"});
-    restore(answerer);
+    QCOMPARE(quillet::restoreTables(*m_store, m_state, m_backup->path(), answerer.callback()), 4);
+    // A missing copy is skipped; a missing live file is nothing to replace: no question,
+    // the copy is restored.
     QCOMPARE(answerer.questions,
              (QStringList{question(m_state.ROOTPATH + QStringLiteral("/Addresses.CDS")),
                           question(m_state.ROOTPATH + QStringLiteral("/Schedules.CDS")),
                           question(m_state.ROOTPATH + QStringLiteral("/Options.CDS"))}));
-    QVERIFY(!QFile::exists(live(QStringLiteral("EMailCfg.cds"))));
+    QCOMPARE(bytes(live(QStringLiteral("EMailCfg.cds"))), bytes(backup(QStringLiteral("EMailCfg.CDS"))));
+    QCOMPARE(m_store->ClientDataSet4->recordCount(), 0);
+}
+
+// A first start in a new data folder leaves only the settings and the accounts files; the
+// record tables are open but not written yet. A restore of a full backup brings every table
+// back, asking only about the two files it replaces, and opens each through the opener.
+void BackupTest::restoreIntoNewDataFolder()
+{
+    fillAndBackUp();
+    m_store.reset();
+    for (const char *name : {"Addresses.cds", "Schedules.cds", "Notes.cds"})
+        QVERIFY(QFile::remove(live(QLatin1String(name))));
+    m_store = std::make_unique<quillet::Store>(m_state);
+    m_store->OpenDataFile();
+    m_store->OpenDataFile2();
+    m_store->OpenDataFile3();
+    m_store->OpenDataFile4();
+    QCOMPARE(m_store->ClientDataSet1->recordCount(), 0);
+
+    Answerer answerer({"Yes", "Yes"});
+    QList<ClientDataSet *> opened;
+    const int restored = quillet::restoreTables(*m_store, m_state, m_backup->path(), answerer.callback(),
+                                                [&](ClientDataSet *t) {
+                                                    opened << t;
+                                                    t->open();
+                                                });
+    QCOMPARE(restored, 5);
+    QCOMPARE(answerer.questions,
+             (QStringList{question(m_state.ROOTPATH + QStringLiteral("/Options.CDS")),
+                          question(m_state.ROOTPATH + QStringLiteral("/EMailCfg.CDS"))}));
+    QCOMPARE(opened, (QList<ClientDataSet *>{m_store->ClientDataSet1, m_store->ClientDataSet2,
+                                             m_store->ClientDataSet3, m_store->ClientDataSet5,
+                                             m_store->ClientDataSet4}));
+    QCOMPARE(columnInFile(live(QStringLiteral("Addresses.cds")), QStringLiteral("LastName")),
+             QStringList{QStringLiteral("Smith")});
+    QCOMPARE(columnInFile(live(QStringLiteral("Schedules.cds")), QStringLiteral("EventDescription")),
+             QStringList{QStringLiteral("Dentist")});
+    QCOMPARE(columnInFile(live(QStringLiteral("Notes.cds")), QStringLiteral("NoteName")),
+             QStringList{QStringLiteral("Shopping")});
+    QCOMPARE(m_store->ClientDataSet1->recordCount(), 1);
+    QCOMPARE(m_store->ClientDataSet2->recordCount(), 1);
+    QCOMPARE(m_store->ClientDataSet3->recordCount(), 1);
+    QCOMPARE(m_store->ClientDataSet4->recordCount(), 1);
 }
 
 void BackupTest::damagedCopyIsRefused_data()

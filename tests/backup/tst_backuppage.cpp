@@ -82,6 +82,7 @@ private slots:
     }
 
     void backupAndRestoreThroughThePage();
+    void restoreRebuildsEveryView();
     void failureIsShownWithoutResult_data();
     void failureIsShownWithoutResult();
     void resultSaysWhatHappened();
@@ -190,12 +191,78 @@ void BackupPageTest::backupAndRestoreThroughThePage()
     QCOMPARE(columnInFile(live(QStringLiteral("EMailCfg.cds")), QStringLiteral("AccountName")),
              QStringList{QStringLiteral("Home")});
 
-    // The contacts tab shows the restored contacts; the share list and the running
-    // settings are not rebuilt from the restored files.
+    // The contacts tab and the share list show the restored contacts; the settings,
+    // refused, keep what they were.
     QCOMPARE(store.ClientDataSet1->recordCount(), 2);
     Pemmo1->sharePage()->buildPendingLists();
-    QCOMPARE(ui->TreeView1->topLevelItemCount(), 3);
+    QCOMPARE(ui->TreeView1->topLevelItemCount(), 2);
     QCOMPARE(ui->Edit32->text(), QStringLiteral("second@example.org"));
+}
+
+// After a restore every view shows the restored tables: the planner (whose items would
+// otherwise write their old values back), the share lists, the letters' return-address
+// list, the account list and the current records; the restored settings are the running
+// ones and stay in Options.cds when the program closes.
+void BackupPageTest::restoreRebuildsEveryView()
+{
+    quillet::Store &store = Pemmo1->store();
+    add(store.ClientDataSet1, "LastName", QStringLiteral("Smith"));
+    add(store.ClientDataSet2, "EventDescription", QStringLiteral("Dentist"));
+    add(store.ClientDataSet3, "NoteName", QStringLiteral("Shopping"));
+    add(store.ClientDataSet4, "AccountName", QStringLiteral("Home"));
+    setFromAddress(QStringLiteral("first@example.org"));
+    {
+        Answerer answers({});
+        ui->OKBtn2->click();
+        QCOMPARE(ui->Label32->text(), QStringLiteral(" Files Copied."));
+    }
+
+    // Later: another contact (now current), the appointment retitled and a second one,
+    // another note and account, other settings; every view shows them.
+    add(store.ClientDataSet1, "LastName", QStringLiteral("Jones"));
+    store.ClientDataSet2->first();
+    store.ClientDataSet2->edit();
+    store.ClientDataSet2->setValue(QStringLiteral("EventDescription"), QStringLiteral("Dentist moved"));
+    store.ClientDataSet2->post();
+    add(store.ClientDataSet2, "EventDescription", QStringLiteral("Meeting"));
+    add(store.ClientDataSet3, "NoteName", QStringLiteral("Garden"));
+    add(store.ClientDataSet4, "AccountName", QStringLiteral("Work"));
+    Pemmo1->OpenDataFile4();
+    setFromAddress(QStringLiteral("second@example.org"));
+    Pemmo1->LoadPlanner();
+    Pemmo1->LoadTreeView1();
+    Pemmo1->LoadTreeView2();
+    Pemmo1->LoadTreeView3();
+    store.ClientDataSet1->locate(QStringLiteral("LastName"), {QStringLiteral("Jones")});
+    QCOMPARE(ui->Edit1->text(), QStringLiteral("Jones"));
+    QCOMPARE(ui->Planner1->itemCount(), 2);
+    QCOMPARE(ui->CMBEMAIL->count(), 2);
+
+    chooseRestore(QStringLiteral("Addresses.CDS"));
+    Answerer answerer({"Yes", "Yes", "Yes", "Yes", "Yes"});
+    ui->OKBtn2->click();
+    QVERIFY2(m_program->errors.isEmpty(), qPrintable(m_program->errors.join('\n')));
+    QCOMPARE(ui->Label32->text(), QStringLiteral(" Files Restored."));
+    QCOMPARE(answerer.questions.size(), 5);
+
+    QCOMPARE(ui->Planner1->itemCount(), 1);
+    QCOMPARE(ui->Planner1->item(0)->Title, QStringLiteral("Dentist"));
+    QCOMPARE(ui->Edit1->text(), QStringLiteral("Smith"));
+    QCOMPARE(ui->Edit12->text(), QStringLiteral("Shopping"));
+    Pemmo1->sharePage()->buildPendingLists();
+    QCOMPARE(ui->TreeView1->topLevelItemCount(), 1);
+    QCOMPARE(ui->TreeView2->topLevelItemCount(), 1);
+    QCOMPARE(ui->TreeView3->topLevelItemCount(), 1);
+    QCOMPARE(ui->CMBADDR->count(), 1);
+    QCOMPARE(ui->CMBEMAIL->count(), 1);
+    QCOMPARE(ui->Edit32->text(), QStringLiteral("first@example.org"));
+    QVERIFY(!Pemmo1->state().SKIP_FLG);
+
+    // Closing writes the running settings: the restored ones.
+    Pemmo1->FormActivate();
+    Pemmo1->FormClose();
+    QCOMPARE(columnInFile(live(QStringLiteral("Options.cds")), QStringLiteral("FromEMail")),
+             QStringList{QStringLiteral("first@example.org")});
 }
 
 void BackupPageTest::failureIsShownWithoutResult_data()

@@ -120,7 +120,11 @@ private slots:
     void noteLinesAndPictureStackBelowTheRow();
     void headerCarriesDateTimeAndTitle();
     void valuesKeepToTheirSlots();
+    void valueUsesTheRoomUpToTheNextValue_data();
+    void valueUsesTheRoomUpToTheNextValue();
+    void noteColumnsStayUnderTheirCaptions();
     void recordGoesOnOnTheNextPage();
+    void recordMovesWholeToTheNextPage();
     void pageModelScale_data();
     void pageModelScale();
 
@@ -139,6 +143,11 @@ private slots:
     void labelPages();
     void labelLines_data();
     void labelLines();
+    void placeLineKeepsStateAndPostalCode_data();
+    void placeLineKeepsStateAndPostalCode();
+    void startOffsetsCountOnce();
+    void largeFontNeverOverprints();
+    void unreadableLabelGridIsRefused();
 };
 
 void LayoutTest::reportPagination_data()
@@ -319,19 +328,22 @@ void LayoutTest::noteLinesAndPictureStackBelowTheRow()
                          quillet::reportCaptions(ReportKind::Notes, names), QDateTime::currentDateTime());
     const int y = sink.find("first")->pos.y();
     QCOMPARE(y, firstRowY(sink));
-    QCOMPARE(sink.find("one")->pos, QPoint(1800, y));
-    QCOMPARE(sink.find("two")->pos, QPoint(1800, y + 220));
-    QCOMPARE(sink.find("three")->pos, QPoint(1800, y + 440));
-    // The note takes the rest of the line: the row goes on below its last line.
-    QCOMPARE(sink.find("u1")->pos, QPoint(1800, y + 640));
+    // URL1 is printed to the right of the note on the row's line: the note's lines hang
+    // below the Note column, 0.22 in apart, and URL1 stays under its caption.
+    QCOMPARE(sink.find("u1")->pos, QPoint(3200, y));
+    QCOMPARE(sink.find("one")->pos, QPoint(1800, y + 200));
+    QCOMPARE(sink.find("two")->pos, QPoint(1800, y + 420));
+    QCOMPARE(sink.find("three")->pos, QPoint(1800, y + 640));
     QList<RecordingPageSink::Item> images;
     for (const auto &item : sink.items)
         if (item.isImage)
             images << item;
     QCOMPARE(images.size(), 1); // the second note has no picture
-    // The picture below everything the row printed; the next note 0.30 in below it.
-    QCOMPARE(images.first().imageRect, QRect(1260, y + 840, 1900, 1900));
-    QCOMPARE(sink.find("second")->pos.y(), y + 840 + 1900 + 300);
+    // The picture below everything the row printed; the next note a line step below it.
+    QCOMPARE(images.first().imageRect, QRect(1260, y + 860, 1900, 1900));
+    QCOMPARE(sink.find("second")->pos.y(), y + 860 + 1900 + 200);
+    // A note with nothing printed to its right starts on the row's line.
+    QCOMPARE(sink.find("solo")->pos, QPoint(1800, sink.find("second")->pos.y()));
     QCOMPARE(overlapsOrOutside(sink, QRect(0, 0, 8300, 10800)), QString());
 }
 
@@ -396,10 +408,10 @@ void LayoutTest::valuesKeepToTheirSlots()
 
 void LayoutTest::recordGoesOnOnTheNextPage()
 {
-    // A note of 30 lines that starts low on a page goes on on the next one, under the
-    // header; nothing is drawn below the foot margin (10.60 in).
+    // A note of 45 lines (a record longer than a page) that starts low on a page goes on
+    // on the next one, under the header; nothing is drawn below the foot margin (10.60 in).
     QStringList lines;
-    for (int i = 1; i <= 30; ++i)
+    for (int i = 1; i <= 45; ++i)
         lines << QStringLiteral("line%1").arg(i);
     QList<QVariantMap> records;
     for (int i = 0; i < 30; ++i)
@@ -415,17 +427,19 @@ void LayoutTest::recordGoesOnOnTheNextPage()
     QCOMPARE(overlapsOrOutside(sink, QRect(0, 0, 8300, 10600)), QString());
     const auto *first = sink.find("line1");
     QCOMPARE(first->page, 0);
-    const auto *last = sink.find("line30");
+    const auto *last = sink.find("line45");
     QCOMPARE(last->page, 1);
     QVERIFY(sink.find("2", 1)); // the second page's header
     QVERIFY(ruleOf(sink, 1));
-    // The note goes on in its own steps below the second page's header.
+    // URL1 on the record's line; the note goes on in its own steps below the second
+    // page's header.
+    QCOMPARE(sink.find("after")->pos.y(), sink.find("long")->pos.y());
     int k = 1;
     while (sink.find(QStringLiteral("line%1").arg(k + 1), 0))
         ++k;
+    QVERIFY(k > 5);
     QCOMPARE(sink.find(QStringLiteral("line%1").arg(k + 1))->pos.y(), firstRowY(sink, 1));
-    QCOMPARE(last->pos.y(), firstRowY(sink, 1) + 220 * (29 - k));
-    QCOMPARE(sink.find("after")->pos.y(), last->pos.y() + 200);
+    QCOMPARE(last->pos.y(), firstRowY(sink, 1) + 220 * (44 - k));
 }
 
 void LayoutTest::pageModelScale_data()
@@ -494,9 +508,12 @@ void LayoutTest::addresseeName_data()
     QTest::newRow("0") << 0 << QVariant(" Mr ") << QVariant("Smith ") << QVariant(" John") << "Mr Smith John";
     QTest::newRow("1") << 1 << QVariant("Mr") << QVariant("Smith") << QVariant("John") << "Mr John Smith";
     QTest::newRow("2") << 2 << QVariant("Dr") << QVariant("Who") << unset << "Dr Who";
-    QTest::newRow("0 without first name") << 0 << QVariant("Mr") << QVariant("Smith") << unset << "";
-    QTest::newRow("1 without salutation") << 1 << unset << QVariant("Smith") << QVariant("John") << "";
-    QTest::newRow("2 without salutation") << 2 << unset << QVariant("Smith") << QVariant("John") << "";
+    // A part that is not set (or blank) is left out with its blank.
+    QTest::newRow("0 without first name") << 0 << QVariant("Mr") << QVariant("Smith") << unset << "Mr Smith";
+    QTest::newRow("1 without salutation") << 1 << unset << QVariant("Smith") << QVariant("John") << "John Smith";
+    QTest::newRow("1 blank salutation") << 1 << QVariant("  ") << QVariant("Smith") << QVariant("John") << "John Smith";
+    QTest::newRow("2 without salutation") << 2 << unset << QVariant("Smith") << QVariant("John") << "Smith";
+    QTest::newRow("nothing set") << 1 << unset << unset << unset << "";
     QTest::newRow("no format") << -1 << QVariant("Mr") << QVariant("Smith") << QVariant("John") << "";
 }
 
@@ -573,17 +590,30 @@ void LayoutTest::letterPagesAndPositions()
     QCOMPARE(sink.find("Dover", 0)->pos, QPoint(6000, 600));
     QCOMPARE(sink.find("IL", 0)->pos, QPoint(7000, 600));
     QCOMPARE(sink.find("6270", 0)->pos, QPoint(7500, 600));
+    // Greeting, one blank (120 units at size 12), the name, and the punctuation right
+    // after it; the closing's comma right after the closing.
     QCOMPARE(sink.find("Dear", 0)->pos, QPoint(500, 1400));
-    QCOMPARE(sink.find("Mr John Smith", 0)->pos, QPoint(1600, 1400));
-    QCOMPARE(sink.find("Ms Ann Jones", 1)->pos, QPoint(1600, 1400));
-    // The punctuation at 3.00 in, or right after a name that reaches further.
-    QCOMPARE(sink.find(":", 0)->pos, QPoint(1600 + 13 * 120, 1400));
+    QCOMPARE(sink.find("Mr John Smith", 0)->pos, QPoint(500 + 5 * 120, 1400));
+    QCOMPARE(sink.find("Ms Ann Jones", 1)->pos, QPoint(500 + 5 * 120, 1400));
+    QCOMPARE(sink.find(":", 0)->pos, QPoint(500 + 5 * 120 + 13 * 120, 1400));
     QCOMPARE(sink.find("Regards", 0)->pos, QPoint(6000, 1600));
-    QCOMPARE(sink.find(",", 0)->pos, QPoint(7000, 1600));
+    QCOMPARE(sink.find(",", 0)->pos, QPoint(6000 + 7 * 120, 1600));
     QCOMPARE(sink.find("Sam Sender", 0)->pos, QPoint(6000, 1900));
-    // Without a salutation the name is empty: greeting and punctuation only.
-    QCOMPARE(sink.textsOnPage(2).filter(QRegularExpression("X|Y")).size(), 0);
-    QVERIFY(sink.find("Dear", 2));
+    // Without a salutation the name is what is set; the colon follows it.
+    QCOMPARE(sink.find("Y X", 2)->pos, QPoint(500 + 5 * 120, 1400));
+    QCOMPARE(sink.find(":", 2)->pos, QPoint(500 + 8 * 120, 1400));
+
+    // No greeting and no name: no punctuation either; no closing, no comma.
+    letter.greeting.clear();
+    letter.closing.clear();
+    RecordingPageSink bare;
+    quillet::PrintPage barePage(bare);
+    quillet::printLetters(barePage, letter, {contact(unset, unset, unset)});
+    QVERIFY(!bare.find(":"));
+    QVERIFY(!bare.find(","));
+    QVERIFY(bare.find("Sam Sender"));
+    letter.greeting = "Dear";
+    letter.closing = "Regards ";
 
     // Body lines move the closing down; a final line break adds no line.
     letter.body = "One\nTwo\n";
@@ -666,6 +696,7 @@ void LayoutTest::longBodyWrapsAndGoesOnOverPages()
     QCOMPARE(items.first().pos.y(), 1200); // top + 0.20
 }
 
+
 // ---- labels ----------------------------------------------------------------------------
 
 void LayoutTest::labelGridFromSettings()
@@ -739,8 +770,11 @@ void LayoutTest::labelLines_data()
                           << QStringList{"Mr John Smith", "1 Main St", "Apt 2, Springfield, IL 62701"};
     QTest::newRow("no last name") << QVariantList{"Mr", unset, "John", "1 Main St", unset, "Paris", unset, unset}
                                   << QStringList{"Mr", "1 Main St", "Paris"};
+    // The name's parts that are set, one blank apart: no leading or double blank.
     QTest::newRow("no salutation") << QVariantList{unset, "Smith", "John", unset, unset, unset, "IL", "62701"}
-                                   << QStringList{" John Smith", "", "IL 62701"};
+                                   << QStringList{"John Smith", "", "IL 62701"};
+    QTest::newRow("no first name") << QVariantList{" Mr ", "Smith", unset, unset, unset, "Paris", unset, "75001"}
+                                   << QStringList{"Mr Smith", "", "Paris, 75001"};
 }
 
 void LayoutTest::labelLines()
@@ -766,6 +800,247 @@ void LayoutTest::labelLines()
     for (int i = 0; i < 3; ++i)
         if (!lines.at(i).isEmpty())
             QVERIFY(qAbs(sink.find(lines.at(i))->pos.y() - (118 + pitch * i)) <= 1);
+}
+
+namespace {
+
+// Contacts with a name, a street and a city, for label sheets.
+QList<ContactFields> addressedContacts(int count)
+{
+    QList<ContactFields> list;
+    for (int i = 0; i < count; ++i) {
+        ContactFields c = contact("Mr", QStringLiteral("L%1").arg(i), QStringLiteral("F%1").arg(i));
+        c.address = QStringLiteral("%1 Main St").arg(i);
+        c.city = QStringLiteral("Town%1").arg(i);
+        list << c;
+    }
+    return list;
+}
+
+} // namespace
+
+void LayoutTest::placeLineKeepsStateAndPostalCode_data()
+{
+    QTest::addColumn<QVariantList>("fields"); // address2, city, state, zip
+    QTest::addColumn<int>("maxLines");
+    QTest::addColumn<QStringList>("tail"); // the label's lines from the third on
+    // The label is 2.00 in wide: 25 characters at size 8 (80 units each).
+    QTest::newRow("fits whole") << QVariantList{unset, "Paris", unset, "75001"} << 3
+                                << QStringList{"Paris, 75001"};
+    QTest::newRow("long city shortened, zip whole")
+        << QVariantList{unset, "Saint-Rémy-de-Provence", unset, "13210"} << 3
+        << QStringList{QStringLiteral("Saint-Rémy-de-Pr…, 13210")};
+    QTest::newRow("second address line on its own line")
+        << QVariantList{"Résidence Les Oliviers Bât. B", "Arles", unset, "13200"} << 4
+        << QStringList{"Résidence Les Oliviers Bât. B", "Arles, 13200"};
+    QTest::newRow("no room: second address line shortened first")
+        << QVariantList{"Résidence Les Oliviers Bât. B", "Arles", unset, "13200"} << 3
+        << QStringList{QStringLiteral("Résidence…, Arles, 13200")};
+    QTest::newRow("long state and zip: city left out")
+        << QVariantList{unset, "Springfield", "Massachusetts", "01101-1234"} << 3
+        << QStringList{"Massachusetts 01101-1234"};
+}
+
+void LayoutTest::placeLineKeepsStateAndPostalCode()
+{
+    QFETCH(QVariantList, fields);
+    QFETCH(int, maxLines);
+    QFETCH(QStringList, tail);
+    ContactFields c = contact("Mr", "Smith", "John");
+    c.address = "1 Main St";
+    c.address2 = fields[0];
+    c.city = fields[1];
+    c.state = fields[2];
+    c.zip = fields[3];
+    RecordingPageSink sink;
+    quillet::PrintPage page(sink);
+    page.begin("t");
+    page.setFontSize(8);
+    const QStringList lines = quillet::labelLinesToFit(page, c, 2.00, maxLines);
+    QCOMPARE(lines.mid(0, 2), (QStringList{"Mr John Smith", "1 Main St"}));
+    QCOMPARE(lines.mid(2), tail);
+
+    // On a sheet: the default label has room for a fourth line, the ninth row not.
+    c.address2 = "Building C, Staircase 4, Floor 12, Flat 1207";
+    c.city = "Saint-Rémy-de-Provence";
+    c.zip = "13210";
+    RecordingPageSink sheet;
+    quillet::PrintPage sheetPage(sheet);
+    quillet::printLabels(sheetPage, quillet::LabelSettings(), QList<ContactFields>(25, c));
+    QStringList first, last;
+    for (const auto &item : sheet.items) {
+        if (item.pos.x() != 118)
+            continue;
+        if (item.pos.y() < 1200)
+            first << item.text;
+        else if (item.pos.y() > 10000)
+            last << item.text;
+    }
+    QCOMPARE(first.size(), 4);
+    QVERIFY2(first.at(3).endsWith("13210") && first.at(3).startsWith("Saint-"), qPrintable(first.join('|')));
+    QCOMPARE(last.size(), 3);
+    QVERIFY2(last.at(2).endsWith("13210"), qPrintable(last.join('|')));
+    QCOMPARE(overlapsOrOutside(sheet, QRect(0, 0, 8300, 10800)), QString());
+}
+
+// "Start Print mms from Label Top/Left" move the text within its label; they are not kept
+// free again at the label's foot and right edge.
+void LayoutTest::startOffsetsCountOnce()
+{
+    quillet::LabelSettings top;
+    top.lineTop = 16;
+    RecordingPageSink sink;
+    quillet::PrintPage page(sink);
+    quillet::printLabels(page, top, addressedContacts(27));
+    // The chosen font; eight rows a page, as the ninth has no room below 10.62 in.
+    for (const auto &item : sink.items)
+        QCOMPARE(item.fontSize, 8);
+    QCOMPARE(sink.pages, 2);
+    QCOMPARE(sink.find("Mr F0 L0")->pos, QPoint(118, qRound(18 / 25.4 * 1000)));
+    QVERIFY(sink.find("Town23", 0));
+    QVERIFY(sink.find("Town24", 1));
+    QCOMPARE(overlapsOrOutside(sink, QRect(0, 0, 8300, 10800)), QString());
+
+    quillet::LabelSettings left;
+    left.lineLeft = 40;
+    RecordingPageSink sink2;
+    quillet::PrintPage page2(sink2);
+    quillet::printLabels(page2, left, addressedContacts(3));
+    for (int c = 1; c <= 3; ++c) {
+        const auto *name = sink2.find(QStringLiteral("Mr F%1 L%1").arg(c - 1));
+        QVERIFY2(name, qPrintable(sink2.textsOnPage(0).join('|')));
+        QCOMPARE(name->pos.x(), qRound(quillet::labelOrigin(left, c, 1).x() * 1000));
+    }
+    for (const auto &item : sink2.items)
+        QVERIFY2(!item.text.endsWith(QChar(0x2026)), qPrintable(item.text));
+}
+
+// Lines stand a line height apart at least: at 30 points only two lines fit a label, and
+// the third is left out whole.
+void LayoutTest::largeFontNeverOverprints()
+{
+    quillet::LabelSettings s;
+    s.fontSize = 30;
+    RecordingPageSink sink;
+    quillet::PrintPage page(sink);
+    quillet::printLabels(page, s, addressedContacts(3));
+    QCOMPARE(overlapsOrOutside(sink, QRect(0, 0, 8300, 10800)), QString());
+    const auto *name = sink.find("Mr F0 L0");
+    const auto *street = sink.find("0 Main St");
+    QVERIFY(name && street);
+    QCOMPARE(name->fontSize, 30);
+    QVERIFY(street->pos.y() - name->pos.y() >= 30 * 15);
+    QVERIFY(!sink.find("Town0"));
+}
+
+void LayoutTest::unreadableLabelGridIsRefused()
+{
+    QVERIFY(quillet::labelGridProblem(quillet::LabelSettings()).isEmpty());
+    quillet::LabelSettings tiny;
+    tiny.rows = 50;
+    tiny.columns = 50;
+    QVERIFY(!quillet::labelGridProblem(tiny).isEmpty());
+    RecordingPageSink sink;
+    quillet::PrintPage page(sink);
+    quillet::printLabels(page, tiny, addressedContacts(3));
+    QVERIFY(!sink.begun);
+    QVERIFY(sink.items.isEmpty());
+}
+
+void LayoutTest::valueUsesTheRoomUpToTheNextValue_data()
+{
+    QTest::addColumn<QStringList>("columns");
+    QTest::addColumn<QVariantMap>("record");
+    QTest::addColumn<bool>("whole");
+    const QVariantMap alone{{"Date", "1/2/2026"}, {"EventDescription", "Dentist appt nr 12"}};
+    QTest::newRow("one column") << QStringList{"EventDescription"} << alone << true;
+    QTest::newRow("next values not set")
+        << QStringList{"EventDescription", "Event", "ETime", "BTime"}
+        << QVariantMap{{"Date", "1/2/2026"}, {"EventDescription", "Dentist appt nr 12"}, {"BTime", "10:00"}} << true;
+    QTest::newRow("nothing to the right") << QStringList{"EventDescription", "Event", "ETime"} << alone << true;
+    QTest::newRow("next value set")
+        << QStringList{"EventDescription", "Event"}
+        << QVariantMap{{"Date", "1/2/2026"}, {"EventDescription", "Dentist appt nr 12"}, {"Event", "x"}} << false;
+}
+
+void LayoutTest::valueUsesTheRoomUpToTheNextValue()
+{
+    QFETCH(QStringList, columns);
+    QFETCH(QVariantMap, record);
+    QFETCH(bool, whole);
+    auto t = table(layouts::appointments(), {record});
+    RecordingPageSink sink;
+    quillet::PrintPage page(sink);
+    quillet::printReport(page, ReportKind::Schedules, *t, positions(*t, columns),
+                         quillet::reportCaptions(ReportKind::Schedules, columnNames(layouts::appointments(), 1)),
+                         QDateTime::currentDateTime());
+    QCOMPARE(overlapsOrOutside(sink, QRect(0, 0, 8300, 10800)), QString());
+    const RecordingPageSink::Item *value = nullptr;
+    for (const auto &item : sink.items)
+        if (item.text.startsWith("Dentist"))
+            value = &item;
+    QVERIFY(value);
+    if (whole) {
+        QCOMPARE(value->text, QStringLiteral("Dentist appt nr 12"));
+    } else {
+        QVERIFY(value->text.endsWith(QChar(0x2026)));
+        QVERIFY(value->box().right() <= 1450 - 80);
+    }
+}
+
+// Columns after a note's text or picture stand under their captions, with or without a
+// picture; the note's text hangs below its column, the picture below the line.
+void LayoutTest::noteColumnsStayUnderTheirCaptions()
+{
+    QImage image(10, 10, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    auto t = table(layouts::notes(),
+                   {{{"NoteName", "pictured"}, {"Note", "one\ntwo"}, {"Picture1", png}, {"URL1", "u1a"}, {"URL2", "u2a"}},
+                    {{"NoteName", "plain"}, {"Note", "three"}, {"URL1", "u1b"}, {"URL2", "u2b"}}});
+    RecordingPageSink sink;
+    quillet::PrintPage page(sink);
+    quillet::printReport(page, ReportKind::Notes, *t, positions(*t, {"NoteName", "Note", "Picture1", "URL1", "URL2"}),
+                         quillet::reportCaptions(ReportKind::Notes, columnNames(layouts::notes(), 1)),
+                         QDateTime::currentDateTime());
+    QCOMPARE(overlapsOrOutside(sink, QRect(0, 0, 8300, 10800)), QString());
+    for (const char *value : {"u1a", "u1b"})
+        QCOMPARE(sink.find(value)->pos.x(), sink.find("URL 1")->pos.x());
+    for (const char *value : {"u2a", "u2b"})
+        QCOMPARE(sink.find(value)->pos.x(), sink.find("URL 2")->pos.x());
+    // Each record's values on its first line; the note's text below its column.
+    const int y = sink.find("pictured")->pos.y();
+    QCOMPARE(sink.find("u1a")->pos.y(), y);
+    QCOMPARE(sink.find("one")->pos, QPoint(sink.find("Note")->pos.x(), y + 200));
+    QCOMPARE(sink.find("two")->pos, QPoint(sink.find("Note")->pos.x(), y + 420));
+    QCOMPARE(sink.find("u1b")->pos.y(), sink.find("plain")->pos.y());
+}
+
+// A record that does not fit below the last one but fits a page moves to the next page
+// whole: no record leaves lines alone at the top of a page.
+void LayoutTest::recordMovesWholeToTheNextPage()
+{
+    QList<QVariantMap> records;
+    for (int i = 0; i < 30; ++i)
+        records << QVariantMap{{"LastName", QStringLiteral("L%1").arg(i, 2, 10, QLatin1Char('0'))},
+                               {"Comments", QStringLiteral("a%1\nb%1\nc%1\nd%1").arg(i)}};
+    auto t = table(layouts::contacts(), records);
+    RecordingPageSink sink;
+    quillet::PrintPage page(sink);
+    quillet::printReport(page, ReportKind::Addresses, *t, positions(*t, {"LastName", "Comments"}),
+                         quillet::reportCaptions(ReportKind::Addresses, columnNames(layouts::contacts(), 3)),
+                         QDateTime::currentDateTime());
+    QVERIFY(sink.pages >= 3);
+    for (int i = 0; i < 30; ++i) {
+        const auto *first = sink.find(QStringLiteral("a%1").arg(i));
+        const auto *last = sink.find(QStringLiteral("d%1").arg(i));
+        QVERIFY(first && last);
+        QCOMPARE(last->page, first->page);
+    }
+    QCOMPARE(overlapsOrOutside(sink, QRect(0, 0, 8300, 10600)), QString());
 }
 
 QTEST_MAIN(LayoutTest)

@@ -289,6 +289,8 @@ void PrintoutTest::reportsKeepEveryValueInItsPlace_data()
     QTest::addColumn<int>("tab");
     QTest::addColumn<int>("columns"); // 0: all
     QTest::addColumn<QStringList>("values");
+    // Values with nothing printed to their right: printed whole, up to the margin.
+    QTest::addColumn<QStringList>("whole");
     QStringList contactValues;
     for (const QVariantMap &c : kContacts)
         for (const char *key : {"LastName", "FirstName", "MiddleName", "Salutation", "Address",
@@ -304,17 +306,20 @@ void PrintoutTest::reportsKeepEveryValueInItsPlace_data()
                                "https://www.example.org", "https://maps.example",
                                "https://third-address"};
     // The chosen columns start at the second of the list (the first is the record number).
-    QTest::newRow("addresses 1") << 0 << 1 << first;
+    QTest::newRow("addresses 1") << 0 << 1 << first << first;
     QTest::newRow("addresses 8") << 0 << 8
                                  << (first + QStringList{"Bartholomew", "Alexander-Maximilian", "Professor", "1234 Long",
-                                                         "Building C", "Llanfairpwll", "Zürich", "Gwynedd", "Αθήνα"});
-    QTest::newRow("addresses all") << 0 << 0 << contactValues;
-    QTest::newRow("schedules 1") << 1 << 1 << QStringList{"12/24/2026", "12/25/2026"};
-    QTest::newRow("schedules 8") << 1 << 8 << QStringList{"Quarterly", "Budget review", "Dîner de Noël"};
-    QTest::newRow("schedules all") << 1 << 0 << schedule;
-    QTest::newRow("notes 1") << 2 << 1 << QStringList{"Holiday preparations", "Trip"};
-    QTest::newRow("notes 8") << 2 << 8 << notes;
-    QTest::newRow("notes all") << 2 << 0 << notes;
+                                                         "Building C", "Llanfairpwll", "Zürich", "Gwynedd", "Αθήνα"})
+                                 << QStringList{};
+    QTest::newRow("addresses all") << 0 << 0 << contactValues << QStringList{};
+    QTest::newRow("schedules 1") << 1 << 1 << QStringList{"12/24/2026", "12/25/2026"} << QStringList{};
+    QTest::newRow("schedules 8") << 1 << 8 << QStringList{"Quarterly", "Budget review", "Dîner de Noël"}
+                                 << QStringList{};
+    QTest::newRow("schedules all") << 1 << 0 << schedule << QStringList{};
+    QTest::newRow("notes 1") << 2 << 1 << QStringList{"Holiday preparations", "Trip"}
+                             << QStringList{"Holiday preparations for the whole family"};
+    QTest::newRow("notes 8") << 2 << 8 << notes << QStringList{};
+    QTest::newRow("notes all") << 2 << 0 << notes << QStringList{};
 }
 
 void PrintoutTest::reportsKeepEveryValueInItsPlace()
@@ -322,6 +327,7 @@ void PrintoutTest::reportsKeepEveryValueInItsPlace()
     QFETCH(int, tab);
     QFETCH(int, columns);
     QFETCH(QStringList, values);
+    QFETCH(QStringList, whole);
     QListWidget *list = tab == 0 ? w->ListBox1 : tab == 1 ? w->ListBox3 : w->ListBox5;
     QAbstractButton *add = tab == 0 ? w->SelBtn1 : tab == 1 ? w->SelBtn2 : w->SelBtn3;
     list->setCurrentRow(columns == 0 ? 0 : 1);
@@ -331,6 +337,8 @@ void PrintoutTest::reportsKeepEveryValueInItsPlace()
     QVERIFY2(read.error.isEmpty(), qPrintable(read.error));
     const QString missing = missingValues(read, values);
     QVERIFY2(missing.isEmpty(), qPrintable(missing + "\n" + allText(read)));
+    for (const QString &value : whole)
+        QVERIFY2(allText(read).contains(value), qPrintable(value + "\n" + allText(read)));
     // Captions stand apart: each one whole or shortened, never run into the next.
     for (const char *caption : {"Page No", "Date"})
         QVERIFY(allText(read).contains(QLatin1String(caption)));
@@ -338,8 +346,8 @@ void PrintoutTest::reportsKeepEveryValueInItsPlace()
 
 void PrintoutTest::noteGoesOnOnTheNextPage()
 {
-    // The 30-line note starts low on its page: the rest of it, its web addresses and its
-    // picture go on on the next page, under the header.
+    // The 30-line note would start low on its page: it, its web addresses and its picture
+    // go to the next page, under the header.
     quillet::ClientDataSet *notes = Pemmo1->store().ClientDataSet3;
     QVERIFY(notes->locate("NoteName", {"Trip"}));
     QVariantMap trip;
@@ -369,14 +377,18 @@ void PrintoutTest::noteGoesOnOnTheNextPage()
     const Word *first = findWord(read, "Notezeile01");
     const Word *last = findWord(read, "Notezeile30");
     QVERIFY(first && last);
-    QCOMPARE(first->page, 1);
+    // The record fits a page of its own: it moves to page 2 whole rather than leaving
+    // its first lines low on page 1.
+    QCOMPARE(findWord(read, "Filler11")->page, 1);
+    QCOMPARE(findWord(read, "Trip")->page, 2);
+    QCOMPARE(first->page, 2);
     QCOMPARE(last->page, 2);
     QVERIFY(findWord(read, "Tailword"));
-    QVERIFY(allText(read).contains("https://third-add")); // cut short to its slot
-    // Page 2 starts with its header; the note goes on below the rule.
+    QVERIFY(allText(read).contains("https://third-add")); // cut short at the margin
+    // Page 2 starts with its header; the note stands below the rule.
     const Word *pageNo = findWord(read, "No", 2);
     QVERIFY(pageNo);
-    QVERIFY(last->box.top() > pageNo->box.bottom());
+    QVERIFY(findWord(read, "Trip")->box.top() > pageNo->box.bottom());
     QVERIFY(last->box.bottom() < 10.80 * 72);
     // The picture is drawn (whole, on the page): pdfimages lists it once.
     QProcess images;
@@ -438,6 +450,9 @@ void PrintoutTest::labelsSitOnTheGrid()
             llan = &word;
     QVERIFY(llan);
     QVERIFY(mm(llan->box.right()) < 2 + 8.30 * 25.4 / 3 + 1);
+    // Its state and postal code are kept whole: the city gives way.
+    for (const char *part : {"Gwynedd", "LL61", "5UJ", "Building"})
+        QVERIFY2(findWord(read, part, 1), part);
 }
 
 void PrintoutTest::letterPunctuationFollowsTheText()
@@ -489,7 +504,7 @@ void PrintoutTest::longLetterWrapsAndGoesOnOverPages()
         const Word *first = findWord(read, "Bodyline01", 1 + 2 * letter);
         const Word *last = findWord(read, "Bodyline60", 2 + 2 * letter);
         QVERIFY(first && last);
-        const Word *closing = findWord(read, "Sincerely", 2 + 2 * letter);
+        const Word *closing = findWord(read, "Sincerely,", 2 + 2 * letter);
         const Word *signature = findWord(read, "Signer", 2 + 2 * letter);
         QVERIFY(closing && signature);
         QVERIFY(closing->box.top() > last->box.bottom());

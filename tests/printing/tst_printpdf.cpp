@@ -11,6 +11,7 @@
 #include "ui_TPrntPrmpt1.h"
 
 #include <QGraphicsOpacityEffect>
+#include <QMessageBox>
 #include <QPrinter>
 #include <QProcess>
 #include <QtTest>
@@ -63,6 +64,9 @@ private slots:
 
     void columnListsAndFieldChoice();
     void contactListsAreRebuiltOnShow();
+    void showingLeavesTheCurrentContact();
+    void reportThatCannotPostPrintsNothing();
+    void unreadableLabelGridIsRefused();
     void addressReportWithAllColumns();
     void noteReportWithChosenColumns();
     void letterForTwoTickedContacts();
@@ -190,8 +194,6 @@ void PrintPdfTest::contactListsAreRebuiltOnShow()
     QCOMPARE(w->ListBox8->item(2)->text(), QStringLiteral("Smith - John"));
     QCOMPARE(w->ListBox7->item(2)->data(Qt::UserRole).toInt(), 1);
     QCOMPARE(w->ListBox7->item(0)->checkState(), Qt::Unchecked);
-    // Showing walks the contacts: the main window stands on the last one.
-    QCOMPARE(Pemmo1->store().ClientDataSet1->value("LastName").toString(), QStringLiteral("Smith"));
 
     w->CHKLTRALL->setChecked(true);
     for (int i = 0; i < 3; ++i)
@@ -208,6 +210,68 @@ void PrintPdfTest::contactListsAreRebuiltOnShow()
     QVERIFY(w->CHKLTRALL->isChecked());
     w->CHKLTRALL->setChecked(false);
     QCOMPARE(w->ListBox7->item(1)->checkState(), Qt::Unchecked);
+}
+
+// Showing the print window reads the contacts without moving the main window's current
+// contact and without posting what is being typed into it.
+void PrintPdfTest::showingLeavesTheCurrentContact()
+{
+    ClientDataSet *contacts = Pemmo1->store().ClientDataSet1;
+    QVERIFY(contacts->locate("LastName", {"Jones"}));
+    contacts->edit();
+    contacts->setValue("FirstName", "Annabel");
+    PrntPrmpt1->show();
+    QCOMPARE(contacts->value("LastName").toString(), QStringLiteral("Jones"));
+    QCOMPARE(contacts->state(), quillet::DataSetState::Edit);
+    QVERIFY(contacts->modified());
+    QCOMPARE(contacts->postedValue(contacts->fieldIndex("FirstName")).toString(), QStringLiteral("Ann"));
+    QCOMPARE(Pemmo1->ui->Edit1->text(), QStringLiteral("Jones"));
+    // The lists show the contacts as posted.
+    QCOMPARE(w->ListBox7->item(1)->text(), QStringLiteral("Jones - Ann"));
+}
+
+// A report whose table cannot post the record being edited shows why and prints nothing:
+// no print dialog, no page.
+void PrintPdfTest::reportThatCannotPostPrintsNothing()
+{
+    ClientDataSet *notes = Pemmo1->store().ClientDataSet3;
+    notes->first();
+    notes->edit();
+    notes->setValue("NoteName", QVariant()); // required
+    int dialogs = 0;
+    const QString file = m_program->path("failed.pdf");
+    PrntPrmpt1->PrinterChooser = [&](QPrinter &printer) {
+        ++dialogs;
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(file);
+        return true;
+    };
+    w->TabControl1->setCurrentIndex(2);
+    w->OKBtn->click();
+    QCOMPARE(m_program->errors.size(), 1);
+    QVERIFY2(m_program->errors.first().contains("The report"), qPrintable(m_program->errors.first()));
+    QCOMPARE(dialogs, 0);
+    QVERIFY(!QFile::exists(file));
+    QVERIFY(w->OKBtn->isEnabled());
+    QVERIFY(!QGuiApplication::overrideCursor());
+    // The record stays as it was being edited.
+    QCOMPARE(notes->state(), quillet::DataSetState::Edit);
+}
+
+void PrintPdfTest::unreadableLabelGridIsRefused()
+{
+    PrntPrmpt1->show();
+    Pemmo1->ui->SPNLBLROWS->setValue(50);
+    Pemmo1->ui->SPNLBLCOLS->setValue(50);
+    w->CHKLBLALL->setChecked(true);
+    QString message;
+    quillettest::whenModal<QMessageBox>([&message](QMessageBox *box) {
+        message = box->text();
+        box->accept();
+    });
+    QCOMPARE(print(4, "tiny.pdf"), QString());
+    QVERIFY2(message.startsWith("The labels are too small"), qPrintable(message));
+    QVERIFY(m_program->errors.isEmpty());
 }
 
 void PrintPdfTest::addressReportWithAllColumns()
@@ -285,14 +349,22 @@ void PrintPdfTest::letterForTwoTickedContacts()
     QCOMPARE(pdfTitle(pdf), QStringLiteral("Print Form letters - Quillet"));
     const QString first = pdfText(pdf, 1);
     const QString second = pdfText(pdf, 2);
-    QVERIFY2(first.contains("Dear Ms Ann Jones :"), qPrintable(first));
+    // The punctuation right after the name, the comma right after the closing.
+    QVERIFY2(first.contains("Dear Ms Ann Jones:"), qPrintable(first));
     QVERIFY(first.contains("Sender"));
     QVERIFY(first.contains("Thank you for the lovely evening"));
-    QVERIFY(first.contains("Regards ,"));
+    QVERIFY2(first.contains("Regards,"), qPrintable(first));
     QVERIFY(first.contains("Sam Sender"));
     QVERIFY(!first.contains("Smith"));
-    QVERIFY2(second.contains("Dear Mr John Smith :"), qPrintable(second));
+    QVERIFY2(second.contains("Dear Mr John Smith:"), qPrintable(second));
     QVERIFY(!pdfText(pdf).contains("Brown"));
+
+    // Brown has no first name: the name is what is set, no gap before the colon.
+    tick(w->ListBox7, {0});
+    w->ListBox7->item(1)->setCheckState(Qt::Unchecked);
+    w->ListBox7->item(2)->setCheckState(Qt::Unchecked);
+    const QString brown = pdfText(print(3, "brown.pdf"));
+    QVERIFY2(brown.contains("Dear Dr Brown:"), qPrintable(brown));
     // The letter job leaves the letters table and the second cursor as they were.
     QVERIFY(!Pemmo1->store().ClientDataSet1b->active());
 }
