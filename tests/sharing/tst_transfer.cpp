@@ -59,7 +59,7 @@ private slots:
         twin2["City"] = "Second";
         quillettest::writeTable(p.path("Addresses.cds"), layouts::contacts(),
                                 {smith, contact("NoPhone", "Al", QVariant()), contact("Lee - Ann", "Kim", "1"),
-                                 contact("Twin", "A", "1"), twin2, contact("  Pad  ", QVariant(), " 2 "),
+                                 contact("Twin", "A", "1"), twin2, contact("  Pad  ", QString(), " 2 "),
                                  contact("Zed", "Unticked", "9")});
         programblock::createWindows();
         Ui::TPemmo1 *ui = Pemmo1->ui;
