@@ -908,7 +908,12 @@ QStringList SharePage::mergeTransfer(TransferKind kind, ClientDataSet *target,
     (m_store.*parts.openTransfer)();
     QStringList keys;
     try {
-        keys = merger.merge(*parts.transfer, *target).lastKeys;
+        // A long merge shows how far it is.
+        Merger counted = merger;
+        counted.progress([this](int done, int total) {
+            showStatus(QStringLiteral("%1 of %2 received records added...").arg(done).arg(total));
+        });
+        keys = counted.merge(*parts.transfer, *target).lastKeys;
         target->saveToFile(target->fileName());
     } catch (...) {
         target->cancel();
