@@ -62,7 +62,9 @@ void checkTables()
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication app(*argc, *argv);
+    // Never destroyed: the windows live until the process ends, and tearing Qt down
+    // under them in the exit handlers is not what is fuzzed here.
+    new QApplication(*argc, *argv);
     static QTemporaryDir folder;
     if (!folder.isValid() || !QDir::setCurrent(folder.path()))
         fault("no data folder");
@@ -81,6 +83,9 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
     quillet::setErrorSink([](const QString &) {});
     quillet::setQuestionAnswerer([](const QString &) { return int(QMessageBox::No); });
     programblock::createWindows();
+    // At the end of the run the windows go first, as when the program ends (the program
+    // block's own statics are destroyed after this handler runs).
+    std::atexit([] { programblock::destroyWindows(false); });
     Pemmo1->show();
     QCoreApplication::processEvents();
     return 0;

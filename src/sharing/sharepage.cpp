@@ -756,7 +756,7 @@ void SharePage::receive(Received received)
         Received r = std::move(m_waiting.front());
         m_waiting.pop_front();
         bool held = false;
-        const bool done = guarded(m_w.window, [&] {
+        guarded(m_w.window, [&] {
             held = mustWaitForEdit(r.hint);
             if (!held)
                 receiveOne(r.hint, r.data);
@@ -764,9 +764,9 @@ void SharePage::receive(Received received)
         if (held) {
             showStatus(heldText(r.hint));
             m_held.push_back(std::move(r));
-        } else if (!r.file.isEmpty() && done) {
-            // Added: its file goes. One that failed (a table that could not be written)
-            // stays for the next start.
+        } else if (!r.file.isEmpty()) {
+            // Added, or its error shown: its file goes (one that failed would fail again
+            // at every start).
             QFile::remove(r.file);
             m_waitingBytes -= r.data.size();
         }
