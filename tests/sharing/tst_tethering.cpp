@@ -261,12 +261,20 @@ void TestTethering::settingsFromQuilletIni()
     QCOMPARE(s.maxFrameBytes, TetheringSettings::kDefaultMaxFrameBytes);
     QVERIFY(s.extraTargets.isEmpty());
     QVERIFY(!s.loopbackOnly);
+    QCOMPARE(s.ackTimeoutMs, 30000);
+    QCOMPARE(s.maxFailedPairings, 10);
+    QCOMPARE(s.maxPendingSessions, 32);
+    QCOMPARE(s.maxWaitingBytes, 64ll * 1024 * 1024);
 
     quillet::AppSettings::setValue("sharing/discoveryPort", 40001);
     quillet::AppSettings::setValue("sharing/sessionPort", "not a port");
     quillet::AppSettings::setValue("sharing/discoveryTimeoutMs", 750);
     quillet::AppSettings::setValue("sharing/pairingPassword", "0042");
     quillet::AppSettings::setValue("sharing/maxFrameBytes", 10); // raised to the minimum
+    quillet::AppSettings::setValue("sharing/ackTimeoutMs", 5); // too short: the default
+    quillet::AppSettings::setValue("sharing/maxFailedPairings", 3);
+    quillet::AppSettings::setValue("sharing/maxPendingSessions", "many"); // the default
+    quillet::AppSettings::setValue("sharing/maxWaitingBytes", 1000);
     quillet::AppSettings::setValue("sharing/extraTargets",
                                    "127.0.0.9, 127.0.0.10:4000, printer.local, 127.0.0.11:0, ::1");
     s = TetheringSettings::fromAppSettings();
@@ -275,6 +283,10 @@ void TestTethering::settingsFromQuilletIni()
     QCOMPARE(s.discoveryTimeoutMs, 750);
     QCOMPARE(s.pairingPassword, QString("0042"));
     QCOMPARE(s.maxFrameBytes, TetheringSettings::kMinFrameBytes);
+    QCOMPARE(s.ackTimeoutMs, TetheringSettings::kDefaultAckTimeoutMs);
+    QCOMPARE(s.maxFailedPairings, 3);
+    QCOMPARE(s.maxPendingSessions, TetheringSettings::kDefaultMaxPendingSessions);
+    QCOMPARE(s.maxWaitingBytes, 1000);
     const QList<DiscoveryTarget> expected{{QHostAddress("127.0.0.9"), 40001}, {QHostAddress("127.0.0.10"), 4000}};
     QCOMPARE(s.extraTargets, expected);
 
