@@ -17,7 +17,9 @@ bool convertValue(const FieldDef &f, const QVariant &v, Purpose purpose, QVarian
     const int id = v.typeId();
     const bool textual = id == QMetaType::QString || id == QMetaType::QByteArray ||
                          id == QMetaType::QChar;
-    const QString shown = v.toString();
+    // The value as text, for the columns that parse it (not for a picture of many KB).
+    const bool parsed = f.type != FieldType::String && f.type != FieldType::Memo && f.type != FieldType::Blob;
+    const QString shown = parsed ? v.toString() : QString();
     const auto emptyText = [&] {
         if (purpose == Purpose::Match)
             return false; // empty text matches no Null

@@ -1,6 +1,10 @@
 #include "merger.h"
 
+#include <algorithm>
+#include <vector>
+
 #include <QBuffer>
+#include <QtConcurrent/QtConcurrentMap>
 #include <QImage>
 #include <QImageReader>
 #include <QTemporaryFile>
@@ -84,6 +88,12 @@ Merger &Merger::dropRefusedRecords(bool on)
     return *this;
 }
 
+Merger &Merger::progress(std::function<void(int done, int total)> report)
+{
+    m_progress = std::move(report);
+    return *this;
+}
+
 Merger &Merger::stampColumn(int pos, std::function<QVariant()> stamp)
 {
     m_stampColumn = pos;
@@ -128,16 +138,49 @@ Merger::Result Merger::merge(const ClientDataSet &received, ClientDataSet &targe
     }
     requireValues(received, targetCols);
 
-    Result result;
-    for (int row = 0; row < received.recordCount(); ++row) {
+    // Checking the received pictures (decoding each whole) is what a merge spends most of
+    // its time on: they are checked side by side on the machine's cores first.
+    // A picture the found record holds already (a record sent again) is left as it is.
+    const auto keysOf = [&](int row) {
         QVariantList keys;
-        result.lastKeys.clear();
         for (int pos : keyColumns) {
             const QVariant v = received.valueAt(row, pos);
-            const QString text = v.isNull() ? QString() : v.toString();
-            keys << text;
-            result.lastKeys << text;
+            keys << (v.isNull() ? QString() : v.toString());
         }
+        return keys;
+    };
+    struct Picture {
+        int row;
+        int pos;
+        bool same = false; // as the found record's
+        QByteArray png;
+    };
+    std::vector<Picture> pictures;
+    for (int row = 0; row < received.recordCount(); ++row) {
+        bool located = false, found = false;
+        for (int pos = 1; pos < cols.size(); ++pos) {
+            if (cols[pos].type != FieldType::Blob || received.valueAt(row, pos).isNull())
+                continue;
+            if (!std::exchange(located, true))
+                found = target.locate(m_keyNames, keysOf(row));
+            pictures.push_back({row, pos, found && target.value(pos) == received.valueAt(row, pos), {}});
+        }
+    }
+    QtConcurrent::blockingMap(pictures, [&received](Picture &p) {
+        if (!p.same)
+            p.png = receivedPictureAsPng(received.valueAt(p.row, p.pos).toByteArray());
+    });
+    auto picture = pictures.cbegin(); // in row order, then column order
+
+    Result result;
+    const int total = received.recordCount();
+    for (int row = 0; row < total; ++row) {
+        if (m_progress && row > 0 && row % 1000 == 0)
+            m_progress(row, total);
+        const QVariantList keys = keysOf(row);
+        result.lastKeys.clear();
+        for (const QVariant &k : keys)
+            result.lastKeys << k.toString();
         const bool found = target.locate(m_keyNames, keys);
         try {
             if (found)
@@ -150,9 +193,13 @@ Merger::Result Merger::merge(const ClientDataSet &received, ClientDataSet &targe
                     continue;
                 if (cols[pos].type != FieldType::Blob) {
                     target.setValue(pos, v);
-                } else if (const QByteArray png = receivedPictureAsPng(v.toByteArray()); !png.isEmpty()) {
-                    target.setValue(pos, png);
+                    continue;
                 }
+                while (picture != pictures.cend() && std::pair(picture->row, picture->pos) < std::pair(row, pos))
+                    ++picture;
+                if (picture != pictures.cend() && picture->row == row && picture->pos == pos
+                    && !picture->same && !picture->png.isEmpty())
+                    target.setValue(pos, picture->png);
             }
             if (m_stamp)
                 target.setValue(m_stampColumn, m_stamp());

@@ -42,6 +42,8 @@ public:
     // When on, a record the target refuses to post is dropped and the merge goes on with
     // the next one; when off (the default) the refusal ends the merge.
     Merger &dropRefusedRecords(bool on);
+    // Told every thousand records during a merge: how many are done, of how many.
+    Merger &progress(std::function<void(int done, int total)> report);
     // Every merged record gets stamp() in column `pos` (after the received columns).
     Merger &stampColumn(int pos, std::function<QVariant()> stamp);
 
@@ -71,6 +73,7 @@ private:
     bool m_dropRefused = false;
     int m_stampColumn = -1;
     std::function<QVariant()> m_stamp;
+    std::function<void(int, int)> m_progress;
 };
 
 } // namespace quillet

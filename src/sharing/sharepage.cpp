@@ -4,10 +4,12 @@
 #include "errordisplay.h"
 #include "imagecontrol.h"
 #include "merger.h"
+#include "savefile.h"
 #include "tetheringappprofile.h"
 #include "tetheringmanager.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QComboBox>
 #include <QEvent>
 #include <QFile>
@@ -329,18 +331,30 @@ void SharePage::createLink()
                 [this, handler](const auto &...args) { guarded(m_w.window, [&] { (this->*handler)(args...); }); });
     };
     on(&TetheringManager::EndManagersDiscovery, &SharePage::TethMangr1EndManagersDiscovery);
+    // These two come from inside a session's network code, which must not be re-entered
+    // (an error box runs an event loop): they are handled from the event loop.
     connect(m_manager.get(), &TetheringManager::EndProfilesDiscovery, this,
-            [this] { guarded(m_w.window, [this] { TethMangr1EndProfilesDiscovery(); }); });
+            [this] { guarded(m_w.window, [this] { TethMangr1EndProfilesDiscovery(); }); },
+            Qt::QueuedConnection);
     connect(m_manager.get(), &TetheringManager::RemoteManagerShutdown, this,
-            [this] { guarded(m_w.window, [this] { TethMangr1RemoteManagerShutdown(); }); });
+            [this] { guarded(m_w.window, [this] { TethMangr1RemoteManagerShutdown(); }); },
+            Qt::QueuedConnection);
+    // A pairing that failed (a wrong password, a stranger guessing, too many at once) is
+    // said in the status line.
+    connect(m_manager.get(), &TetheringManager::PairingFailed, this,
+            [this](const TetheringManagerInfo &m, const QString &reason) {
+                showStatus(QStringLiteral("Pairing with %1 failed: %2")
+                               .arg(m.Address.isNull() ? m.ManagerIdentifier : m.Address.toString(), reason));
+            },
+            Qt::QueuedConnection);
     // The password is an out-parameter: answered before the signal returns.
     connect(m_manager.get(), &TetheringManager::RequestManagerPassword, this,
             &SharePage::TethMangr1RequestManagerPassword, Qt::DirectConnection);
-    // Received streams are merged by the receive step, which reports its own errors.
-    connect(m_profile.get(), &TetheringAppProfile::ResourceReceived, this,
-            [this](const TetheringProfileInfo &, const QString &hint, const QByteArray &data) {
-                TetheringAppProfile1ResourceReceived(hint, data);
-            });
+    // A received stream is checked and kept before it is acknowledged; merging it, and
+    // showing what goes wrong there, waits for the event loop.
+    m_profile->setReceiver([this](const TetheringProfileInfo &, const QString &hint, const QByteArray &data) {
+        return acceptResource(hint, data);
+    });
     connect(m_profile.get(), &TetheringAppProfile::SendStreamFinished, this,
             [this](quint64 id, bool delivered, const QString &error) {
                 const QString peer = m_sending.take(id);
@@ -351,8 +365,10 @@ void SharePage::createLink()
 
 void SharePage::activateProfile()
 {
-    if (!m_manager)
+    if (!m_manager) {
         createLink();
+        receiveKept();
+    }
     m_profileText = TetheringAppProfile::BuildProfileText(m_state.IPUSER_NAME);
     m_profile->setText(m_profileText);
     m_profile->setEnabled(true);
@@ -504,14 +520,15 @@ QString SharePage::BuildTransferFile(const QString &hint)
     build(pendingOf(list));
     if (format->kind != TransferKind::Appointments && list->topLevelItemCount() > 0)
         m_w.Image5->clear();
-    QList<QVariantList> keys;
+    // Entries carry their record's ID: every ticked record goes once, whatever its texts.
+    QSet<int> ids;
     for (int i = 0; i < list->topLevelItemCount(); ++i) {
         QTreeWidgetItem *entry = list->topLevelItem(i);
         if (entry->checkState(0) == Qt::Checked)
-            keys << entryKeys(format->kind, entry->text(0), entry->data(0, IdRole).toInt());
+            ids.insert(entry->data(0, IdRole).toInt());
         entry->setCheckState(0, Qt::Unchecked);
     }
-    copyIntoTransfer(*parts.source, *parts.transfer, format->findBy, keys);
+    m_notSent = int(copyIntoTransfer(*parts.source, *parts.transfer, ids).size());
     parts.transfer->saveToFile(path);
     return path;
 }
@@ -554,6 +571,7 @@ void SharePage::SendNotesInfo()
 void SharePage::SendBtnClick()
 {
     m_sendFailed = false;
+    m_notSent = 0;
     QWidget *page = m_w.TabControl3->currentWidget();
     if (page == m_w.TabItem5)
         SendAddressInfo();
@@ -561,6 +579,11 @@ void SharePage::SendBtnClick()
         SendScheduleInfo();
     else if (page == m_w.TabItem7)
         SendNotesInfo();
+    // Ticked records that are gone from their table (deleted since the list was built)
+    // cannot be sent: said, not covered by the success text.
+    if (!m_sendFailed && m_notSent > 0)
+        showFailure(QStringLiteral("%1 of the ticked records could not be sent: they are no "
+                                   "longer in the table.").arg(m_notSent));
     // A failed send keeps its failure in view.
     if (!m_sendFailed)
         m_w.Label34->setText(QStringLiteral("Data Sent to Mobile or Desktop Device on LAN."));
@@ -605,8 +628,13 @@ void SharePage::SendAccountRemote(const QByteArray &text)
 {
     if (m_peers.isEmpty())
         return;
-    m_w.CMBUSERS->setCurrentIndex(0); // the first peer, whatever was chosen
-    const TetheringProfileInfo peer = m_peers.first();
+    // The account, passwords included, goes to the peer the user chose and no other.
+    const TetheringProfileInfo *chosen = peerAt(m_w.CMBUSERS->currentIndex());
+    if (!chosen) {
+        showFailure(QStringLiteral("Choose the PC on LAN to send the account to."));
+        return;
+    }
+    const TetheringProfileInfo peer = *chosen;
     if ((m_state.Connected && m_profile->IsConnected(peer)) || connectTo(peer))
         sendToPeer(peer, QStringLiteral("EMail"), text);
     m_profile->Disconnect(peer);
@@ -615,9 +643,108 @@ void SharePage::SendAccountRemote(const QByteArray &text)
 
 // ---- receiving --------------------------------------------------------------------------
 
+// The names of the streams this program takes; a kept stream's file is named after it.
+static bool knownHint(const QString &hint)
+{
+    return hint == QLatin1String("Picture") || hint == QLatin1String("EMail") || transferFormatOf(hint);
+}
+
+QString SharePage::receivedFolder() const
+{
+    return m_state.filePath(QStringLiteral("Received"));
+}
+
+// Nothing here may run an event loop: it runs inside the session's network code.
+QString SharePage::acceptResource(const QString &hint, const QByteArray &data)
+{
+    QString refused;
+    try {
+        checkReceived(hint, data);
+        const qint64 cap = m_manager ? m_manager->settings().maxWaitingBytes
+                                     : tethering::TetheringSettings::kDefaultMaxWaitingBytes;
+        if (m_waitingBytes + data.size() > cap)
+            throw receivedDataRefused(
+                QStringLiteral("%1 bytes of received data are waiting to be added already")
+                    .arg(m_waitingBytes));
+        Received r{hint, data, keep(hint, data)};
+        m_waitingBytes += data.size();
+        QMetaObject::invokeMethod(this, [this, r = std::move(r)] { receive(r); }, Qt::QueuedConnection);
+    } catch (const std::exception &e) {
+        refused = QString::fromUtf8(e.what());
+    }
+    if (!refused.isEmpty())
+        showStatus(refused);
+    return refused;
+}
+
+// What cannot be added is refused before the sender is told it was delivered.
+void SharePage::checkReceived(const QString &hint, const QByteArray &data) const
+{
+    if (!knownHint(hint))
+        throw receivedDataRefused(QStringLiteral("this program takes no stream named \"%1\"").arg(hint.left(64)));
+    if (hint == QLatin1String("Picture")) {
+        if (receivedPictureAsPng(data).isEmpty())
+            throw receivedDataRefused(QStringLiteral("the picture cannot be read"));
+    } else if (hint == QLatin1String("EMail")) {
+        parseAccountText(accountLines(data));
+    } else {
+        Merger::loadReceived(data, transferFormatOf(hint)->layout);
+    }
+}
+
+QStringList SharePage::accountLines(const QByteArray &data)
+{
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    QString text = utf8(data);
+    text.remove(QLatin1Char('\r'));
+    return text.split(QLatin1Char('\n'));
+}
+
+// A stream is kept in a file of the data folder's "Received" folder until it is added, so
+// one that waits (for the user's edit, for an error box, for the next start) is not lost.
+QString SharePage::keep(const QString &hint, const QByteArray &data)
+{
+    const QString folder = receivedFolder();
+    if (!QDir().mkpath(folder))
+        throw receivedDataRefused(QStringLiteral("the folder %1 cannot be made").arg(QDir::toNativeSeparators(folder)));
+    const QString path = QDir(folder).filePath(
+        QStringLiteral("%1-%2.dat").arg(++m_keptNumber, 10, 10, QLatin1Char('0')).arg(hint));
+    QString error;
+    if (!writeFileAtomically(path, data, &error))
+        throw receivedDataRefused(QStringLiteral("it cannot be kept: %1").arg(error));
+    return path;
+}
+
+// Streams kept by an earlier run, in the order they arrived.
+void SharePage::receiveKept()
+{
+    const QDir folder(receivedFolder());
+    const QStringList names = folder.entryList({QStringLiteral("*.dat")}, QDir::Files, QDir::Name);
+    for (const QString &name : names) {
+        const qsizetype dash = name.indexOf(QLatin1Char('-'));
+        bool ok = false;
+        const qint64 number = name.left(dash).toLongLong(&ok);
+        const QString hint = name.mid(dash + 1).chopped(4);
+        if (dash < 0 || !ok || !knownHint(hint))
+            continue;
+        m_keptNumber = std::max(m_keptNumber, number);
+        QFile file(folder.filePath(name));
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        Received r{hint, file.readAll(), file.fileName()};
+        m_waitingBytes += r.data.size();
+        QMetaObject::invokeMethod(this, [this, r = std::move(r)] { receive(r); }, Qt::QueuedConnection);
+    }
+}
+
 void SharePage::TetheringAppProfile1ResourceReceived(const QString &hint, const QByteArray &data)
 {
-    m_waiting.push_back({hint, data});
+    receive({hint, data, {}});
+}
+
+void SharePage::receive(Received received)
+{
+    m_waiting.push_back(std::move(received));
     if (m_receiving)
         return; // the running receive takes it when it is done
     m_receiving = true;
@@ -637,6 +764,11 @@ void SharePage::TetheringAppProfile1ResourceReceived(const QString &hint, const 
         if (held) {
             showStatus(heldText(r.hint));
             m_held.push_back(std::move(r));
+        } else if (!r.file.isEmpty()) {
+            // Added, or its error shown: its file goes (one that failed would fail again
+            // at every start).
+            QFile::remove(r.file);
+            m_waitingBytes -= r.data.size();
         }
     }
 }
@@ -705,7 +837,7 @@ void SharePage::resumeHeld(ClientDataSet *table)
         }
     }
     for (Received &r : again)
-        TetheringAppProfile1ResourceReceived(r.hint, r.data);
+        receive(std::move(r));
 }
 
 void SharePage::receiveOne(const QString &hint, const QByteArray &data)
@@ -723,10 +855,7 @@ void SharePage::receiveOne(const QString &hint, const QByteArray &data)
         return;
     }
     if (hint == QLatin1String("EMail")) {
-        QStringDecoder utf8(QStringDecoder::Utf8);
-        QString text = utf8(data);
-        text.remove(QLatin1Char('\r'));
-        m_w.Memo5->setPlainText(text);
+        m_w.Memo5->setPlainText(accountLines(data).join(QLatin1Char('\n')));
         AddTransferToEMDataBase();
     }
 }
@@ -779,7 +908,12 @@ QStringList SharePage::mergeTransfer(TransferKind kind, ClientDataSet *target,
     (m_store.*parts.openTransfer)();
     QStringList keys;
     try {
-        keys = merger.merge(*parts.transfer, *target).lastKeys;
+        // A long merge shows how far it is.
+        Merger counted = merger;
+        counted.progress([this](int done, int total) {
+            showStatus(QStringLiteral("%1 of %2 received records added...").arg(done).arg(total));
+        });
+        keys = counted.merge(*parts.transfer, *target).lastKeys;
         target->saveToFile(target->fileName());
     } catch (...) {
         target->cancel();

@@ -146,7 +146,8 @@ public:
     const tethering::TetheringProfileInfo *peerAt(int index) const;
 
     // ---- sending ----------------------------------------------------------------------
-    // Each builds its transfer file from the ticked entries of its list, writes it and
+    // Each builds its transfer file from the ticked entries of its list (by the records'
+    // IDs, each once), writes it and
     // hands it to SendRecordRemote. BuildTransferFile does the building alone (hint
     // "Addr", "Schd" or "Note") and returns the written file's path.
     QString BuildTransferFile(const QString &hint);
@@ -159,12 +160,23 @@ public:
     // once or later, when the peer does not acknowledge the stream) is shown in the status
     // line; false when it failed at once.
     bool SendRecordRemote(const QString &hint, const QString &fileName);
-    // A mail account's text (sent by the account set-up window) to the first listed peer
-    // under "EMail"; the profile is disconnected afterwards and Connected cleared, so the
-    // next send connects again. With no peer listed nothing happens.
+    // A mail account's text (sent by the account set-up window) to the peer chosen in
+    // CMBUSERS under "EMail"; the profile is disconnected afterwards and Connected
+    // cleared, so the next send connects again. With no peer listed nothing happens; with
+    // none chosen the status line asks for one.
     void SendAccountRemote(const QByteArray &text);
 
     // ---- receiving --------------------------------------------------------------------
+    // A stream as it arrives from the network, before the sender is told it was
+    // delivered: checked (a damaged or foreign file, a bad account text, a picture that
+    // does not decode, another stream name are refused), refused when the received data
+    // waiting to be added would go beyond sharing/maxWaitingBytes, and kept in a file of
+    // the data folder's "Received" folder; it is received from the event loop. Returns
+    // why it was refused (also shown in the status line), empty when it was taken. Runs
+    // no event loop. Streams kept by an earlier run are received at the first activation.
+    QString acceptResource(const QString &hint, const QByteArray &data);
+    // Received data waiting to be added (kept streams not added yet), in bytes.
+    qint64 waitingBytes() const { return m_waitingBytes; }
     // A resource from a peer ("Picture", "Addr", "Schd", "Note", "EMail"; others are
     // ignored). Errors (a damaged or foreign file, a short account text) go to the error
     // display; a refused resource changes no table and no file. A resource that arrives
@@ -246,11 +258,21 @@ private:
     QList<tethering::TetheringProfileInfo> m_peers;            // what CMBUSERS lists
     QHash<quint64, QString> m_sending;                         // stream -> peer text
     bool m_sendFailed = false;
+    int m_notSent = 0; // ticked records the last transfer file could not take
 
     struct Received {
         QString hint;
         QByteArray data;
+        QString file; // where it is kept until added; empty when not kept
     };
+    void receive(Received received);
+    void checkReceived(const QString &hint, const QByteArray &data) const;
+    static QStringList accountLines(const QByteArray &data);
+    QString receivedFolder() const;
+    QString keep(const QString &hint, const QByteArray &data);
+    void receiveKept();
+    qint64 m_waitingBytes = 0;
+    qint64 m_keptNumber = 0;
     bool m_receiving = false;
     std::deque<Received> m_waiting;
     std::deque<Received> m_held; // waiting for the user's edit of their table to end

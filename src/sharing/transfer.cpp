@@ -11,27 +11,15 @@ namespace quillet {
 
 namespace {
 
-const QString Sep = QStringLiteral(" - ");
-
-// The text before the first " - " (all of it when there is none) and the rest after it.
-std::pair<QString, QString> cutAtSeparator(const QString &text)
-{
-    const qsizetype at = text.indexOf(Sep);
-    if (at < 0)
-        return {text, QString()};
-    return {text.left(at), text.mid(at + Sep.size())};
-}
-
 const QList<TransferFormat> &formats()
 {
     static const QList<TransferFormat> all = {
         {TransferKind::Contacts, QStringLiteral("Addr"), QStringLiteral("TranAddr.cds"),
-         layouts::transferContacts(), QStringLiteral("LastName;FirstName;Phone1"),
-         QStringLiteral("LastName;FirstName;Phone1")},
+         layouts::transferContacts(), QStringLiteral("LastName;FirstName;Phone1")},
         {TransferKind::Appointments, QStringLiteral("Schd"), QStringLiteral("TranSchd.cds"),
-         layouts::appointments(), QStringLiteral("Date;BTime;ETime"), QStringLiteral("ID")},
+         layouts::appointments(), QStringLiteral("Date;BTime;ETime")},
         {TransferKind::Notes, QStringLiteral("Note"), QStringLiteral("TranNote.cds"),
-         layouts::notes(), QStringLiteral("NoteName"), QStringLiteral("NoteName")},
+         layouts::notes(), QStringLiteral("NoteName")},
     };
     return all;
 }
@@ -51,38 +39,21 @@ const TransferFormat *transferFormatOf(const QString &hint)
     return nullptr;
 }
 
-QVariantList entryKeys(TransferKind kind, const QString &entryText, int id)
+QSet<int> copyIntoTransfer(const ClientDataSet &source, ClientDataSet &transfer, QSet<int> ids)
 {
-    switch (kind) {
-    case TransferKind::Contacts: {
-        const auto [last, rest] = cutAtSeparator(entryText);
-        const auto [first, phone] = cutAtSeparator(rest);
-        return {last.trimmed(), first.trimmed(), phone.trimmed()};
-    }
-    case TransferKind::Appointments:
-        return {id};
-    case TransferKind::Notes:
-        return {cutAtSeparator(entryText).first.trimmed()};
-    }
-    return {};
-}
-
-int copyIntoTransfer(ClientDataSet &source, ClientDataSet &transfer, const QString &findBy,
-                     const QList<QVariantList> &keys)
-{
-    int copied = 0;
-    for (const QVariantList &key : keys) {
-        if (!source.locate(findBy, key))
+    const int count = source.recordCount();
+    for (int row = 0; row < count && !ids.isEmpty(); ++row) {
+        if (!ids.remove(source.postedValueAt(row, 0).toInt()))
             continue;
         transfer.append();
         for (int pos = 1; pos < transfer.fieldCount(); ++pos) {
-            if (!source.isNull(pos))
-                transfer.setValue(pos, source.value(pos));
+            const QVariant v = source.postedValueAt(row, pos);
+            if (v.isValid())
+                transfer.setValue(pos, v);
         }
         transfer.post();
-        ++copied;
     }
-    return copied;
+    return ids;
 }
 
 void writeReceivedFile(const QString &path, const QByteArray &data)

@@ -8,6 +8,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -22,7 +23,6 @@ struct TransferFormat {
     QString bareName; // the transfer file: "TranAddr.cds", "TranSchd.cds", "TranNote.cds"
     QList<FieldDef> layout;
     QString keyNames; // how a received record finds its local record
-    QString findBy;   // how the sender finds the record of a chosen share-list entry
 };
 
 const TransferFormat &transferFormat(TransferKind kind);
@@ -30,19 +30,12 @@ const TransferFormat &transferFormat(TransferKind kind);
 // any other name.
 const TransferFormat *transferFormatOf(const QString &hint);
 
-// The values the record of a share-list entry is searched by (TransferFormat::findBy):
-// contacts the last name, first name and phone read back from the entry text
-// ("   Last - First - Phone"), notes the name before the first " - ", each trimmed;
-// appointments the entry's ID.
-QVariantList entryKeys(TransferKind kind, const QString &entryText, int id);
-
-// Copies into `transfer` (open) every record of `source` found by `findBy` with one of
-// `keys`, in that order: one appended record each, holding the source's non-Null columns
-// from 1 to the transfer's last column (Null columns stay Null; the transfer numbers its
-// own IDs). Keys whose record is not found are skipped. Moves the source's cursor (it
-// ends on the last record found). Returns the number of records copied.
-int copyIntoTransfer(ClientDataSet &source, ClientDataSet &transfer, const QString &findBy,
-                     const QList<QVariantList> &keys);
+// Copies into `transfer` (open) every posted record of `source` whose ID is in `ids`, in
+// the source's order, once each: one appended record each, holding the source's non-Null
+// columns from 1 to the transfer's last column (Null columns stay Null; the transfer
+// numbers its own IDs). The source's cursor and any edit in it are left alone. Returns
+// the IDs that no record holds (records deleted since the list was built).
+QSet<int> copyIntoTransfer(const ClientDataSet &source, ClientDataSet &transfer, QSet<int> ids);
 
 // Replaces the file at `path` by `data` through the save path: the old file stays whole
 // until the new one is complete. Throws DataSetError when it cannot.

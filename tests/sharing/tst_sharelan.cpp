@@ -3,6 +3,7 @@
 // program exchanging records. Everything stays on loopback.
 
 #include "emailsetup.h"
+#include "errordisplay.h"
 #include "passwordstore.h"
 #include "pemmo1.h"
 #include "quillettest.h"
@@ -16,6 +17,7 @@
 #include "ui_TPemmo1.h"
 
 #include <QProcess>
+#include <csignal>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTreeWidget>
@@ -116,6 +118,42 @@ struct Deliveries {
         return std::all_of(spy.cbegin(), spy.cend(), [](const QList<QVariant> &a) { return a.at(1).toBool(); });
     }
     QSignalSpy spy;
+};
+
+// Another copy of the program, a process of its own in a data folder of its own that
+// answers discovery on `port`; killed when it goes out of scope.
+struct OtherCopy {
+    bool start(const QString &settings = {})
+    {
+        const QString program = qEnvironmentVariable("QUILLET_BIN");
+        if (!QFileInfo(program).isExecutable())
+            return false;
+        {
+            QUdpSocket probe;
+            if (!probe.bind(QHostAddress::AnyIPv4, 0))
+                return false;
+            port = probe.localPort();
+        }
+        writeSharingSettings(folder.path(), {}, {},
+                             QStringLiteral("discoveryPort=%1\nsessionPort=0\n").arg(port) + settings);
+        process.setWorkingDirectory(folder.path());
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        process.setProcessEnvironment(env);
+        process.start(program, {});
+        return process.waitForStarted(10000);
+    }
+    ~OtherCopy()
+    {
+        if (process.state() != QProcess::NotRunning) {
+            ::kill(pid_t(process.processId()), SIGCONT);
+            process.kill();
+            process.waitForFinished(5000);
+        }
+    }
+    QTemporaryDir folder;
+    QProcess process;
+    quint16 port = 0;
 };
 
 } // namespace
@@ -256,9 +294,9 @@ private slots:
         QVERIFY2(p.errors.isEmpty(), qPrintable(p.errors.join('\n')));
     }
 
-    // The account set-up window's "Send": twelve lines to the first peer whatever is
-    // chosen; Connected is cleared and a later send connects again.
-    void accountGoesToTheFirstPeer()
+    // The account set-up window's "Send": twelve lines to the chosen peer and no other;
+    // Connected is cleared and a later send connects again.
+    void accountGoesToTheChosenPeer()
     {
         Peer first(loopbackSettings(), {"Quillet2:First 1"});
         Peer second(loopbackSettings(), {"Quillet2:Second 2"});
@@ -276,19 +314,20 @@ private slots:
         Ui::TPemmo1 *ui = Pemmo1->ui;
         QVERIFY(connectUntilListed(2, 10000));
         QCOMPARE(ui->CMBUSERS->count(), 2);
-        const int firstIndex = ui->CMBUSERS->findText("Quillet2:First 1");
-        ui->CMBUSERS->setCurrentIndex(1);
+        const int chosenIndex = 1;
+        const bool firstChosen = ui->CMBUSERS->itemText(chosenIndex) == "Quillet2:First 1";
+        ui->CMBUSERS->setCurrentIndex(chosenIndex);
 
         QVERIFY(EMailSet1);
         EMailSet1->ui->SendBtn->click();
-        Peer &target = firstIndex == 0 ? first : second;
-        Peer &other = firstIndex == 0 ? second : first;
+        Peer &target = firstChosen ? first : second;
+        Peer &other = firstChosen ? second : first;
         QTRY_COMPARE_WITH_TIMEOUT(target.received->size(), 1, 10000);
         QCOMPARE(target.received->at(0).at(1).toString(), QStringLiteral("EMail"));
         QCOMPARE(target.received->at(0).at(2).toByteArray(),
                  QByteArray("\xEF\xBB\xBF|##|\nHome\npop.example.org\n995\nann\n\nann@example.org\n"
                             "smtp.example.org\n587\nSimple Login\nann\n\n"));
-        QCOMPARE(ui->CMBUSERS->currentIndex(), 0);
+        QCOMPARE(ui->CMBUSERS->currentIndex(), chosenIndex);
         QVERIFY(!Pemmo1->state().Connected);
         QCOMPARE(EMailSet1->ui->Memo1->toPlainText().split('\n').size(), 12);
 
@@ -300,38 +339,73 @@ private slots:
         QVERIFY2(p.errors.isEmpty(), qPrintable(p.errors.join('\n')));
     }
 
+    // A stream the page cannot take is refused to the sender at once and said in the
+    // status line; no message box runs inside the network code, so a peer that leaves
+    // meanwhile leaves nothing behind to crash on.
+    void refusedStreamNoBoxInsideTheNetworkCode()
+    {
+        auto peer = std::make_unique<Peer>(loopbackSettings());
+        quillettest::RunningProgram p(quillettest::Start::Later);
+        writeSharingSettings(p.path(), {peer->manager->discoveryPort()});
+        programblock::createWindows();
+        Pemmo1->show();
+        QTRY_COMPARE_WITH_TIMEOUT(Pemmo1->ui->CMBUSERS->count(), 1, 10000);
+        // An error box's own event loop, during which the peer goes away.
+        QStringList shown;
+        quillet::setErrorSink([&](const QString &e) {
+            shown << e;
+            peer.reset();
+            QTest::qWait(300);
+        });
+        const TetheringProfileInfo remote = peer->manager->RemoteProfiles().value(0);
+        QVERIFY(peer->profile()->Connect(remote));
+        QSignalSpy finished(peer->profile(), &TetheringAppProfile::SendStreamFinished);
+        QVERIFY(peer->profile()->SendStream(remote, "Note", QByteArray("damaged")) != 0);
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 10000);
+        QVERIFY(!finished.at(0).at(1).toBool());
+        QCOMPARE(finished.at(0).at(2).toString(), QStringLiteral("The peer refused the stream."));
+        QVERIFY2(Pemmo1->ui->Label29->text().startsWith("The received data was refused: "),
+                 qPrintable(Pemmo1->ui->Label29->text()));
+        QVERIFY2(shown.isEmpty(), qPrintable(shown.join('\n')));
+        peer.reset();
+        QTRY_COMPARE_WITH_TIMEOUT(Pemmo1->ui->CMBUSERS->count(), 0, 10000);
+        QVERIFY(shown.isEmpty());
+        quillet::setErrorSink([&](const QString &e) { p.errors << e; });
+    }
+
+    // A peer that stops answering (here: a stopped copy) fails the send after the ack
+    // time-out, said in the status line, instead of leaving it "sent" for ever.
+    void aStoppedPeerFailsTheSend()
+    {
+        OtherCopy copy;
+        QVERIFY(copy.start());
+        quillettest::RunningProgram p(quillettest::Start::Later);
+        quillettest::writeTable(p.path("Notes.cds"), layouts::notes(), {{{"NoteName", "N"}}});
+        writeSharingSettings(p.path(), {copy.port}, {}, "ackTimeoutMs=1500\n");
+        programblock::createWindows();
+        Pemmo1->show();
+        Ui::TPemmo1 *ui = Pemmo1->ui;
+        QVERIFY2(connectUntilListed(1, 30000), qPrintable(copy.process.readAllStandardError()));
+        QCOMPARE(::kill(pid_t(copy.process.processId()), SIGSTOP), 0);
+
+        Deliveries done;
+        sendPage(ui->TabItem7);
+        QVERIFY(done.waitFor(1));
+        QVERIFY(!done.allDelivered());
+        const QString peerText = ui->CMBUSERS->itemText(0);
+        QCOMPARE(ui->Label29->text(), QStringLiteral("Sending to %1 failed: The peer did not acknowledge "
+                                                     "the stream in time.").arg(peerText));
+        QCOMPARE(ui->Label34->text(), ui->Label29->text());
+    }
+
     // Two copies of the program: this one sends contacts, appointments, notes and an
     // account; the other one, a process of its own, merges them into its data files.
     void twoCopiesExchangeRecords()
     {
-        const QString program = qEnvironmentVariable("QUILLET_BIN");
-        QVERIFY2(QFileInfo(program).isExecutable(), qPrintable(program));
-        quint16 port = 0;
-        {
-            QUdpSocket probe;
-            QVERIFY(probe.bind(QHostAddress::AnyIPv4, 0));
-            port = probe.localPort();
-        }
-        QTemporaryDir other;
-        writeSharingSettings(other.path(), {}, {}, QStringLiteral("discoveryPort=%1\nsessionPort=0\n").arg(port));
-        QProcess copy;
-        struct Stop {
-            QProcess &p;
-            ~Stop()
-            {
-                if (p.state() != QProcess::NotRunning) {
-                    p.kill();
-                    p.waitForFinished(5000);
-                }
-            }
-        } stop{copy};
-        copy.setWorkingDirectory(other.path());
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("QT_QPA_PLATFORM", "offscreen");
-        copy.setProcessEnvironment(env);
-        copy.start(program, {});
-        QVERIFY(copy.waitForStarted(10000));
-
+        OtherCopy copy;
+        QVERIFY(copy.start());
+        const quint16 port = copy.port;
+        QTemporaryDir &other = copy.folder;
         quillettest::RunningProgram p(quillettest::Start::Later);
         quillettest::writeTable(p.path("Addresses.cds"), layouts::contacts(),
                                 {{{"LastName", "Smith"}, {"FirstName", "Ann"}, {"Phone1", "555"}, {"City", "Oslo"}}});
@@ -349,7 +423,7 @@ private slots:
         programblock::createWindows();
         Pemmo1->show();
         Ui::TPemmo1 *ui = Pemmo1->ui;
-        QVERIFY2(connectUntilListed(1, 30000), qPrintable(copy.readAllStandardError()));
+        QVERIFY2(connectUntilListed(1, 30000), qPrintable(copy.process.readAllStandardError()));
 
         Deliveries done;
         sendPage(ui->TabItem5);
@@ -364,10 +438,10 @@ private slots:
         QVERIFY2(p.errors.isEmpty(), qPrintable(p.errors.join('\n')));
 
         // Received merges are written at once; ending the copy closes its tables.
-        copy.terminate();
-        QVERIFY(copy.waitForFinished(15000));
-        QCOMPARE(copy.exitStatus(), QProcess::NormalExit);
-        QCOMPARE(copy.exitCode(), 0);
+        copy.process.terminate();
+        QVERIFY(copy.process.waitForFinished(15000));
+        QCOMPARE(copy.process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(copy.process.exitCode(), 0);
 
         auto contacts = openFile(other.filePath("Addresses.cds"));
         const int c = rowWhere(*contacts, 1, "Smith");

@@ -13,6 +13,7 @@
 #include "imagecontrol.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QTreeWidget>
 #include <QtTest>
 
@@ -336,6 +337,94 @@ private slots:
         auto t2 = openFile(p.path("Notes.cds"));
         QCOMPARE(t2->recordCount(), 4);
         QVERIFY(rowWhere(*t2, 3, "changed") >= 0);
+    }
+
+    // A note that arrives while the user types a nameless new note is kept in the data
+    // folder before the sender is told it arrived: closing the program does not lose it,
+    // the next start adds it.
+    void aHeldNoteOutlivesTheProgram()
+    {
+        quillettest::RunningProgram p;
+        ClientDataSet *notes = Pemmo1->store().ClientDataSet3;
+        notes->append();
+        notes->setValue(1, QVariant()); // no name: it cannot be saved yet
+        notes->setValue(3, QStringLiteral("typed"));
+        const QByteArray sent = tableFileBytes(layouts::notes(), {{{"NoteName", "Kept"}, {"Note", "from the peer"}}});
+        QCOMPARE(Pemmo1->sharePage()->acceptResource("Note", sent), QString());
+        QTRY_VERIFY(Pemmo1->ui->Label29->text().startsWith("Notes Data Received from PC on LAN: it will be added"));
+        QCOMPARE(notes->recordCount(), 0);
+        QCOMPARE(QDir(p.path("Received")).entryList(QDir::Files).size(), 1);
+        QCOMPARE(Pemmo1->sharePage()->waitingBytes(), sent.size());
+
+        programblock::destroyWindows(false); // the program ends with the note held
+        programblock::createWindows();
+        Pemmo1->show();
+        QTRY_COMPARE(Pemmo1->store().ClientDataSet3->recordCount(), 1);
+        QVERIFY2(p.errors.isEmpty(), qPrintable(p.errors.join('\n')));
+        auto t = openFile(p.path("Notes.cds"));
+        QCOMPARE(t->valueAt(rowWhere(*t, 1, "Kept"), 3).toString(), QStringLiteral("from the peer"));
+        QCOMPARE(QDir(p.path("Received")).entryList(QDir::Files).size(), 0);
+        QCOMPARE(Pemmo1->sharePage()->waitingBytes(), 0);
+    }
+
+    // What waits to be added is capped (sharing/maxWaitingBytes): beyond it a stream is
+    // refused before it is acknowledged; once the waiting data is added there is room.
+    void waitingDataIsCapped()
+    {
+        const QByteArray sent = tableFileBytes(layouts::notes(), {{{"NoteName", "N"}}});
+        quillettest::RunningProgram p(quillettest::Start::Later);
+        QFile ini(p.path("Quillet.ini"));
+        QVERIFY(ini.open(QIODevice::WriteOnly));
+        ini.write(QStringLiteral("[sharing]\nloopbackOnly=true\nmaxWaitingBytes=%1\n")
+                      .arg(2 * sent.size() + sent.size() / 2).toUtf8());
+        ini.close();
+        ini.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        programblock::createWindows();
+        Pemmo1->show();
+        quillet::SharePage *page = Pemmo1->sharePage();
+        ClientDataSet *notes = Pemmo1->store().ClientDataSet3;
+        notes->append();
+        notes->setValue(1, QVariant());
+
+        QCOMPARE(page->acceptResource("Note", sent), QString());
+        QCOMPARE(page->acceptResource("Note", sent), QString());
+        const QString refused = page->acceptResource("Note", sent);
+        QVERIFY2(refused.startsWith("The received data was refused: ") && refused.contains("waiting"),
+                 qPrintable(refused));
+        QCOMPARE(Pemmo1->ui->Label29->text(), refused);
+        QCOMPARE(QDir(p.path("Received")).entryList(QDir::Files).size(), 2);
+
+        notes->cancel();
+        QTRY_COMPARE(page->waitingBytes(), 0);
+        QCOMPARE(page->acceptResource("Note", sent), QString());
+        QTRY_COMPARE(page->waitingBytes(), 0);
+        QVERIFY2(p.errors.isEmpty(), qPrintable(p.errors.join('\n')));
+    }
+
+    // What cannot be added is refused before the acknowledgement, with nothing kept and
+    // no message box (that would run inside the network code).
+    void badStreamsAreRefusedBeforeTheyAreKept_data()
+    {
+        QTest::addColumn<QString>("hint");
+        QTest::addColumn<QByteArray>("data");
+        QTest::newRow("damaged file") << "Addr" << QByteArray("not a table");
+        QTest::newRow("foreign columns") << "Note" << tableFileBytes(layouts::contacts(), {{{"LastName", "X"}}});
+        QTest::newRow("short account") << "EMail" << accountText({"|##|", "Home"});
+        QTest::newRow("bad picture") << "Picture" << QByteArray("\x89PNG\r\n\x1a\n");
+        QTest::newRow("unknown name") << "Other" << QByteArray("x");
+    }
+    void badStreamsAreRefusedBeforeTheyAreKept()
+    {
+        QFETCH(QString, hint);
+        QFETCH(QByteArray, data);
+        quillettest::RunningProgram p;
+        const QString refused = Pemmo1->sharePage()->acceptResource(hint, data);
+        QVERIFY2(refused.startsWith("The received data was refused: "), qPrintable(refused));
+        QCOMPARE(Pemmo1->ui->Label29->text(), refused);
+        QVERIFY(!QDir(p.path("Received")).exists() || QDir(p.path("Received")).isEmpty());
+        QTest::qWait(50);
+        QVERIFY(p.errors.isEmpty());
+        QCOMPARE(Pemmo1->store().ClientDataSet1->recordCount(), 0);
     }
 
     void accountsMergeByName()

@@ -125,6 +125,9 @@ private slots:
     void streamsFromUnknownProfilesRefused();
     void badFramesDropped_data();
     void badFramesDropped();
+    void failedPairingsThrottled();
+    void pendingSessionsBounded();
+    void receiverRefusesBeforeTheAck();
 
 private:
     // Pairs `from` with `to` and waits until `from` lists the profiles of `to`.
@@ -258,12 +261,20 @@ void TestTethering::settingsFromQuilletIni()
     QCOMPARE(s.maxFrameBytes, TetheringSettings::kDefaultMaxFrameBytes);
     QVERIFY(s.extraTargets.isEmpty());
     QVERIFY(!s.loopbackOnly);
+    QCOMPARE(s.ackTimeoutMs, 30000);
+    QCOMPARE(s.maxFailedPairings, 10);
+    QCOMPARE(s.maxPendingSessions, 32);
+    QCOMPARE(s.maxWaitingBytes, 64ll * 1024 * 1024);
 
     quillet::AppSettings::setValue("sharing/discoveryPort", 40001);
     quillet::AppSettings::setValue("sharing/sessionPort", "not a port");
     quillet::AppSettings::setValue("sharing/discoveryTimeoutMs", 750);
     quillet::AppSettings::setValue("sharing/pairingPassword", "0042");
     quillet::AppSettings::setValue("sharing/maxFrameBytes", 10); // raised to the minimum
+    quillet::AppSettings::setValue("sharing/ackTimeoutMs", 5); // too short: the default
+    quillet::AppSettings::setValue("sharing/maxFailedPairings", 3);
+    quillet::AppSettings::setValue("sharing/maxPendingSessions", "many"); // the default
+    quillet::AppSettings::setValue("sharing/maxWaitingBytes", 1000);
     quillet::AppSettings::setValue("sharing/extraTargets",
                                    "127.0.0.9, 127.0.0.10:4000, printer.local, 127.0.0.11:0, ::1");
     s = TetheringSettings::fromAppSettings();
@@ -272,6 +283,10 @@ void TestTethering::settingsFromQuilletIni()
     QCOMPARE(s.discoveryTimeoutMs, 750);
     QCOMPARE(s.pairingPassword, QString("0042"));
     QCOMPARE(s.maxFrameBytes, TetheringSettings::kMinFrameBytes);
+    QCOMPARE(s.ackTimeoutMs, TetheringSettings::kDefaultAckTimeoutMs);
+    QCOMPARE(s.maxFailedPairings, 3);
+    QCOMPARE(s.maxPendingSessions, TetheringSettings::kDefaultMaxPendingSessions);
+    QCOMPARE(s.maxWaitingBytes, 1000);
     const QList<DiscoveryTarget> expected{{QHostAddress("127.0.0.9"), 40001}, {QHostAddress("127.0.0.10"), 4000}};
     QCOMPARE(s.extraTargets, expected);
 
@@ -787,5 +802,77 @@ void TestTethering::badFramesDropped()
     QTRY_COMPARE(received.size(), 1);
 }
 
+// Wrong guesses are slowed down: after maxFailedPairings failures in a minute from one
+// address, sessions from it are refused at once, even with the right password.
+void TestTethering::failedPairingsThrottled()
+{
+    TetheringSettings settings = loopbackSettings("2468");
+    settings.maxFailedPairings = 3;
+    Node a(settings);
+    Node guesser(loopbackSettings("0000")), honest(loopbackSettings("2468"));
+    QVERIFY(a.ok && guesser.ok && honest.ok);
+    QSignalSpy failedA(a.manager.get(), &TetheringManager::PairingFailed);
+    QSignalSpy failedGuesser(guesser.manager.get(), &TetheringManager::PairingFailed);
+    for (int i = 1; i <= 3; ++i) {
+        guesser.manager->PairManager(a.info());
+        QTRY_COMPARE(failedGuesser.size(), i);
+    }
+    QTRY_COMPARE(failedA.size(), 3);
+    QSignalSpy failedHonest(honest.manager.get(), &TetheringManager::PairingFailed);
+    honest.manager->PairManager(a.info());
+    QTRY_COMPARE(failedHonest.size(), 1);
+    QTRY_COMPARE(failedA.size(), 4);
+    QVERIFY2(failedA.at(3).at(1).toString().contains("too many failed pairings"),
+             qPrintable(failedA.at(3).at(1).toString()));
+    QVERIFY(a.manager->PairedManagers().isEmpty());
+}
+
+// Idle connections that never pair cannot pile up: beyond maxPendingSessions the oldest
+// is dropped, and a real peer still pairs.
+void TestTethering::pendingSessionsBounded()
+{
+    TetheringSettings settings = loopbackSettings();
+    settings.maxPendingSessions = 4;
+    settings.maxFailedPairings = 1000;
+    Node a(settings), b(loopbackSettings());
+    QVERIFY(a.ok && b.ok);
+    std::vector<std::unique_ptr<QTcpSocket>> idle;
+    for (int i = 0; i < 12; ++i) {
+        idle.push_back(std::make_unique<QTcpSocket>());
+        idle.back()->connectToHost(kLoopback, a.manager->sessionPort());
+        QVERIFY(idle.back()->waitForConnected(5000));
+    }
+    QTRY_VERIFY(std::count_if(idle.begin(), idle.end(), [](const auto &s) {
+                    return s->state() == QAbstractSocket::UnconnectedState;
+                }) >= 8);
+    pair(b, a);
+}
+
+// A receiver that refuses a stream has it acknowledged as refused, and ResourceReceived
+// is not emitted; one that takes it has it delivered.
+void TestTethering::receiverRefusesBeforeTheAck()
+{
+    Node a(loopbackSettings()), b(loopbackSettings());
+    QVERIFY(a.ok && b.ok);
+    pair(a, b);
+    QVERIFY(a.profile->Connect(b.profileInfo()));
+    QStringList seen;
+    b.profile->setReceiver([&](const TetheringProfileInfo &, const QString &hint, const QByteArray &) {
+        seen << hint;
+        return hint == "Bad" ? QStringLiteral("no") : QString();
+    });
+    QSignalSpy received(b.profile.get(), &TetheringAppProfile::ResourceReceived);
+    QSignalSpy finished(a.profile.get(), &TetheringAppProfile::SendStreamFinished);
+    QVERIFY(a.profile->SendStream(b.profileInfo(), "Bad", QByteArray("x")) != 0);
+    QVERIFY(a.profile->SendStream(b.profileInfo(), "Good", QByteArray("y")) != 0);
+    QTRY_COMPARE(finished.size(), 2);
+    QVERIFY(!finished.at(0).at(1).toBool());
+    QVERIFY(finished.at(1).at(1).toBool());
+    QCOMPARE(seen, QStringList({"Bad", "Good"}));
+    QCOMPARE(received.size(), 1);
+    QCOMPARE(received.at(0).at(1).toString(), QStringLiteral("Good"));
+}
+
 QTEST_GUILESS_MAIN(TestTethering)
 #include "tst_tethering.moc"
+

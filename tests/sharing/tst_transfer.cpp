@@ -47,37 +47,70 @@ std::unique_ptr<ClientDataSet> openFile(const QString &path)
 class TransferTest : public QObject {
     Q_OBJECT
 private slots:
-    void contactsAreFoundByNameAndPhone()
+    // Every ticked contact goes once by its ID, whatever its texts: twins with the same
+    // name and phone, no phone or first name, " - " in the name, padded blanks.
+    void everyTickedContactIsSentOnce()
     {
         quillettest::RunningProgram p(quillettest::Start::Later);
         QVariantMap smith = contact("Smith", "John", "555");
         smith["MiddleName"] = "Q";
         smith["SndBrthCrd"] = true;
-        QVariantMap dash = contact("Lee - Ann", "Kim", "1");
+        QVariantMap twin2 = contact("Twin", "A", "1");
+        twin2["City"] = "Second";
         quillettest::writeTable(p.path("Addresses.cds"), layouts::contacts(),
-                                {smith, contact("NoPhone", "Al", QVariant()), dash,
+                                {smith, contact("NoPhone", "Al", QVariant()), contact("Lee - Ann", "Kim", "1"),
+                                 contact("Twin", "A", "1"), twin2, contact("  Pad  ", QString(), " 2 "),
                                  contact("Zed", "Unticked", "9")});
         programblock::createWindows();
         Ui::TPemmo1 *ui = Pemmo1->ui;
         Pemmo1->sharePage()->buildPendingLists(); // the list is not shown
-        QCOMPARE(ui->TreeView1->topLevelItemCount(), 4);
-        tick(ui->TreeView1, "Smith");
-        tick(ui->TreeView1, "NoPhone");
-        tick(ui->TreeView1, "Lee");
+        QCOMPARE(ui->TreeView1->topLevelItemCount(), 7);
+        for (const char *name : {"Smith", "NoPhone", "Lee", "Twin", "Pad"})
+            tick(ui->TreeView1, name);
 
         const QString path = Pemmo1->sharePage()->BuildTransferFile("Addr");
         Pemmo1->store().ClientDataSet7->close();
         QCOMPARE(path, p.path("TranAddr.cds"));
         auto t = openFile(path);
         QCOMPARE(t->fields(), layouts::transferContacts());
-        // A Null phone is searched as empty text and a name holding " - " is cut
-        // differently: neither is found.
-        QCOMPARE(t->recordCount(), 1);
-        QCOMPARE(t->valueAt(0, 1).toString(), QStringLiteral("Smith"));
-        QCOMPARE(t->valueAt(0, 3).toString(), QStringLiteral("Q"));
-        QVERIFY(t->valueAt(0, 5).isNull()); // Null columns stay Null
+        QStringList sent;
+        for (int r = 0; r < t->recordCount(); ++r)
+            sent << t->valueAt(r, 1).toString() + "/" + t->valueAt(r, 7).toString();
+        sent.sort();
+        QCOMPARE(sent, QStringList({"  Pad  /", "Lee - Ann/", "NoPhone/", "Smith/", "Twin/", "Twin/Second"}));
+        const int s = sent.indexOf("Smith/");
+        QVERIFY(s >= 0);
+        for (int r = 0; r < t->recordCount(); ++r)
+            if (t->valueAt(r, 1).toString() == "Smith") {
+                QCOMPARE(t->valueAt(r, 3).toString(), QStringLiteral("Q"));
+                QVERIFY(t->valueAt(r, 5).isNull()); // Null columns stay Null
+            }
         QVERIFY(allUnticked(ui->TreeView1));
         QVERIFY(p.errors.isEmpty());
+    }
+
+    // A ticked record deleted since the list was built cannot go: Send says so.
+    void aTickedRecordThatIsGoneIsReported()
+    {
+        quillettest::RunningProgram p(quillettest::Start::Later);
+        quillettest::writeTable(p.path("Notes.cds"), layouts::notes(),
+                                {{{"NoteName", "Keep"}}, {{"NoteName", "Gone"}}});
+        programblock::createWindows();
+        Pemmo1->show();
+        Ui::TPemmo1 *ui = Pemmo1->ui;
+        ui->TabControl3->setCurrentWidget(ui->TabItem7);
+        Pemmo1->sharePage()->buildPendingLists();
+        ClientDataSet *notes = Pemmo1->store().ClientDataSet3;
+        QVERIFY(notes->locate("NoteName", {"Gone"}));
+        notes->deleteRecord(); // the list is not rebuilt here
+        ui->CHKALL->setChecked(true);
+        Pemmo1->sharePage()->SendBtnClick();
+        QCOMPARE(ui->Label29->text(), QStringLiteral("1 of the ticked records could not be sent: they are "
+                                                     "no longer in the table."));
+        QCOMPARE(ui->Label34->text(), ui->Label29->text());
+        auto t = openFile(p.path("TranNote.cds"));
+        QCOMPARE(t->recordCount(), 1);
+        QCOMPARE(t->valueAt(0, 1).toString(), QStringLiteral("Keep"));
     }
 
     void appointmentsAreFoundById()

@@ -11,6 +11,8 @@
 #include <QSet>
 #include <QString>
 
+#include <functional>
+
 class QIODevice;
 
 namespace quillet::tethering {
@@ -35,6 +37,13 @@ public:
     // A disabled profile is not published and refuses streams. Disabled at creation.
     bool Enabled() const { return m_enabled; }
     void setEnabled(bool enabled) { m_enabled = enabled; }
+    // Takes a stream from a paired manager's profile before it is acknowledged: returns
+    // an empty text to accept it (the sender is told it was delivered) or why it is
+    // refused (the sender is told it was refused). It runs inside the network code: it
+    // must not run an event loop (no message box). Without one every stream is accepted.
+    using Receiver = std::function<QString(const TetheringProfileInfo &sender, const QString &hint,
+                                           const QByteArray &data)>;
+    void setReceiver(Receiver receiver) { m_receiver = std::move(receiver); }
     // Why the last Connect or SendStream failed.
     QString errorString() const { return m_error; }
 
@@ -61,14 +70,17 @@ public:
     static bool IsQuilletProfile(const TetheringProfileInfo &profile);
 
 signals:
-    // A stream from a paired manager's profile arrived for this one. It is acknowledged to
-    // the sender when this signal returns.
+    // A stream from a paired manager's profile arrived for this one and was accepted (see
+    // setReceiver). It is acknowledged to the sender when this signal returns.
     void ResourceReceived(const quillet::tethering::TetheringProfileInfo &sender,
                           const QString &hint, const QByteArray &data);
-    // A sent stream ended: delivered (acknowledged) or failed with a reason.
+    // A sent stream ended: delivered (acknowledged) or failed with a reason (refused, the
+    // connection lost, or no acknowledgement within the ack time-out).
     void SendStreamFinished(quint64 id, bool delivered, const QString &error);
 
 private:
+    friend class TetheringManager;
+    Receiver m_receiver;
     QPointer<TetheringManager> m_manager;
     QString m_identifier;
     QString m_text;

@@ -58,8 +58,11 @@ TetheringManager::TetheringManager(const TetheringSettings &settings, QObject *p
     qRegisterMetaType<TetheringProfileInfo>();
     qRegisterMetaType<QList<TetheringManagerInfo>>();
     qRegisterMetaType<QList<TetheringProfileInfo>>();
+    m_clock.start();
     m_discoveryTimer.setSingleShot(true);
     m_retryTimer.setSingleShot(true);
+    m_ackTimer.setInterval(std::clamp(m_settings.ackTimeoutMs / 4, 25, 1000));
+    connect(&m_ackTimer, &QTimer::timeout, this, &TetheringManager::expireStreams);
     connect(&m_retryTimer, &QTimer::timeout, this, &TetheringManager::sendQueries);
     connect(&m_discoveryTimer, &QTimer::timeout, this, [this] {
         m_retryTimer.stop();
@@ -256,7 +259,12 @@ void TetheringManager::onDatagrams(QUdpSocket *socket)
             const QString id = instanceIdentifier(message->instanceId);
             const bool known = std::any_of(m_found.cbegin(), m_found.cend(),
                                            [&](const auto &m) { return m.ManagerIdentifier == id; });
-            if (!known)
+            // One manager per address and port, and a bounded number in all: answers
+            // made up by the thousand do not become thousands of pairings.
+            const bool taken = std::any_of(m_found.cbegin(), m_found.cend(), [&](const auto &m) {
+                return m.Address == from && m.Port == message->sessionPort;
+            });
+            if (!known && !taken && m_found.size() < m_settings.maxPendingSessions)
                 m_found.append({id, message->managerText, from, message->sessionPort});
         }
     }
@@ -289,8 +297,61 @@ QString TetheringManager::passwordFor(const QString &remoteIdentifier)
 void TetheringManager::onIncoming(qintptr descriptor)
 {
     TetheringSession *s = newSession(TetheringSession::Role::Responder);
-    if (!s->acceptDescriptor(descriptor))
+    if (!s->acceptDescriptor(descriptor)) {
         m_sessions.removeAll(s); // it deletes itself
+        return;
+    }
+    // Guessing the password is slowed down: after too many failed pairings in a minute,
+    // from this address or in all, sessions are refused until the minute has passed.
+    const QHostAddress from = plainIPv4(s->peerAddress());
+    if (throttled(from)) {
+        s->disconnect(this);
+        m_sessions.removeAll(s);
+        s->close();
+        emit PairingFailed({{}, {}, from, 0}, tr("too many failed pairings: try again in a minute"));
+        return;
+    }
+    dropOldestPending();
+}
+
+bool TetheringManager::throttled(const QHostAddress &address)
+{
+    const qint64 now = m_clock.elapsed();
+    auto recent = [now](QList<qint64> &times) {
+        times.removeIf([now](qint64 t) { return now - t >= 60000; });
+        return times.size();
+    };
+    if (recent(m_allFailures) >= m_settings.maxFailedPairings)
+        return true;
+    const auto it = m_failures.find(address.toIPv4Address());
+    if (it == m_failures.end())
+        return false;
+    if (recent(*it) == 0) {
+        m_failures.erase(it);
+        return false;
+    }
+    return it->size() >= m_settings.maxFailedPairings;
+}
+
+void TetheringManager::noteFailedPairing(const QHostAddress &address)
+{
+    const qint64 now = m_clock.elapsed();
+    m_allFailures.append(now);
+    if (m_failures.size() >= 4096) // many addresses: forget them; the total still counts
+        m_failures.clear();
+    m_failures[address.toIPv4Address()].append(now);
+}
+
+// Sessions that have not paired yet are few at a time: idle ones cannot use up the
+// file handles, and a new one pushes out the oldest.
+void TetheringManager::dropOldestPending()
+{
+    QList<TetheringSession *> pending;
+    for (const QPointer<TetheringSession> &s : std::as_const(m_sessions))
+        if (s && !s->isAuthenticated())
+            pending.append(s);
+    for (qsizetype i = 0; i + m_settings.maxPendingSessions < pending.size(); ++i)
+        pending[i]->fail(tr("too many sessions are pairing at once"));
 }
 
 void TetheringManager::PairManager(const TetheringManagerInfo &manager)
@@ -326,6 +387,7 @@ void TetheringManager::PairManager(const TetheringManagerInfo &manager)
     TetheringSession *s = newSession(TetheringSession::Role::Initiator);
     m_pairing.insert(s, manager);
     s->connectToPeer(plainIPv4(manager.Address), manager.Port, expectedId);
+    dropOldestPending();
 }
 
 void TetheringManager::UnPairManager(const TetheringManagerInfo &manager)
@@ -407,6 +469,29 @@ void TetheringManager::finishStreams(TetheringSession *session, const QString &e
             emit from->SendStreamFinished(id, false, error);
 }
 
+// A peer that stops answering (a stopped process, a cable pulled) keeps its connection
+// open: its streams fail when their acknowledgement is overdue.
+void TetheringManager::expireStreams()
+{
+    QList<std::pair<quint64, QPointer<TetheringAppProfile>>> overdue;
+    for (auto it = m_streams.begin(); it != m_streams.end();) {
+        if (it->deadline.hasExpired()) {
+            overdue.append({it.key(), it->from});
+            if (m_expired.size() >= 4096) // acknowledgements that will never come
+                m_expired.clear();
+            m_expired.insert(it.key());
+            it = m_streams.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    if (m_streams.isEmpty())
+        m_ackTimer.stop();
+    for (const auto &[id, from] : overdue)
+        if (from)
+            emit from->SendStreamFinished(id, false, tr("The peer did not acknowledge the stream in time."));
+}
+
 void TetheringManager::onAuthenticated(TetheringSession *session)
 {
     const bool ours = m_pairing.contains(session);
@@ -474,6 +559,8 @@ void TetheringManager::onMessage(TetheringSession *session, wire::MessageType ty
     }
     case wire::MessageType::Ack: {
         const auto m = wire::parseAck(payload);
+        if (m && m_expired.remove(m->id))
+            return; // too late: its failure was told already
         const auto it = m ? m_streams.find(m->id) : m_streams.end();
         if (it == m_streams.end() || it->session != session) {
             session->fail(tr("an acknowledgement for no stream sent arrived"));
@@ -522,7 +609,14 @@ void TetheringManager::onStream(TetheringSession *session, Peer &peer, const wir
     }
     const TetheringProfileInfo from = *sender; // the handler may change the peer list
     QPointer<TetheringSession> alive(session);
-    emit target->ResourceReceived(from, stream.description, stream.data);
+    QPointer<TetheringAppProfile> receiver(target);
+    if (target->m_receiver && !target->m_receiver(from, stream.description, stream.data).isEmpty()) {
+        if (alive)
+            alive->send(wire::MessageType::Ack, wire::encodeAck({stream.id, wire::AckStatus::Refused}));
+        return;
+    }
+    if (receiver)
+        emit receiver->ResourceReceived(from, stream.description, stream.data);
     if (alive)
         alive->send(wire::MessageType::Ack, wire::encodeAck({stream.id, wire::AckStatus::Delivered}));
 }
@@ -536,6 +630,7 @@ void TetheringManager::onSessionClosed(TetheringSession *session, const QString 
         return;
     }
     if (!wasAuthenticated) { // someone's pairing with us that did not succeed
+        noteFailedPairing(plainIPv4(session->peerAddress()));
         emit PairingFailed({session->remoteIdentifier(), session->remoteManagerText(),
                             plainIPv4(session->peerAddress()), 0},
                            reason);
@@ -603,7 +698,9 @@ quint64 TetheringManager::sendStream(TetheringAppProfile *from, const TetheringP
         error = tr("The profile \"%1\" is not paired any more.").arg(to.ProfileText);
         return 0;
     }
-    m_streams.insert(stream.id, {from, session});
+    m_streams.insert(stream.id, {from, session, QDeadlineTimer(m_settings.ackTimeoutMs)});
+    if (!m_ackTimer.isActive())
+        m_ackTimer.start();
     return stream.id;
 }
 

@@ -12,12 +12,15 @@
 #include "tetheringsettings.h"
 #include "tetheringwire.h"
 
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QHostAddress>
 #include <QList>
 #include <QMetaType>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QTimer>
 
@@ -130,6 +133,7 @@ private:
     struct PendingStream {
         QPointer<TetheringAppProfile> from;
         QPointer<TetheringSession> session;
+        QDeadlineTimer deadline; // when it fails unacknowledged
     };
 
     void init();
@@ -148,6 +152,10 @@ private:
     // Drops a peer, ends its sessions (after a last message when given) and fails its streams.
     void dropPeer(qsizetype index, std::optional<wire::MessageType> farewell, const QString &streamError);
     void finishStreams(TetheringSession *session, const QString &error);
+    void expireStreams();
+    bool throttled(const QHostAddress &address);
+    void noteFailedPairing(const QHostAddress &address);
+    void dropOldestPending();
     bool allowedAddress(const QHostAddress &address) const;
 
     // For the application profiles.
@@ -171,6 +179,7 @@ private:
     QList<DiscoveryTarget> m_targets;
     QTimer m_discoveryTimer;
     QTimer m_retryTimer;
+    QTimer m_ackTimer; // checks the streams waiting for their acknowledgement
     quint32 m_round = 0;
     QList<TetheringManagerInfo> m_found;
 
@@ -179,6 +188,10 @@ private:
     QList<Peer> m_peers;
     QList<QPointer<TetheringAppProfile>> m_profiles;
     QHash<quint64, PendingStream> m_streams;
+    QSet<quint64> m_expired; // streams failed for want of an acknowledgement
+    QElapsedTimer m_clock;
+    QHash<quint32, QList<qint64>> m_failures; // failed pairings by IPv4 address: times
+    QList<qint64> m_allFailures;
     quint64 m_nextStreamId = 0;
 };
 

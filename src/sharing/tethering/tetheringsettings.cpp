@@ -66,6 +66,18 @@ TetheringSettings TetheringSettings::fromAppSettings()
     s.maxFrameBytes = ok ? quint32(qBound(qulonglong(kMinFrameBytes), cap, qulonglong(kMaxFrameBytes)))
                          : kDefaultMaxFrameBytes;
     s.loopbackOnly = AppSettings::value(QStringLiteral("sharing/loopbackOnly"), false).toBool();
+    const int ackTimeout = AppSettings::value(QStringLiteral("sharing/ackTimeoutMs"),
+                                              kDefaultAckTimeoutMs).toInt(&ok);
+    s.ackTimeoutMs = ok && ackTimeout >= 100 && ackTimeout <= 3600000 ? ackTimeout : kDefaultAckTimeoutMs;
+    const int failed = AppSettings::value(QStringLiteral("sharing/maxFailedPairings"),
+                                          kDefaultMaxFailedPairings).toInt(&ok);
+    s.maxFailedPairings = ok && failed >= 1 && failed <= 100000 ? failed : kDefaultMaxFailedPairings;
+    const int pending = AppSettings::value(QStringLiteral("sharing/maxPendingSessions"),
+                                           kDefaultMaxPendingSessions).toInt(&ok);
+    s.maxPendingSessions = ok && pending >= 1 && pending <= 10000 ? pending : kDefaultMaxPendingSessions;
+    const qlonglong waiting = AppSettings::value(QStringLiteral("sharing/maxWaitingBytes"),
+                                                 kDefaultMaxWaitingBytes).toLongLong(&ok);
+    s.maxWaitingBytes = ok && waiting >= 0 ? waiting : kDefaultMaxWaitingBytes;
     if (adjustment())
         adjustment()(s);
     return s;

@@ -8,6 +8,13 @@
 //   sharing/pairingPassword     the pairing password every copy that is to pair shares ("7391")
 //   sharing/maxFrameBytes       the largest message (and so stream) accepted (64 MiB)
 //   sharing/loopbackOnly        talk to this machine only (false)
+//   sharing/ackTimeoutMs        how long a sent stream waits for the peer's acknowledgement
+//                               before it counts as failed (30000)
+//   sharing/maxFailedPairings   failed pairings taken a minute, from one address and in all;
+//                               beyond it sessions are refused at once (10)
+//   sharing/maxPendingSessions  sessions not yet paired at one time; the oldest gives way (32)
+//   sharing/maxWaitingBytes     how much received data may wait to be merged; a stream that
+//                               would go beyond it is refused (64 MiB)
 
 #include <QHostAddress>
 #include <QList>
@@ -30,6 +37,10 @@ struct TetheringSettings {
     static constexpr quint32 kDefaultMaxFrameBytes = 64u * 1024 * 1024;
     static constexpr quint32 kMinFrameBytes = 64u * 1024;
     static constexpr quint32 kMaxFrameBytes = 1024u * 1024 * 1024;
+    static constexpr int kDefaultAckTimeoutMs = 30000;
+    static constexpr int kDefaultMaxFailedPairings = 10;
+    static constexpr int kDefaultMaxPendingSessions = 32;
+    static constexpr qint64 kDefaultMaxWaitingBytes = 64ll * 1024 * 1024;
 
     quint16 discoveryPort = kDefaultDiscoveryPort; // 0: any free port (tests)
     quint16 sessionPort = kDefaultSessionPort;     // 0: any free port
@@ -39,6 +50,10 @@ struct TetheringSettings {
     quint32 maxFrameBytes = kDefaultMaxFrameBytes;
     // Bind to loopback only, answer and query only 127.0.0.0/8, pair only there.
     bool loopbackOnly = false;
+    int ackTimeoutMs = kDefaultAckTimeoutMs;
+    int maxFailedPairings = kDefaultMaxFailedPairings;   // a minute, per address and in all
+    int maxPendingSessions = kDefaultMaxPendingSessions;
+    qint64 maxWaitingBytes = kDefaultMaxWaitingBytes;
 
     static QString defaultPairingPassword() { return QStringLiteral("7391"); }
     // The values in Quillet.ini (AppSettings), defaults for what is missing or unusable.
