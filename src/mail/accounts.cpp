@@ -18,6 +18,7 @@ void MailPage::GetConfigRecord(const QString &accountName)
         quillet::AppState &state;
         ~ClearSkip() { state.SKIP_FLG = false; }
     } clearSkip{m_state};
+    quillet::movePasswordsOutOfFile(*m_store.ClientDataSet4);
     if (quillet::loadAccount(*m_store.ClientDataSet4, m_state, accountName,
                          [this](const QString &name, bool smtp, const QString &column) {
                              return AccountPassword(name, smtp, column);

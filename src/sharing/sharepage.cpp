@@ -1,5 +1,6 @@
 #include "sharepage.h"
 
+#include "accounttext.h"
 #include "datetimetext.h"
 #include "errordisplay.h"
 #include "imagecontrol.h"
@@ -723,11 +724,9 @@ void SharePage::receiveOne(const QString &hint, const QByteArray &data)
         return;
     }
     if (hint == QLatin1String("EMail")) {
-        QStringDecoder utf8(QStringDecoder::Utf8);
-        QString text = utf8(data);
-        text.remove(QLatin1Char('\r'));
-        m_w.Memo5->setPlainText(text);
-        AddTransferToEMDataBase();
+        const QStringList lines = accountTextLines(data);
+        m_w.Memo5->setPlainText(lines.join(QLatin1Char('\n')));
+        AddTransferToEMDataBase(lines);
     }
 }
 
@@ -826,10 +825,11 @@ void SharePage::AddTransferToNoteDataBase()
 
 // The accounts table's before-post hook (the window's) keeps received passwords out of
 // the file.
-void SharePage::AddTransferToEMDataBase()
+void SharePage::AddTransferToEMDataBase(const QStringList &lines)
 {
-    const ReceivedAccount account =
-        parseAccountText(m_w.Memo5->toPlainText().split(QLatin1Char('\n')));
+    // Parsed from the received lines, not from the memo: a text widget would turn
+    // no-break spaces into blanks and line separators into line breaks.
+    const ReceivedAccount account = parseAccountText(lines);
     ClientDataSet *t = m_store.ClientDataSet4;
     mergeAccount(*t, account);
     t->saveToFile(t->fileName());

@@ -176,7 +176,7 @@ public:
     void AddTransferToDataBase();
     void AddTransferToSchdDataBase();
     void AddTransferToNoteDataBase();
-    void AddTransferToEMDataBase();
+    void AddTransferToEMDataBase(const QStringList &lines);
     bool receiving() const { return m_receiving; }
 
 signals:
