@@ -445,7 +445,9 @@ void TEMailSet1::SendRecordRemote(const QStringList &columns)
 {
     if (!m_page || columns.join(QString()).isEmpty())
         return;
-    // Built straight from the values: no text widget in between changes a character.
+    // The hidden memo keeps a copy of the lines for a look; what is sent is built straight
+    // from the values, so no text widget in between changes a character.
+    ui->Memo1->setPlainText((QStringList{QStringLiteral("|##|")} + columns).join(QLatin1Char('\n')));
     emit m_page->accountSendWanted(quillet::buildAccountText(columns));
 }
 

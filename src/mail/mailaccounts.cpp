@@ -117,7 +117,12 @@ void movePasswordsOutOfFile(ClientDataSet &t)
             continue;
         t.moveTo(row);
         t.edit();
-        t.post();
+        try {
+            t.post();
+        } catch (...) {
+            t.cancel(); // the file keeps the password; the account still logs in
+            throw;
+        }
         moved = true;
     }
     if (moved && current >= 0)
