@@ -8,6 +8,7 @@
 #include <QRegularExpression>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QUuid>
 
 namespace quillet {
 
@@ -36,6 +37,21 @@ QString AppSettings::dataFolder()
 QString AppSettings::fileName()
 {
     return QDir(dataFolder()).filePath(QStringLiteral("Quillet.ini"));
+}
+
+QString AppSettings::folderIdentity(bool *created)
+{
+    const QString key = QStringLiteral("secrets/folderId");
+    if (created)
+        *created = false;
+    const QString stored = value(key).toString();
+    if (!QUuid::fromString(stored).isNull())
+        return stored;
+    const QString made = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    setValue(key, made);
+    if (created)
+        *created = true;
+    return made;
 }
 
 QVariant AppSettings::value(const QString &key, const QVariant &def)

@@ -21,6 +21,11 @@ public:
     // file whole and throws DataSetError ("Cannot write <path>: <reason>").
     static void setValue(const QString &key, const QVariant &value);
 
+    // The data folder's own identity ("secrets/folderId", made and written the first time
+    // it is asked for; `created` tells whether that was now). Secrets in the desktop store
+    // are kept under it, so each data folder has its own.
+    static QString folderIdentity(bool *created = nullptr);
+
     // A service base URL is accepted when it is https, or plain http to this machine
     // only (localhost, 127.0.0.0/8, ::1).
     static bool isAllowedBaseUrl(const QUrl &url);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "appsettings.h"
 #include "cpygcont.h"
 #include "datetimetext.h"
 #include "dayplanner.h"
@@ -224,7 +225,9 @@ void GooglePage::TGConnectBtn2Click()
     if (!m_secrets)
         m_secrets = desktopSecretStore(QStringLiteral("Quillet Google"), QStringLiteral("Google sign-in"));
     m_tokens = std::make_unique<TokenStore>(m_state.ROOTPATH + m_state.FILE_DELIM + QStringLiteral("google.ini"),
-                                            QStringLiteral("tokens"), *m_secrets, QStringLiteral("Google Contacts"));
+                                            QStringLiteral("tokens"), *m_secrets,
+                                            folderSecretKey(AppSettings::folderIdentity(), QStringLiteral("Google Contacts")),
+                                            QStringLiteral("Google Contacts"));
     m_contacts->auth().setTokenStore(m_tokens.get());
     m_contacts->LoadTokens();
 

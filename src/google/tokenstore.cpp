@@ -14,17 +14,25 @@ const QString Empty[] = {QStringLiteral("AUTH_TOKEN"), QStringLiteral("ACCESS_TO
 } // namespace
 
 TokenStore::TokenStore(const QString &iniPath, const QString &section, SecretStore &secrets,
-                       const QString &secretPrefix)
-    : m_iniPath(iniPath), m_section(section), m_secrets(secrets), m_prefix(secretPrefix)
+                       const QString &secretPrefix, const QString &oldSecretPrefix)
+    : m_iniPath(iniPath), m_section(section), m_secrets(secrets), m_prefix(secretPrefix),
+      m_oldPrefix(oldSecretPrefix)
 {
 }
 
 Tokens TokenStore::load() const
 {
-    Tokens t;
-    t.access = m_secrets.read(m_prefix + QLatin1Char('/') + Access);
-    t.refresh = m_secrets.read(m_prefix + QLatin1Char('/') + Refresh);
     QSettings ini(m_iniPath, QSettings::IniFormat);
+    Tokens t;
+    for (const QString &name : {Access, Refresh}) {
+        const QString key = m_prefix + QLatin1Char('/') + name;
+        // Only a token this folder's own token file says was stored is taken from the
+        // keys older copies used: a new folder takes no other folder's sign-in.
+        if (!m_oldPrefix.isEmpty() && m_secrets.read(key).isEmpty()
+            && ini.value(m_section + QLatin1Char('/') + name).toString() == storedMark())
+            moveOldSecret(m_secrets, m_oldPrefix + QLatin1Char('/') + name, key);
+        (name == Access ? t.access : t.refresh) = m_secrets.read(key);
+    }
     const QString expires = ini.value(m_section + QLatin1Char('/') + Extra).toString();
     if (expires.startsWith(QLatin1String("expires=")))
         t.expires = QDateTime::fromString(expires.mid(8), Qt::ISODate).toUTC();

@@ -22,9 +22,11 @@ struct Tokens {
 class TokenStore {
 public:
     // iniPath: the token file; secretPrefix names the entries in the secret store
-    // ("<prefix>/ACCESS_TOKEN", "<prefix>/REFRESH_TOKEN").
+    // ("<prefix>/ACCESS_TOKEN", "<prefix>/REFRESH_TOKEN"). oldSecretPrefix, when given,
+    // names where older copies kept them: tokens the token file says are stored, found
+    // there and not under secretPrefix, are moved on the next load.
     TokenStore(const QString &iniPath, const QString &section, SecretStore &secrets,
-               const QString &secretPrefix);
+               const QString &secretPrefix, const QString &oldSecretPrefix = {});
 
     Tokens load() const;
     void save(const Tokens &tokens);
@@ -39,6 +41,7 @@ private:
     QString m_section;
     SecretStore &m_secrets;
     QString m_prefix;
+    QString m_oldPrefix;
 };
 
 } // namespace quillet::google

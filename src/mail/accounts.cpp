@@ -18,6 +18,12 @@ void MailPage::GetConfigRecord(const QString &accountName)
         quillet::AppState &state;
         ~ClearSkip() { state.SKIP_FLG = false; }
     } clearSkip{m_state};
+    try {
+        quillet::movePasswordsOutOfFile(*m_store.ClientDataSet4);
+    } catch (const std::exception &e) {
+        // A secret store that refuses must not stop loading the account.
+        quillet::showError(m_w.window, QString::fromUtf8(e.what()));
+    }
     if (quillet::loadAccount(*m_store.ClientDataSet4, m_state, accountName,
                          [this](const QString &name, bool smtp, const QString &column) {
                              return AccountPassword(name, smtp, column);

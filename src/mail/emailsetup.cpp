@@ -2,8 +2,11 @@
 
 #include "ui_TEMailSet1.h"
 
+#include "accounttext.h"
+#include "appsettings.h"
 #include "appstate.h"
 #include "bindings.h"
+#include "clientdataset.h"
 #include "errordisplay.h"
 #include "mailaccounts.h"
 #include "mailpage.h"
@@ -11,7 +14,9 @@
 #include "store.h"
 
 #include <QEvent>
+#include <optional>
 #include <QPushButton>
+#include <QUrl>
 
 TEMailSet1 *EMailSet1 = nullptr;
 
@@ -33,7 +38,12 @@ void toggleMasking(QLineEdit *edit)
 
 QString TEMailSet1::mailServerListAddress()
 {
-    return QStringLiteral("https://www.arclab.com/en/kb/email/list-of-smtp-and-pop3-servers-mailserver-list.html");
+    // The public database of mail providers' server settings that mail programs share.
+    const QString standard = QStringLiteral("https://autoconfig.thunderbird.net/v1.1/");
+    const QUrl url(quillet::AppSettings::value(QStringLiteral("mail/serverListUrl"), standard).toString());
+    return url.isValid() && (url.scheme() == QLatin1String("https") || url.scheme() == QLatin1String("http"))
+               ? url.toString()
+               : standard;
 }
 
 TEMailSet1::TEMailSet1(quillet::Store &store, quillet::AppState &state, MailPage *page,
@@ -70,7 +80,6 @@ TEMailSet1::TEMailSet1(quillet::Store &store, quillet::AppState &state, MailPage
     on(ui->PasswordBtn, &QPushButton::clicked, &TEMailSet1::PasswordBtnClick);
     on(ui->PasswordBtn2, &QPushButton::clicked, &TEMailSet1::PasswordBtn2Click);
     on(ui->CHKSECURE, &QCheckBox::toggled, &TEMailSet1::CHKSECUREChange);
-    on(ui->Email, &QLineEdit::textChanged, &TEMailSet1::EmailChange);
     ui->POPServer->installEventFilter(this);
     ui->POPPassword->installEventFilter(this);
     ui->Label12->installEventFilter(this);
@@ -105,12 +114,16 @@ void TEMailSet1::FormCreate()
     m_binder->bindLineEdit(ui->Email, QStringLiteral("EMailAddress"));
     m_binder->bindLineEdit(ui->AccountName, QStringLiteral("AccountName"));
     m_binder->bindLineEdit(ui->POPServer, QStringLiteral("POPServer"));
-    m_binder->bindLineEdit(ui->POPPort, QStringLiteral("POPPort"));
     m_binder->bindLineEdit(ui->SMTPServer, QStringLiteral("SMTPServer"));
-    m_binder->bindLineEdit(ui->SMTPPort, QStringLiteral("SMTPPort"));
     m_binder->bindComboBox(ui->cboAuthType, QStringLiteral("SMTPType"));
-    // The password edits show the shown record's own passwords.
-    showPasswordsOfRecord();
+    // The plain edits (user names, ports, passwords) follow the record the bound edits
+    // show, however it became current: a move here, a choice in the e-mail page's
+    // account list, a new or deleted record, a reopened table.
+    connect(accounts(), &quillet::ClientDataSet::currentChanged, this, [this] {
+        if (!m_posting)
+            quillet::guarded(this, [this] { showAccountOfRecord(); });
+    });
+    showAccountOfRecord();
     m_state.EMSETUP_FLG = true;
 }
 
@@ -133,6 +146,12 @@ void TEMailSet1::showEvent(QShowEvent *event)
 void TEMailSet1::FormClose()
 {
     m_state.EMSETUP_FLG = false;
+    // Nothing typed here outlives the window unless it was saved: a pending edit or
+    // insert would otherwise be posted by the next move of the accounts table.
+    quillet::ClientDataSet *t = accounts();
+    if (t->active()
+        && (t->state() == quillet::DataSetState::Edit || t->state() == quillet::DataSetState::Insert))
+        t->cancel();
 }
 
 bool TEMailSet1::eventFilter(QObject *watched, QEvent *event)
@@ -154,6 +173,8 @@ bool TEMailSet1::eventFilter(QObject *watched, QEvent *event)
 void TEMailSet1::AddBtnClick()
 {
     accounts()->append();
+    // A new account has no user names or passwords until the user types them.
+    showAccountOfRecord();
     ui->AccountName->setFocus();
 }
 
@@ -166,10 +187,35 @@ void TEMailSet1::EditBtnClick()
 void TEMailSet1::SaveBtnClick()
 {
     quillet::ClientDataSet *t = accounts();
-    t->setValue(acPOPAccount, ui->POPAccount->text());
-    t->setValue(acSMTPAccount, ui->SMTPAccount->text());
+    writePlainEdits();
     postWithTypedPasswords();
     t->saveToFile();
+}
+
+namespace {
+// The column value of the port typed into `edit` (Null when it is empty); throws with a
+// message naming the field when the text is not a port.
+QVariant typedPort(QLineEdit *edit, const QString &what)
+{
+    if (edit->text().trimmed().isEmpty())
+        return {};
+    const std::optional<int> port = quillet::portFromText(edit->text());
+    if (!port)
+        throw quillet::DataSetError(
+            QStringLiteral("The %1 port must be a whole number from 0 to 65535.").arg(what));
+    return quillet::portColumnValue(*port);
+}
+} // namespace
+
+void TEMailSet1::writePlainEdits()
+{
+    quillet::ClientDataSet *t = accounts();
+    const QVariant popPort = typedPort(ui->POPPort, QStringLiteral("POP"));
+    const QVariant smtpPort = typedPort(ui->SMTPPort, QStringLiteral("SMTP"));
+    t->setValue(acPOPAccount, ui->POPAccount->text());
+    t->setValue(acSMTPAccount, ui->SMTPAccount->text());
+    t->setValue(acPOPPort, popPort);
+    t->setValue(acSMTPPort, smtpPort);
 }
 
 void TEMailSet1::postWithTypedPasswords()
@@ -177,23 +223,35 @@ void TEMailSet1::postWithTypedPasswords()
     quillet::ClientDataSet *t = accounts();
     if (t->state() != quillet::DataSetState::Edit && t->state() != quillet::DataSetState::Insert)
         return;
+    // Taken before the post: the edits must not be refilled from the store meanwhile.
+    const QString typedPop = ui->POPPassword->text();
+    const QString typedSmtp = ui->SMTPPassword->text();
     // The before-post hook settles what the record brought with it; the passwords typed
     // here then become this record's, and only this record's.
-    t->post();
+    {
+        m_posting = true;
+        struct Reset {
+            bool &flag;
+            ~Reset() { flag = false; }
+        } reset{m_posting};
+        t->post();
+    }
     const QString name = t->text(acAccountName);
     const struct {
-        QLineEdit *edit;
+        QString typed;
         quillet::PasswordKind kind;
         QString &current;
-    } typed[] = {{ui->POPPassword, quillet::PasswordKind::Pop, m_state.POP_PASSWORD},
-                 {ui->SMTPPassword, quillet::PasswordKind::Smtp, m_state.SMTP_PASSWORD}};
+    } typed[] = {{typedPop, quillet::PasswordKind::Pop, m_state.POP_PASSWORD},
+                 {typedSmtp, quillet::PasswordKind::Smtp, m_state.SMTP_PASSWORD}};
     const bool isCurrent = m_page && !name.isEmpty() && m_page->currentAccount() == name;
     for (const auto &p : typed) {
-        if (!p.edit->text().isEmpty())
-            quillet::passwordStore().write(quillet::passwordKey(name, p.kind), p.edit->text());
+        // An empty or all-blank box leaves the stored password as it is.
+        if (!p.typed.trimmed().isEmpty())
+            quillet::passwordStore().write(quillet::passwordKey(name, p.kind), p.typed);
         if (isCurrent)
             p.current = quillet::passwordStore().read(quillet::passwordKey(name, p.kind));
     }
+    showPasswordsOfRecord();
 }
 
 void TEMailSet1::DeleteBtnClick()
@@ -216,8 +274,9 @@ void TEMailSet1::DeleteBtnClick()
 void TEMailSet1::showPasswordsOfRecord()
 {
     quillet::ClientDataSet *t = accounts();
-    const QString name = t->text(acAccountName);
-    const bool any = m_page && t->recordCount() > 0;
+    const bool shown = t->active() && !t->isEmpty();
+    const QString name = shown ? t->text(acAccountName) : QString();
+    const bool any = m_page && !name.isEmpty();
     ui->POPPassword->setText(any ? m_page->AccountPassword(name, false, t->text(acPOPPassword)) : QString());
     ui->SMTPPassword->setText(any ? m_page->AccountPassword(name, true, t->text(acSMTPPassword)) : QString());
 }
@@ -225,26 +284,33 @@ void TEMailSet1::showPasswordsOfRecord()
 void TEMailSet1::showAccountOfRecord()
 {
     quillet::ClientDataSet *t = accounts();
-    ui->POPAccount->setText(t->text(acPOPAccount));
-    ui->SMTPAccount->setText(t->text(acSMTPAccount));
+    const bool any = t->active() && !t->isEmpty();
+    ui->POPAccount->setText(any ? t->text(acPOPAccount) : QString());
+    ui->SMTPAccount->setText(any ? t->text(acSMTPAccount) : QString());
+    auto showPort = [&](QLineEdit *edit, int column) {
+        edit->setText(any && !t->isNull(column) ? QString::number(quillet::portOfColumn(t->value(column)))
+                                                : QString());
+    };
+    showPort(ui->POPPort, acPOPPort);
+    showPort(ui->SMTPPort, acSMTPPort);
     showPasswordsOfRecord();
+}
+
+void TEMailSet1::moveTo(void (quillet::ClientDataSet::*move)())
+{
+    // The record being left keeps what was typed for it before the next one shows.
+    quillet::ClientDataSet *t = accounts();
+    if (t->state() == quillet::DataSetState::Edit || t->state() == quillet::DataSetState::Insert)
+        writePlainEdits();
+    postWithTypedPasswords();
+    (t->*move)();
+    showAccountOfRecord();
     SetCHKSecure();
 }
 
-void TEMailSet1::NextBtnClick()
-{
-    // The record being left keeps what was typed for it before the next one shows.
-    postWithTypedPasswords();
-    accounts()->next();
-    showAccountOfRecord();
-}
+void TEMailSet1::NextBtnClick() { moveTo(&quillet::ClientDataSet::next); }
 
-void TEMailSet1::PriorBtnClick()
-{
-    postWithTypedPasswords();
-    accounts()->prior();
-    showAccountOfRecord();
-}
+void TEMailSet1::PriorBtnClick() { moveTo(&quillet::ClientDataSet::prior); }
 
 // ---- window buttons ------------------------------------------------------------------------
 
@@ -284,17 +350,12 @@ void TEMailSet1::OKBtnClick()
 {
     if (!ValidateEntry())
         return;
-    bool ok = false;
     m_state.POP_SERVER = ui->POPServer->text();
-    m_state.POP_PORT = ui->POPPort->text().toInt(&ok, 10);
-    if (!ok)
-        m_state.POP_PORT = 110;
+    m_state.POP_PORT = quillet::portFromText(ui->POPPort->text()).value_or(110);
     m_state.POP_USER = ui->POPAccount->text();
     m_state.POP_PASSWORD = ui->POPPassword->text();
     m_state.SMTP_SERVER = ui->SMTPServer->text();
-    m_state.SMTP_PORT = ui->SMTPPort->text().toInt(&ok, 10);
-    if (!ok)
-        m_state.SMTP_PORT = 25;
+    m_state.SMTP_PORT = quillet::portFromText(ui->SMTPPort->text()).value_or(25);
     m_state.SMTP_USER = ui->SMTPAccount->text();
     m_state.SMTP_PASSWORD = ui->SMTPPassword->text();
     m_state.FROM_EMAIL = ui->Email->text();
@@ -328,6 +389,8 @@ void TEMailSet1::CHKSECUREChange()
     const bool secure = ui->CHKSECURE->isChecked();
     accounts()->setValue(acPOPPort, secure ? 995 : 110);
     accounts()->setValue(acSMTPPort, secure ? 465 : 25);
+    ui->POPPort->setText(QString::number(secure ? 995 : 110));
+    ui->SMTPPort->setText(QString::number(secure ? 465 : 25));
 }
 
 void TEMailSet1::POPServerExit()
@@ -349,42 +412,43 @@ void TEMailSet1::POPPasswordExit()
 // ---- sending the account to a peer ---------------------------------------------------------
 
 // Columns 0 to 10 of the current record, typed changes of the bound edits included; the
-// password lines carry the stored (scrambled) form. The record is neither posted nor saved.
+// password lines carry the stored passwords in their scrambled form, the port lines the
+// ports typed in the window. The record is neither posted nor saved.
 void TEMailSet1::SendBtnClick()
 {
     quillet::ClientDataSet *t = accounts();
     if (t->active())
         t->commitEditors();
-    QStringList lines{QStringLiteral("|##|")};
-    const QString name = t->active() && !t->isEmpty() ? t->text(acAccountName) : QString();
+    QStringList columns;
+    const bool any = t->active() && !t->isEmpty();
+    const QString name = any ? t->text(acAccountName) : QString();
     for (int col = acAccountName; col <= acSMTPPassword; ++col) {
-        if (!t->active() || t->isEmpty()) {
-            lines << QString();
+        if (!any) {
+            columns << QString();
+        } else if (col == acPOPAccount || col == acSMTPAccount) {
+            columns << (col == acPOPAccount ? ui->POPAccount : ui->SMTPAccount)->text();
+        } else if (col == acPOPPort || col == acSMTPPort) {
+            const auto port = quillet::portFromText((col == acPOPPort ? ui->POPPort : ui->SMTPPort)->text());
+            columns << (port ? QString::number(*port) : QString());
         } else if ((col == acPOPPassword || col == acSMTPPassword) && t->text(col).isEmpty()) {
             // Stored passwords live in the secret store; peers expect the scrambled form.
-            lines << (name.isEmpty() ? QString()
-                                     : quillet::scrambledAccountPassword(m_state, name, col == acSMTPPassword));
-        } else if (t->isNull(col)) {
-            lines << QString();
-        } else if (col == acPOPPort || col == acSMTPPort) {
-            lines << QString::number(t->value(col).toLongLong());
+            columns << (name.isEmpty() ? QString()
+                                       : quillet::scrambledAccountPassword(m_state, name, col == acSMTPPassword));
         } else {
-            lines << t->text(col);
+            columns << t->text(col);
         }
     }
-    ui->Memo1->setPlainText(lines.join(QLatin1Char('\n')));
-    SendRecordRemote();
+    SendRecordRemote(columns);
 }
 
-void TEMailSet1::SendRecordRemote()
+void TEMailSet1::SendRecordRemote(const QStringList &columns)
 {
-    const QString text = ui->Memo1->toPlainText();
-    if (text.isEmpty() || !m_page)
+    if (!m_page || columns.join(QString()).isEmpty())
         return;
-    QByteArray bytes("\xEF\xBB\xBF");
-    for (const QString &line : text.split(QLatin1Char('\n')))
-        bytes += line.toUtf8() + '\n';
-    emit m_page->accountSendWanted(bytes);
+    // The hidden memo keeps a copy of the lines for a look; what is sent is built straight
+    // from the values, so no text widget in between changes a character.
+    ui->Memo1->setPlainText((QStringList{QStringLiteral("|##|")} + columns).join(QLatin1Char('\n')));
+    emit m_page->accountSendWanted(quillet::buildAccountText(columns));
 }
 
 void TEMailSet1::EMailBtnClick()
@@ -393,12 +457,6 @@ void TEMailSet1::EMailBtnClick()
         return;
     ui->POPAccount->setText(ui->Email->text());
     ui->SMTPAccount->setText(ui->Email->text());
-}
-
-void TEMailSet1::EmailChange()
-{
-    ui->POPAccount->setText(m_state.POP_USER);
-    ui->SMTPAccount->setText(m_state.SMTP_USER);
 }
 
 void TEMailSet1::PasswordBtnClick() { toggleMasking(ui->POPPassword); }

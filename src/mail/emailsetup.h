@@ -3,8 +3,10 @@
 // whether it does); it frees itself when closed, and "Setup" makes a new one.
 //
 // The bound edits show the current record of the accounts table (ClientDataSet4); the
-// account-name and password edits are plain edits filled by code. The password edits
-// hold plain passwords: they come from and go to the secret store, never the file.
+// user-name, port and password edits are plain edits filled by code from whichever record
+// is current, so the window always shows, and stores, one account's own values. The
+// password edits hold plain passwords: they come from and go to the secret store, never
+// the file. Closing the window without "Save" drops what was typed.
 
 #include <QDialog>
 #include <QPointer>
@@ -31,7 +33,9 @@ public:
 
     Ui::TEMailSet1 *ui;
 
-    // The public page that lists mail servers, shown under the server edits.
+    // The public page that lists mail servers, shown under the server edits: the setting
+    // "mail/serverListUrl" (an http or https address), by default a public database of
+    // mail providers' server settings.
     static QString mailServerListAddress();
 
     void FormCreate();
@@ -58,23 +62,27 @@ public slots:
     void POPServerExit();
     void POPPasswordExit();
     void EMailBtnClick();
-    void EmailChange();
     void PasswordBtnClick();
     void PasswordBtn2Click();
     void Label12DblClick();
-    // "Send": the account shown, as twelve text lines in Memo1, to the first peer on the
-    // network (through the e-mail page; the share page sends it).
+    // "Send": the account shown, as account text, to a peer on the network (through the
+    // e-mail page; the share page sends it).
     void SendBtnClick();
-    void SendRecordRemote();
+    void SendRecordRemote(const QStringList &columns);
 
 protected:
     void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    // After a move: the plain edits show the record's user names and passwords.
+    // The plain edits show the current record's user names, ports and passwords.
     void showAccountOfRecord();
     void showPasswordsOfRecord();
+    // The typed user names and ports go into the record (which must be in edit or insert
+    // state); a port that is not a whole number from 0 to 65535 is refused first.
+    void writePlainEdits();
+    // Next/Prior: what was typed for the record being left is posted first.
+    void moveTo(void (quillet::ClientDataSet::*move)());
     // Posts a pending edit or insert; the non-empty typed passwords are then stored for
     // that record (and become the current ones when it is the current account).
     void postWithTypedPasswords();
@@ -85,6 +93,7 @@ private:
     QPointer<MailPage> m_page;
     QPointer<QWidget> m_styleSource;
     quillet::DataBinder *m_binder = nullptr;
+    bool m_posting = false; // the edits keep what was typed while a post runs
 };
 
 extern TEMailSet1 *EMailSet1;

@@ -12,7 +12,9 @@
 #include "appstate.h"
 
 #include <QString>
+#include <QVariant>
 #include <functional>
+#include <optional>
 
 namespace quillet {
 
@@ -33,7 +35,18 @@ enum AccountColumn {
     acSMTPPassword = 10,
 };
 
-// Scrambled form of a password (and back), through the state's two alphabets.
+// Ports are 0 to 65535. The port columns hold 16 bits: a port above 32767 is kept as its
+// 16-bit pattern and read back unsigned.
+int portOfColumn(const QVariant &value);
+QVariant portColumnValue(int port);
+// A port typed or received as text: a whole decimal number from 0 to 65535, blanks
+// around it allowed; nothing otherwise.
+std::optional<int> portFromText(const QString &text);
+
+// Scrambled form of a password (and back), through the state's two alphabets. A
+// character outside the alphabet (a blank, an accented letter, a backslash) is written as
+// a backslash and its four-digit hexadecimal UTF-16 code, so every password comes back
+// whole; a password made only of alphabet characters has the form older copies read.
 QString convertPassword(const AppState &state, const QString &text);
 QString unconvertPassword(const AppState &state, const QString &text);
 
@@ -51,6 +64,12 @@ QString scrambledAccountPassword(const AppState &state, const QString &accountNa
 // POP or SMTP server changed loses the password stored for the old server. Nothing is
 // taken from the current account. The password columns of the record are emptied.
 void storeAccountPasswords(ClientDataSet &ds, const AppState &state);
+
+// Passwords an accounts file of an older copy holds (scrambled, in the password columns)
+// go to the secret store now, so the file's next write no longer holds them: each such
+// record is posted through the before-post step above. Only in browse state (a pending
+// edit is never posted by this); the current record stays current.
+void movePasswordsOutOfFile(ClientDataSet &accounts);
 
 // Makes the account named exactly `accountName` current: its servers, ports, user names,
 // authentication choice and sender address go into the state. SMTP_AUTHTYPE becomes 1

@@ -106,6 +106,9 @@ public:
     // ---- the toolbar on the e-mail page -----------------------------------------------
     // "Setup": shows the set-up window, making a new one when none exists.
     void ShowSetupWindow();
+    // The caption of "New"/"Send" for the mode the button acts in now: "New" while
+    // receiving, "Send" while a message is composed or after one was sent.
+    QString newOrSendCaption() const;
     // "Receive", "New"/"Send", "Delete" (after the toolbar's question), "Reply", "Forward".
     // Each is refused while another mail command runs.
     void EMailReceive();
@@ -118,7 +121,7 @@ public:
     // Opens the message of the selected row (a click on the list).
     void StringGrid3Click();
     // Writes the text of the message for the browser; false when the file cannot be written.
-    bool MakeHTML(const QString &fileName);
+    bool MakeHTML(const QString &fileName, QString *error = nullptr);
     // The address picker's pick: the address and ";" go at the end of the To field.
     void AddToAddress(const QString &address);
 

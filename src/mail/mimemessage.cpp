@@ -183,11 +183,17 @@ MailMessage MailMessage::parse(const QByteArray &raw)
     g_object_unref(stream);
     if (!msg)
         return m;
-    m.from = listText(g_mime_message_get_from(msg));
-    m.to = listText(g_mime_message_get_to(msg));
-    m.cc = listText(g_mime_message_get_cc(msg));
-    m.replyTo = listText(g_mime_message_get_reply_to(msg));
-    m.subject = fromUtf8(g_mime_message_get_subject(msg));
+    // Header fields are one line each: a line break in their decoded text (an encoded
+    // word may hold one) is shown as a blank, so the field can be shown and replied to.
+    const auto oneLine = [](QString text) {
+        static const QRegularExpression breaks(QStringLiteral("[\\r\\n]+"));
+        return text.replace(breaks, QStringLiteral(" "));
+    };
+    m.from = oneLine(listText(g_mime_message_get_from(msg)));
+    m.to = oneLine(listText(g_mime_message_get_to(msg)));
+    m.cc = oneLine(listText(g_mime_message_get_cc(msg)));
+    m.replyTo = oneLine(listText(g_mime_message_get_reply_to(msg)));
+    m.subject = oneLine(fromUtf8(g_mime_message_get_subject(msg)));
     if (GDateTime *d = g_mime_message_get_date(msg))
         m.date = QDateTime::fromSecsSinceEpoch(g_date_time_to_unix(d), QTimeZone::utc());
 
@@ -277,6 +283,31 @@ QString htmlToText(const QString &html)
     return out.trimmed();
 }
 
+namespace {
+// A text part's text, encoded so that it travels whole: quoted-printable when a line is
+// longer than a mail line should be (servers refuse lines above 998 bytes) or the text
+// is not ASCII, otherwise as it is.
+void setText(GMimeTextPart *part, const QString &text)
+{
+    const QByteArray utf8 = text.toUtf8();
+    g_mime_text_part_set_text(part, utf8.constData());
+    bool plain = true;
+    qsizetype lineLength = 0;
+    for (const char c : utf8) {
+        if (c == '\n') {
+            lineLength = 0;
+            continue;
+        }
+        if ((uchar(c) & 0x80) || ++lineLength > 76) {
+            plain = false;
+            break;
+        }
+    }
+    g_mime_part_set_content_encoding(GMIME_PART(part), plain ? GMIME_CONTENT_ENCODING_7BIT
+                                                             : GMIME_CONTENT_ENCODING_QUOTEDPRINTABLE);
+}
+} // namespace
+
 QByteArray MailMessage::build() const
 {
     initGMime();
@@ -300,7 +331,7 @@ QByteArray MailMessage::build() const
         g_free(id);
 
         GMimeTextPart *text = g_mime_text_part_new_with_subtype("plain");
-        g_mime_text_part_set_text(text, body.toUtf8().constData());
+        setText(text, body);
         GMimeMultipart *mixed = nullptr;
         for (const MailPart &p : parts) {
             if (!mixed) {
@@ -312,7 +343,7 @@ QByteArray MailMessage::build() const
                 const QString sub = p.contentType.section(QLatin1Char('/'), 1);
                 GMimeTextPart *t = g_mime_text_part_new_with_subtype(
                     sub.isEmpty() ? "plain" : sub.toUtf8().constData());
-                g_mime_text_part_set_text(t, p.text.toUtf8().constData());
+                setText(t, p.text);
                 obj = GMIME_OBJECT(t);
             } else {
                 QByteArray data = p.data;

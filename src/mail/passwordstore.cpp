@@ -1,5 +1,11 @@
 #include "passwordstore.h"
 
+#include "appsettings.h"
+#include "clientdataset.h"
+
+#include <QDir>
+#include <QFileInfo>
+
 namespace quillet {
 
 namespace {
@@ -15,9 +21,46 @@ std::unique_ptr<SecretStore> &current()
 
 KeychainSecretStore mailKeychain() { return KeychainSecretStore(mailService, mailSecret); }
 
-QString passwordKey(const QString &accountName, PasswordKind kind)
+namespace {
+QString keyWithoutFolder(const QString &accountName, PasswordKind kind)
 {
     return accountName + (kind == PasswordKind::Pop ? QStringLiteral("/POP") : QStringLiteral("/SMTP"));
+}
+
+// The first time a data folder gets its identity, the passwords its accounts had under
+// the keys of older copies (no folder in them) become this folder's. A folder new to
+// the program has no accounts on disk yet, so it takes nothing of another folder's.
+void claimOldPasswords(const QString &identity)
+{
+    const QString file = QDir(AppSettings::dataFolder()).filePath(QStringLiteral("EMailCfg.cds"));
+    if (!QFileInfo::exists(file))
+        return;
+    ClientDataSet accounts;
+    accounts.setFileName(file);
+    try {
+        accounts.open();
+    } catch (const DataSetError &) {
+        return; // the accounts file reports its own trouble when the program opens it
+    }
+    const int nameColumn = 0;
+    for (int row = 0; row < accounts.recordCount(); ++row) {
+        const QString name = accounts.valueAt(row, nameColumn).toString();
+        if (name.isEmpty())
+            continue;
+        for (PasswordKind kind : {PasswordKind::Pop, PasswordKind::Smtp})
+            moveOldSecret(passwordStore(), keyWithoutFolder(name, kind),
+                          folderSecretKey(identity, keyWithoutFolder(name, kind)));
+    }
+}
+} // namespace
+
+QString passwordKey(const QString &accountName, PasswordKind kind)
+{
+    bool created = false;
+    const QString identity = AppSettings::folderIdentity(&created);
+    if (created)
+        claimOldPasswords(identity);
+    return folderSecretKey(identity, keyWithoutFolder(accountName, kind));
 }
 
 SecretStore &passwordStore()

@@ -1,6 +1,6 @@
 #pragma once
 // Where the plain mail passwords live: the desktop's secret store under the service
-// "Quillet", one entry per account and server kind. When no secret store answers, the
+// "Quillet", one entry per data folder, account and server kind. When no secret store answers, the
 // passwords are kept in memory for this run only, and the set-up window says so. The
 // accounts file never holds a password.
 
@@ -16,7 +16,10 @@ KeychainSecretStore mailKeychain();
 
 enum class PasswordKind { Pop, Smtp };
 
-// The entry name of an account's POP3 or SMTP password: "<account>/POP", "<account>/SMTP".
+// The entry name of an account's POP3 or SMTP password in this data folder:
+// "<folder identity>/<account>/POP", ".../SMTP". The first call in a folder that has no
+// identity yet makes it, and moves the passwords of the folder's accounts from the keys
+// older copies used ("<account>/POP") to the new ones.
 QString passwordKey(const QString &accountName, PasswordKind kind);
 
 // The store in use. Chosen on first use: the desktop secret store when it answers,

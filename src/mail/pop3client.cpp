@@ -17,8 +17,25 @@ Pop3Client::Pop3Client() = default;
 
 Pop3Client::~Pop3Client()
 {
-    if (m_socket)
+    // Messages marked for deletion are removed only by QUIT: a session that marked some
+    // is ended properly, also when the program closes.
+    if (m_marked)
+        disconnect();
+    else if (m_socket)
         m_socket->abort();
+}
+
+void Pop3Client::lineTooLong()
+{
+    m_socket->abort();
+    throw MailError(
+        QStringLiteral("POP3 server %1 sent a line longer than %2 bytes").arg(m_host).arg(kMaxLineBytes));
+}
+
+void Pop3Client::startDeadline()
+{
+    m_deadline = QDeadlineTimer(m_timeoutMs);
+    m_receivedAtDeadline = m_received;
 }
 
 bool Pop3Client::connected() const
@@ -52,6 +69,7 @@ void Pop3Client::connectToHost(const QString &host, quint16 port, bool tls,
     }
     m_socket->setSslConfiguration(conf);
     m_socket->setPeerVerifyName(host);
+    startDeadline(); // for the greeting
     if (tls) {
         m_socket->connectToHostEncrypted(host, port);
         if (!m_socket->waitForEncrypted(m_timeoutMs))
@@ -95,6 +113,7 @@ void Pop3Client::send(const QByteArray &line, const QString &what)
 {
     if (!connected())
         throw MailError(QStringLiteral("Not connected to a POP3 server"));
+    startDeadline();
     m_socket->write(line + "\r\n");
     // Written out now; waiting for the answer waits for the rest.
     if (!m_socket->flush() && m_socket->state() != QAbstractSocket::ConnectedState)
@@ -116,6 +135,7 @@ void Pop3Client::startTlsWhenOffered()
 
 void Pop3Client::disconnect()
 {
+    m_marked = false;
     if (!m_socket)
         return;
     if (connected()) {
@@ -134,18 +154,30 @@ QByteArray Pop3Client::readLine()
 {
     if (!m_socket)
         throw MailError(QStringLiteral("Not connected to a POP3 server"));
-    QDeadlineTimer deadline(m_timeoutMs);
+    // The answer to a command has one deadline for all its lines; a long answer that
+    // keeps coming (a big message) earns a new one with every kMinBytesPerWindow bytes.
+    if (m_received - m_receivedAtDeadline >= kMinBytesPerWindow) {
+        m_deadline = QDeadlineTimer(m_timeoutMs);
+        m_receivedAtDeadline = m_received;
+    }
     while (!m_socket->canReadLine()) {
+        if (m_socket->bytesAvailable() > kMaxLineBytes)
+            lineTooLong();
         if (m_socket->state() != QAbstractSocket::ConnectedState && m_socket->bytesAvailable() == 0)
             fail(QStringLiteral("reading"));
-        if (!m_socket->waitForReadyRead(int(deadline.remainingTime())) && !m_socket->canReadLine()) {
-            if (deadline.hasExpired())
+        if (!m_socket->waitForReadyRead(int(m_deadline.remainingTime())) && !m_socket->canReadLine()) {
+            if (m_deadline.hasExpired()) {
+                m_socket->abort(); // the rest of a late answer would be read as the next one
                 throw MailError(QStringLiteral("POP3 server %1 did not answer in time").arg(m_host));
+            }
             if (m_socket->state() != QAbstractSocket::ConnectedState)
                 fail(QStringLiteral("reading"));
         }
     }
     QByteArray line = m_socket->readLine();
+    m_received += line.size();
+    if (line.size() > kMaxLineBytes + 2)
+        lineTooLong();
     while (line.endsWith('\n') || line.endsWith('\r'))
         line.chop(1);
     return line;
@@ -256,6 +288,7 @@ bool Pop3Client::deleteMessage(int n)
 {
     try {
         command("DELE " + QByteArray::number(n), QStringLiteral("delete"));
+        m_marked = true;
         return true;
     } catch (const MailError &) {
         if (!connected())

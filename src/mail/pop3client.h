@@ -1,10 +1,12 @@
 #pragma once
 // A small POP3 client on one explicit session: message numbers stay valid while it is
 // open and DELE marks are committed by QUIT. Each command blocks until the server
-// answers or the time-out passes. Every failure throws MailError with a readable text;
-// the password never appears in an error.
+// answers or the time-out passes: one time-out for the whole answer, however slowly its
+// lines come, and a cap on the length of a line. Every failure throws MailError with a
+// readable text; the password never appears in an error.
 
 #include <QByteArray>
+#include <QDeadlineTimer>
 #include <QList>
 #include <QString>
 #include <memory>
@@ -54,10 +56,19 @@ public:
     // The headers of messages first to last, in order. Sent as one batch when the server
     // announces PIPELINING, otherwise one command after the other. Throws on -ERR.
     QList<QByteArray> headers(int first, int last);
-    // DELE n: true when the server accepted the mark.
+    // DELE n: true when the server accepted the mark. A session with marks ends with QUIT
+    // however it ends (disconnect() or the client's destruction).
     bool deleteMessage(int n);
 
+    // A line of an answer longer than this ends the session with an error.
+    static constexpr qint64 kMaxLineBytes = 64 * 1024;
+    // An answer gets the time-out once; each further this many bytes received give it
+    // the time-out again (a big message on a slow line), a trickle does not.
+    static constexpr qint64 kMinBytesPerWindow = 256 * 1024;
+
 private:
+    void startDeadline();
+    [[noreturn]] void lineTooLong();
     QByteArray readLine();
     // Writes one command line (or several, CRLF-separated).
     void send(const QByteArray &line, const QString &what);
@@ -75,6 +86,10 @@ private:
     QString m_caFile;
     int m_timeoutMs = 30000;
     bool m_pipelining = false;
+    QDeadlineTimer m_deadline;
+    qint64 m_received = 0;
+    qint64 m_receivedAtDeadline = 0;
+    bool m_marked = false; // DELE was accepted in this session: it must end with QUIT
 };
 
 } // namespace quillet

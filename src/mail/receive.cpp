@@ -5,6 +5,7 @@
 #include "mailpage_p.h"
 
 #include "appstate.h"
+#include "clientdataset.h"
 
 #include "errordisplay.h"
 #include "savefile.h"
@@ -14,6 +15,8 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QCryptographicHash>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QSaveFile>
 #include <QTableWidget>
@@ -54,7 +57,9 @@ void MailPage::RetrievePOPHeaders(int count)
 {
     QTableWidget *grid = m_w.StringGrid3;
     grid->setRowCount(0);
-    quillet::MailMessage &msg = m_mail->Msg;
+    // The headers are read into a message of their own: the message being composed
+    // (with the attachments the window lists) stays as it is.
+    quillet::MailMessage msg;
     // The list is painted a few times a second while headers arrive, not after every row.
     QElapsedTimer sincePaint;
     sincePaint.start();
@@ -173,21 +178,28 @@ void MailPage::ViewBtnClick()
         if (m_state.MAILBUSY_FLG)
             return;
         const QString path = m_state.ROOTPATH + m_state.FILE_DELIM + QStringLiteral("a.htm");
-        MakeHTML(path);
+        QString error;
+        // The browser is opened only on the page of the message showing now: when it
+        // cannot be written, an older page would be shown in its place.
+        if (!MakeHTML(path, &error))
+            throw quillet::DataSetError(
+                QStringLiteral("Cannot write %1: %2").arg(QDir::toNativeSeparators(path), error));
         emit browserWanted(path);
     });
 }
 
 // The text of the message for the browser: the text the page shows, escaped, as UTF-8.
 // The sender's markup is never written (an HTML-only message is shown as its text), and a
-// content policy that allows nothing from outside goes first.
-bool MailPage::MakeHTML(const QString &fileName)
+// content policy that allows nothing from outside goes first; the one style it allows is
+// the page's own (named by its hash), which wraps long lines.
+bool MailPage::MakeHTML(const QString &fileName, QString *error)
 {
-    QByteArray page =
-        "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\">\n"
-        "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'\">\n"
-        "</head><body><pre style=\"white-space: pre-wrap\">";
+    static const QByteArray style = "pre { white-space: pre-wrap; }";
+    const QByteArray hash = QCryptographicHash::hash(style, QCryptographicHash::Sha256).toBase64();
+    QByteArray page = "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\">\n"
+                      "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; style-src 'sha256-"
+                      + hash + "'\">\n<style>" + style + "</style>\n</head><body><pre>";
     page += m_w.Memo4->toPlainText().toHtmlEscaped().toUtf8();
     page += "</pre></body></html>\n";
-    return quillet::writeFileAtomically(fileName, page);
+    return quillet::writeFileAtomically(fileName, page, error);
 }

@@ -42,12 +42,16 @@ bool MailPage::SendMessage()
     msg.subject = m_w.Edit17->text();
     msg.cc = m_w.Edit16->text();
     for (int i = 0; i < m_w.ListBox2->count(); ++i) {
-        if (const quillet::MailPart *part = attachmentOf(m_w.ListBox2->item(i))) {
-            msg.parts << *part;
-            // A received attachment goes on under the name it is listed with.
-            if (part->sourcePath.isEmpty())
-                msg.parts.last().fileName = m_w.ListBox2->item(i)->text();
-        }
+        const quillet::MailPart *part = attachmentOf(m_w.ListBox2->item(i));
+        // Every listed attachment is sent, or nothing is.
+        if (!part)
+            throw quillet::MailError(
+                QStringLiteral("The attachment %1 is no longer at hand. Remove it from the list or attach it again.")
+                    .arg(m_w.ListBox2->item(i)->text()));
+        msg.parts << *part;
+        // A received attachment goes on under the name it is listed with.
+        if (part->sourcePath.isEmpty())
+            msg.parts.last().fileName = m_w.ListBox2->item(i)->text();
     }
 
     quillet::SmtpSender &smtp = m_mail->SMTP;
@@ -66,6 +70,13 @@ bool MailPage::SendMessage()
     const QStringList recipients = quillet::addressesOf(msg.to) + quillet::addressesOf(msg.cc);
     smtp.send(quillet::addressesOf(m_state.FROM_EMAIL).value(0, m_state.FROM_EMAIL), recipients, raw);
     return true;
+}
+
+QString MailPage::newOrSendCaption() const
+{
+    return m_state.EMAIL_MODE == QLatin1String("N") || m_state.EMAIL_MODE == QLatin1String("S")
+               ? QStringLiteral("Send")
+               : QStringLiteral("New");
 }
 
 void MailPage::EMailNewOrSend()

@@ -353,6 +353,7 @@ void TPrntPrmpt1::nothingToPrint(const QString &why)
     QMessageBox box(QMessageBox::Information, QStringLiteral("Quillet"),
                     QStringLiteral("There is nothing to print: %1").arg(why), QMessageBox::Ok, this);
     box.setObjectName(QStringLiteral("NothingToPrint"));
+    quillet::makePlainText(box);
     box.exec();
 }
 

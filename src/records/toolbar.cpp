@@ -102,7 +102,8 @@ void TPemmo1::TabControl1Change()
 
     const Page page = activePage(ui);
     if (page == Page::EMail) {
-        setCaptions(ui, {QStringLiteral("Setup"), QStringLiteral("Receive"), QStringLiteral("New"),
+        // The third button keeps the caption of the mode it acts in (a draft is sent).
+        setCaptions(ui, {QStringLiteral("Setup"), QStringLiteral("Receive"), m_mailPage->newOrSendCaption(),
                          QStringLiteral("Delete"), QStringLiteral("Reply"), QStringLiteral("Forward")});
         ui->CMBEMAIL->show();
         ArrangeToolBar();

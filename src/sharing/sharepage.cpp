@@ -1,5 +1,6 @@
 #include "sharepage.h"
 
+#include "accounttext.h"
 #include "datetimetext.h"
 #include "errordisplay.h"
 #include "imagecontrol.h"
@@ -686,18 +687,10 @@ void SharePage::checkReceived(const QString &hint, const QByteArray &data) const
         if (receivedPictureAsPng(data).isEmpty())
             throw receivedDataRefused(QStringLiteral("the picture cannot be read"));
     } else if (hint == QLatin1String("EMail")) {
-        parseAccountText(accountLines(data));
+        parseAccountText(accountTextLines(data));
     } else {
         Merger::loadReceived(data, transferFormatOf(hint)->layout);
     }
-}
-
-QStringList SharePage::accountLines(const QByteArray &data)
-{
-    QStringDecoder utf8(QStringDecoder::Utf8);
-    QString text = utf8(data);
-    text.remove(QLatin1Char('\r'));
-    return text.split(QLatin1Char('\n'));
 }
 
 // A stream is kept in a file of the data folder's "Received" folder until it is added, so
@@ -855,8 +848,9 @@ void SharePage::receiveOne(const QString &hint, const QByteArray &data)
         return;
     }
     if (hint == QLatin1String("EMail")) {
-        m_w.Memo5->setPlainText(accountLines(data).join(QLatin1Char('\n')));
-        AddTransferToEMDataBase();
+        const QStringList lines = accountTextLines(data);
+        m_w.Memo5->setPlainText(lines.join(QLatin1Char('\n')));
+        AddTransferToEMDataBase(lines);
     }
 }
 
@@ -960,10 +954,11 @@ void SharePage::AddTransferToNoteDataBase()
 
 // The accounts table's before-post hook (the window's) keeps received passwords out of
 // the file.
-void SharePage::AddTransferToEMDataBase()
+void SharePage::AddTransferToEMDataBase(const QStringList &lines)
 {
-    const ReceivedAccount account =
-        parseAccountText(m_w.Memo5->toPlainText().split(QLatin1Char('\n')));
+    // Parsed from the received lines, not from the memo: a text widget would turn
+    // no-break spaces into blanks and line separators into line breaks.
+    const ReceivedAccount account = parseAccountText(lines);
     ClientDataSet *t = m_store.ClientDataSet4;
     mergeAccount(*t, account);
     t->saveToFile(t->fileName());

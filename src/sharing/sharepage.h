@@ -188,7 +188,7 @@ public:
     void AddTransferToDataBase();
     void AddTransferToSchdDataBase();
     void AddTransferToNoteDataBase();
-    void AddTransferToEMDataBase();
+    void AddTransferToEMDataBase(const QStringList &lines);
     bool receiving() const { return m_receiving; }
 
 signals:
@@ -267,7 +267,6 @@ private:
     };
     void receive(Received received);
     void checkReceived(const QString &hint, const QByteArray &data) const;
-    static QStringList accountLines(const QByteArray &data);
     QString receivedFolder() const;
     QString keep(const QString &hint, const QByteArray &data);
     void receiveKept();

@@ -34,7 +34,16 @@ void showError(QWidget *parent, const QString &text)
         std::fprintf(stderr, "Quillet: %s\n", text.toLocal8Bit().constData());
         return;
     }
-    QMessageBox::critical(parent, QStringLiteral("Quillet"), text);
+    QMessageBox box(QMessageBox::Critical, QStringLiteral("Quillet"), text, QMessageBox::Ok, parent);
+    box.setObjectName(QStringLiteral("ErrorBox"));
+    makePlainText(box);
+    box.exec();
+}
+
+void makePlainText(QMessageBox &box)
+{
+    box.setTextFormat(Qt::PlainText);
+    box.setTextInteractionFlags(Qt::TextSelectableByMouse);
 }
 
 bool guarded(QWidget *parent, const std::function<void()> &fn)

@@ -9,9 +9,14 @@
 #include <QString>
 #include <functional>
 
+class QMessageBox;
 class QWidget;
 
 namespace quillet {
+
+// Every message box of the program shows its text as plain text: error texts carry what
+// servers, peers and files said, and markup in them must neither render nor open links.
+void makePlainText(QMessageBox &box);
 
 // Shows text in a modal critical message box titled "Quillet" (offscreen-safe).
 void showError(QWidget *parent, const QString &text);

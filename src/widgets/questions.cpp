@@ -1,5 +1,7 @@
 #include "questions.h"
 
+#include "errordisplay.h"
+
 #include <QMessageBox>
 
 namespace quillet {
@@ -28,6 +30,7 @@ bool askYesNoWarning(QWidget *parent, const QString &text)
                     QMessageBox::Yes | QMessageBox::No, parent);
     box.setDefaultButton(QMessageBox::No);
     box.setEscapeButton(QMessageBox::No);
+    makePlainText(box);
     box.exec();
     return box.clickedButton() == box.button(QMessageBox::Yes);
 }

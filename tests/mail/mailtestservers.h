@@ -35,6 +35,33 @@ inline void endWithParent(QProcess &p)
     p.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
 }
 
+// The misbehaving POP3 server of pop3_script.py, serving one connection on loopback.
+class ScriptedPop3 {
+public:
+    ~ScriptedPop3()
+    {
+        m_proc.kill();
+        m_proc.waitForFinished(5000);
+    }
+    // mode as pop3_script.py takes it; returns an error text, empty when it listens.
+    QString start(const QString &mode)
+    {
+        endWithParent(m_proc);
+        m_proc.start(QStringLiteral("/usr/bin/python3"),
+                     {QStringLiteral(QUILLET_TESTS_SOURCE_DIR "/mail/pop3_script.py"), mode});
+        if (!m_proc.waitForStarted(5000))
+            return QStringLiteral("python3 did not start");
+        for (int waited = 0; !m_proc.canReadLine() && waited < 10000; waited += 50)
+            m_proc.waitForReadyRead(50);
+        port = quint16(m_proc.readLine().trimmed().toUInt());
+        return port ? QString() : QStringLiteral("pop3_script.py did not listen");
+    }
+    quint16 port = 0;
+
+private:
+    QProcess m_proc;
+};
+
 inline bool waitForPort(quint16 port, int ms = 10000)
 {
     for (int waited = 0; waited < ms; waited += 50) {

@@ -1,14 +1,18 @@
 // Mail accounts: the password substitution, making an account current, the set-up window
 // and where passwords are kept (a secret store, never the accounts file).
 
+#include "appsettings.h"
 #include "emailsetup.h"
 #include "helpwin.h"
 #include "mailpage.h"
+#include "accounttext.h"
+#include "mailaccounts.h"
 #include "passwordstore.h"
 #include "pemmo1.h"
 #include "programblock.h"
 #include "quillettest.h"
 #include "scrambler.h"
+#include "sharepage.h"
 #include "tablelayouts.h"
 #include "transfer.h"
 #include "ui_TEMailSet1.h"
@@ -22,6 +26,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSet>
+#include <QSignalSpy>
 #include <QtTest>
 
 using quillet::ClientDataSet;
@@ -64,10 +69,23 @@ QVariantMap account(const QString &name, const QString &email, int popPort = 110
             {QStringLiteral("SMTPAccount"), QStringLiteral("su-") + name}};
 }
 
-// The program started in a fresh data folder whose accounts file holds `accounts`.
+// Each test's data folder, made before the test writes any password: passwords are
+// kept per data folder.
+std::unique_ptr<quillettest::DataFolder> g_folder;
+
+// Another data folder for the test (the last one is left first: each restores the
+// working folder it found).
+void newDataFolder()
+{
+    g_folder.reset();
+    g_folder = std::make_unique<quillettest::DataFolder>();
+    quillet::AppSettings::setDataFolder(g_folder->path());
+}
+
+// The program started in the test's data folder whose accounts file holds `accounts`.
 class Program {
 public:
-    explicit Program(const QList<QVariantMap> &accounts = {})
+    explicit Program(const QList<QVariantMap> &accounts = {}) : folder(*g_folder)
     {
         if (!accounts.isEmpty())
             quillettest::writeTable(folder.path(QStringLiteral("EMailCfg.cds")),
@@ -84,7 +102,7 @@ public:
     }
     QString file() const { return folder.path(QStringLiteral("EMailCfg.cds")); }
 
-    quillettest::DataFolder folder;
+    quillettest::DataFolder &folder;
     QStringList errors;
 };
 
@@ -128,6 +146,8 @@ class AccountsTest : public QObject {
 private slots:
     void init()
     {
+        newDataFolder();
+        quillet::AppSettings::setDataFolder(g_folder->path());
         auto store = std::make_unique<DesktopStoreStandIn>();
         m_store = store.get();
         quillet::setPasswordStore(std::move(store));
@@ -136,6 +156,8 @@ private slots:
     {
         quillet::setPasswordStore(nullptr);
         m_store = nullptr;
+        quillet::AppSettings::setDataFolder({});
+        g_folder.reset();
     }
 
     void alphabetTables();
@@ -169,9 +191,19 @@ private slots:
     void smtpServerDerivedFromPop_data();
     void smtpServerDerivedFromPop();
     void accountEditsAndPasswordHelpers();
+    void helpAndServerListPage_data();
     void helpAndServerListPage();
 
     void withoutSecretStorePasswordsLastForTheRun();
+
+    void windowShowsAndStoresTheChosenAccount();
+    void newAccountStartsWithoutPasswords();
+    void closingWithoutSaveDiscards_data();
+    void closingWithoutSaveDiscards();
+    void portsUpTo65535();
+    void accountTextArrivesUnchanged();
+    void olderFileLosesItsPasswordsAtTheFirstWrite();
+    void passwordsBelongToOneDataFolder();
 
 private:
     DesktopStoreStandIn *m_store = nullptr;
@@ -200,31 +232,33 @@ void AccountsTest::scrambling_data()
 {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("stored"); // empty: not pinned
-    QTest::addColumn<QString>("readBack");
     // Pinned: other copies of the program read this form.
-    QTest::newRow("pinned") << "Secret9" << "0hnjh!-" << "Secret9";
-    QTest::newRow("case maps apart") << "aA" << "R?" << "aA";
-    QTest::newRow("empty") << "" << "" << "";
-    QTest::newRow("all punctuation") << "!\"#$%&'()*+,-./:;<=>?@[]^_{|}~" << ""
-                                     << "!\"#$%&'()*+,-./:;<=>?@[]^_{|}~";
-    QTest::newRow("blank dropped") << "pass word" << "" << "password";
-    QTest::newRow("accents dropped") << QStringLiteral("p\u00e4ss") << "" << "pss";
-    QTest::newRow("backslash, backtick dropped") << "a\\b`c" << "" << "abc";
+    QTest::newRow("pinned") << "Secret9" << "0hnjh!-";
+    QTest::newRow("case maps apart") << "aA" << "R?";
+    QTest::newRow("empty") << "" << "";
+    QTest::newRow("all punctuation") << "!\"#$%&'()*+,-./:;<=>?@[]^_{|}~" << "";
+    // Characters outside the alphabet travel as escapes and come back whole.
+    QTest::newRow("blank") << "pass word" << "";
+    QTest::newRow("accent") << QStringLiteral("pass w\u00f6rd") << "";
+    QTest::newRow("backslash, backtick") << "a\\b`c" << "";
+    QTest::newRow("backslash before hex digits") << "\\0041\\" << "";
+    QTest::newRow("outside the BMP, no-break space") << QStringLiteral("\U0001F600\u00a0x") << "";
+    QTest::newRow("blanks around") << "  x  " << "";
 }
 
 void AccountsTest::scrambling()
 {
     QFETCH(QString, typed);
     QFETCH(QString, stored);
-    QFETCH(QString, readBack);
     Program program;
     const QString s = mail()->ConvertPassword(typed);
     if (!stored.isEmpty() || typed.isEmpty())
         QCOMPARE(s, stored);
-    QCOMPARE(s.size(), readBack.size());
-    QCOMPARE(mail()->UnConvertPassword(s), readBack);
-    if (!typed.isEmpty() && typed == readBack)
+    QCOMPARE(mail()->UnConvertPassword(s), typed);
+    if (!typed.isEmpty())
         QVERIFY(s != typed);
+    // The stored form has no blanks (lines of the account text are trimmed).
+    QCOMPARE(s.trimmed(), s);
 }
 
 // ---- making an account current --------------------------------------------------------------
@@ -396,9 +430,9 @@ void AccountsTest::receivedAccountsKeepOnlyTheirOwnPasswords()
     QFETCH(QString, smtpLine);
     QFETCH(QString, pop);
     QFETCH(QString, smtp);
-    m_store->write(QStringLiteral("Work/POP"), QStringLiteral("wp"));
-    m_store->write(QStringLiteral("Work/SMTP"), QStringLiteral("ws"));
-    m_store->write(QStringLiteral("Evil/POP"), QStringLiteral("left behind"));
+    m_store->write(passwordKey(QStringLiteral("Work"), PasswordKind::Pop), QStringLiteral("wp"));
+    m_store->write(passwordKey(QStringLiteral("Work"), PasswordKind::Smtp), QStringLiteral("ws"));
+    m_store->write(passwordKey(QStringLiteral("Evil"), PasswordKind::Pop), QStringLiteral("left behind"));
     Program program({account(QStringLiteral("Work"), QStringLiteral("w@x.test"))});
     QCOMPARE(state().POP_PASSWORD, QStringLiteral("wp")); // Work is current
     const QStringList lines{QStringLiteral("EMAIL"), name, popServer, QString(), QStringLiteral("user"),
@@ -409,8 +443,8 @@ void AccountsTest::receivedAccountsKeepOnlyTheirOwnPasswords()
     ClientDataSet *t = Pemmo1->store().ClientDataSet4;
     quillet::mergeAccount(*t, quillet::parseAccountText(lines));
     QVERIFY(program.errors.isEmpty());
-    QCOMPARE(m_store->read(name + QStringLiteral("/POP")), pop);
-    QCOMPARE(m_store->read(name + QStringLiteral("/SMTP")), smtp);
+    QCOMPARE(m_store->read(passwordKey(name, PasswordKind::Pop)), pop);
+    QCOMPARE(m_store->read(passwordKey(name, PasswordKind::Smtp)), smtp);
     QVERIFY(t->locate(QStringLiteral("AccountName"), {name}));
     QVERIFY(t->isNull(4) && t->isNull(10));
     // Made current, the account has exactly its own passwords (none: the user is asked).
@@ -445,8 +479,8 @@ void AccountsTest::addTypeSaveStoresPasswordsInTheStoreOnly()
 
     // Saved for that record only; the current account's passwords stay as they were.
     QVERIFY(state().POP_PASSWORD.isEmpty() && state().SMTP_PASSWORD.isEmpty());
-    QCOMPARE(m_store->read(QStringLiteral("Work/POP")), QStringLiteral("Hunter2-Secret"));
-    QCOMPARE(m_store->read(QStringLiteral("Work/SMTP")), QStringLiteral("Smtp~Pass 42")); // whole
+    QCOMPARE(m_store->read(passwordKey(QStringLiteral("Work"), PasswordKind::Pop)), QStringLiteral("Hunter2-Secret"));
+    QCOMPARE(m_store->read(passwordKey(QStringLiteral("Work"), PasswordKind::Smtp)), QStringLiteral("Smtp~Pass 42")); // whole
 
     ClientDataSet file;
     file.setFileName(program.file());
@@ -474,28 +508,31 @@ void AccountsTest::addTypeSaveStoresPasswordsInTheStoreOnly()
 void AccountsTest::saveWithEmptyPasswordsKeepsStoredOnes_data()
 {
     QTest::addColumn<QString>("popServer");
+    QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("pop");
-    QTest::newRow("same servers") << "pop.a.test" << "keepP";
-    QTest::newRow("new POP server: its old password goes") << "pop.new.test" << "";
+    QTest::newRow("same servers") << "pop.a.test" << "" << "keepP";
+    QTest::newRow("blanks typed") << "pop.a.test" << "   " << "keepP";
+    QTest::newRow("new POP server: its old password goes") << "pop.new.test" << "" << "";
 }
 
 void AccountsTest::saveWithEmptyPasswordsKeepsStoredOnes()
 {
     QFETCH(QString, popServer);
+    QFETCH(QString, typed);
     QFETCH(QString, pop);
-    m_store->write(QStringLiteral("a/POP"), QStringLiteral("keepP"));
-    m_store->write(QStringLiteral("a/SMTP"), QStringLiteral("keepS"));
+    m_store->write(passwordKey(QStringLiteral("a"), PasswordKind::Pop), QStringLiteral("keepP"));
+    m_store->write(passwordKey(QStringLiteral("a"), PasswordKind::Smtp), QStringLiteral("keepS"));
     Program program({account(QStringLiteral("a"), QStringLiteral("a@x.test"))});
     state().POP_PASSWORD.clear();
     state().SMTP_PASSWORD.clear();
     TEMailSet1 *w = openSetup();
-    w->ui->POPPassword->clear();
-    w->ui->SMTPPassword->clear();
+    w->ui->POPPassword->setText(typed);
+    w->ui->SMTPPassword->setText(typed);
     typeInto(w->ui->POPServer, popServer);
     w->ui->SaveBtn->click();
     QVERIFY(program.errors.isEmpty());
-    QCOMPARE(m_store->read(QStringLiteral("a/POP")), pop);
-    QCOMPARE(m_store->read(QStringLiteral("a/SMTP")), QStringLiteral("keepS"));
+    QCOMPARE(m_store->read(passwordKey(QStringLiteral("a"), PasswordKind::Pop)), pop);
+    QCOMPARE(m_store->read(passwordKey(QStringLiteral("a"), PasswordKind::Smtp)), QStringLiteral("keepS"));
     // a is the current account: it now has what is stored for it.
     QCOMPARE(state().POP_PASSWORD, pop);
     QCOMPARE(state().SMTP_PASSWORD, QStringLiteral("keepS"));
@@ -519,9 +556,9 @@ void AccountsTest::saveAfterNextWithoutEditReportsEngineError()
 
 void AccountsTest::newWindowShowsFirstAccountWithItsOwnPasswords()
 {
-    m_store->write(QStringLiteral("a/POP"), QStringLiteral("pa"));
-    m_store->write(QStringLiteral("b/POP"), QStringLiteral("pb"));
-    m_store->write(QStringLiteral("b/SMTP"), QStringLiteral("sb"));
+    m_store->write(passwordKey(QStringLiteral("a"), PasswordKind::Pop), QStringLiteral("pa"));
+    m_store->write(passwordKey(QStringLiteral("b"), PasswordKind::Pop), QStringLiteral("pb"));
+    m_store->write(passwordKey(QStringLiteral("b"), PasswordKind::Smtp), QStringLiteral("sb"));
     Program program({account(QStringLiteral("a"), QStringLiteral("a@x.test"), 995, 587),
                      account(QStringLiteral("b"), QStringLiteral("b@x.test"), 995, 465)});
     mail()->GetConfigRecord(QStringLiteral("b")); // b is current
@@ -535,7 +572,7 @@ void AccountsTest::newWindowShowsFirstAccountWithItsOwnPasswords()
     QCOMPARE(ui->AccountName->text(), QStringLiteral("a"));
     QCOMPARE(ui->POPPassword->text(), QStringLiteral("pa")); // a's own, not the current b's
     QVERIFY(ui->SMTPPassword->text().isEmpty());
-    QCOMPARE(ui->POPAccount->text(), QStringLiteral("pu-b")); // the current user names
+    QCOMPARE(ui->POPAccount->text(), QStringLiteral("pu-a")); // a's own user names
     QCOMPARE(t->state(), DataSetState::Edit);
     QVERIFY(ui->CHKSECURE->isChecked());
     QCOMPARE(t->value(7).toInt(), 465); // the non-standard SMTP port is replaced
@@ -544,23 +581,23 @@ void AccountsTest::newWindowShowsFirstAccountWithItsOwnPasswords()
     ui->NextBtn->click();
     QVERIFY(program.errors.isEmpty());
     QCOMPARE(t->valueAt(0, 7).toInt(), 465);
-    QCOMPARE(m_store->read(QStringLiteral("a/POP")), QStringLiteral("pa"));
-    QVERIFY(m_store->read(QStringLiteral("a/SMTP")).isEmpty());
-    QCOMPARE(m_store->read(QStringLiteral("b/POP")), QStringLiteral("pb"));
+    QCOMPARE(m_store->read(passwordKey(QStringLiteral("a"), PasswordKind::Pop)), QStringLiteral("pa"));
+    QVERIFY(m_store->read(passwordKey(QStringLiteral("a"), PasswordKind::Smtp)).isEmpty());
+    QCOMPARE(m_store->read(passwordKey(QStringLiteral("b"), PasswordKind::Pop)), QStringLiteral("pb"));
     QVERIFY(t->isNull(4));
     QCOMPARE(ui->POPPassword->text(), QStringLiteral("pb")); // now showing b
     // A password typed for b and "Prior": stored for b, not for a.
     ui->EditBtn->click();
     typeInto(ui->SMTPPassword, QStringLiteral("typed-for-b"));
     ui->PriorBtn->click();
-    QCOMPARE(m_store->read(QStringLiteral("b/SMTP")), QStringLiteral("typed-for-b"));
-    QVERIFY(m_store->read(QStringLiteral("a/SMTP")).isEmpty());
+    QCOMPARE(m_store->read(passwordKey(QStringLiteral("b"), PasswordKind::Smtp)), QStringLiteral("typed-for-b"));
+    QVERIFY(m_store->read(passwordKey(QStringLiteral("a"), PasswordKind::Smtp)).isEmpty());
     QCOMPARE(state().SMTP_PASSWORD, QStringLiteral("typed-for-b")); // b is current
 }
 
 void AccountsTest::nextAndPriorShowTheRecordsOwnPasswords()
 {
-    m_store->write(QStringLiteral("a/POP"), QStringLiteral("pa"));
+    m_store->write(passwordKey(QStringLiteral("a"), PasswordKind::Pop), QStringLiteral("pa"));
     Program program({account(QStringLiteral("a"), QStringLiteral("a@x.test")),
                      account(QStringLiteral("b"), QStringLiteral("b@x.test"), 995, 465)});
     TEMailSet1 *w = openSetup();
@@ -696,7 +733,7 @@ void AccountsTest::okCopiesFieldsIntoCurrentAccount()
     file.setFileName(program.file());
     file.open();
     QCOMPARE(file.recordCount(), 0);
-    QVERIFY(m_store->read(QStringLiteral("q/POP")).isEmpty());
+    QVERIFY(m_store->read(passwordKey(QStringLiteral("q"), PasswordKind::Pop)).isEmpty());
 }
 
 void AccountsTest::cancelAndSetupAgainMakeANewWindow()
@@ -727,8 +764,8 @@ void AccountsTest::deleteAsksAndForgetsPasswords_data()
 void AccountsTest::deleteAsksAndForgetsPasswords()
 {
     QFETCH(bool, yes);
-    m_store->write(QStringLiteral("a/POP"), QStringLiteral("pa"));
-    m_store->write(QStringLiteral("b/POP"), QStringLiteral("pb"));
+    m_store->write(passwordKey(QStringLiteral("a"), PasswordKind::Pop), QStringLiteral("pa"));
+    m_store->write(passwordKey(QStringLiteral("b"), PasswordKind::Pop), QStringLiteral("pb"));
     Program program({account(QStringLiteral("a"), QStringLiteral("a@x.test")),
                      account(QStringLiteral("b"), QStringLiteral("b@x.test"))});
     TEMailSet1 *w = openSetup();
@@ -740,8 +777,8 @@ void AccountsTest::deleteAsksAndForgetsPasswords()
     QVERIFY(program.errors.isEmpty());
     ClientDataSet *t = Pemmo1->store().ClientDataSet4;
     QCOMPARE(t->recordCount(), yes ? 1 : 2);
-    QCOMPARE(m_store->read(QStringLiteral("a/POP")), yes ? QString() : QStringLiteral("pa"));
-    QCOMPARE(m_store->read(QStringLiteral("b/POP")), QStringLiteral("pb"));
+    QCOMPARE(m_store->read(passwordKey(QStringLiteral("a"), PasswordKind::Pop)), yes ? QString() : QStringLiteral("pa"));
+    QCOMPARE(m_store->read(passwordKey(QStringLiteral("b"), PasswordKind::Pop)), QStringLiteral("pb"));
     ClientDataSet file; // not written by Delete
     file.setFileName(program.file());
     file.open();
@@ -781,11 +818,11 @@ void AccountsTest::accountEditsAndPasswordHelpers()
     TEMailSet1 *w = openSetup();
     Ui::TEMailSet1 *ui = w->ui;
     ui->AddBtn->click();
-    // Typing an address puts the current account's user names into the account edits ...
+    // Typing an address leaves the account edits alone (no other account's user names) ...
     typeInto(ui->Email, QStringLiteral("new@x.test"));
     ui->AccountName->setFocus();
-    QCOMPARE(ui->POPAccount->text(), QStringLiteral("current-pop"));
-    QCOMPARE(ui->SMTPAccount->text(), QStringLiteral("current-smtp"));
+    QVERIFY(ui->POPAccount->text().isEmpty());
+    QVERIFY(ui->SMTPAccount->text().isEmpty());
     // ... and "EMail" copies the address.
     ui->EMailBtn->click();
     QCOMPARE(ui->POPAccount->text(), QStringLiteral("new@x.test"));
@@ -823,8 +860,23 @@ void AccountsTest::accountEditsAndPasswordHelpers()
     QVERIFY(program.errors.isEmpty());
 }
 
+void AccountsTest::helpAndServerListPage_data()
+{
+    QTest::addColumn<QString>("setting"); // empty: none
+    QTest::addColumn<QString>("page");
+    const QString standard = QStringLiteral("https://autoconfig.thunderbird.net/v1.1/");
+    QTest::newRow("default") << "" << standard;
+    QTest::newRow("set") << "https://mail.example.org/servers" << "https://mail.example.org/servers";
+    QTest::newRow("not a web address") << "file:///etc/passwd" << standard;
+}
+
 void AccountsTest::helpAndServerListPage()
 {
+    QFETCH(QString, setting);
+    QFETCH(QString, page);
+    if (!setting.isEmpty())
+        quillet::AppSettings::setValue(QStringLiteral("mail/serverListUrl"), setting);
+    QCOMPARE(TEMailSet1::mailServerListAddress(), page);
     Program program;
     TEMailSet1 *w = openSetup();
     w->ui->HelpBtn->click();
@@ -863,7 +915,7 @@ void AccountsTest::withoutSecretStorePasswordsLastForTheRun()
     typeInto(w->ui->POPPassword, QStringLiteral("runonly"));
     w->ui->SaveBtn->click();
     QVERIFY(program.errors.isEmpty());
-    QCOMPARE(quillet::passwordStore().read(QStringLiteral("Run/POP")), QStringLiteral("runonly"));
+    QCOMPARE(quillet::passwordStore().read(passwordKey(QStringLiteral("Run"), PasswordKind::Pop)), QStringLiteral("runonly"));
     QCOMPARE(mail()->AccountPassword(QStringLiteral("Run"), false, QString()), QStringLiteral("runonly"));
     QCOMPARE(mail()->ScrambledAccountPassword(QStringLiteral("Run"), false),
              mail()->ConvertPassword(QStringLiteral("runonly")));
@@ -871,6 +923,243 @@ void AccountsTest::withoutSecretStorePasswordsLastForTheRun()
     file.setFileName(program.file());
     file.open();
     QVERIFY(file.isNull(4) && file.isNull(10));
+}
+
+// ---- one account at a time ----------------------------------------------------------------
+
+namespace {
+int port16(int port) { return int(qint16(quint16(port))); } // as the port columns hold it
+
+void storePasswords(quillet::SecretStore &store, const QString &name, const QString &pop, const QString &smtp)
+{
+    store.write(passwordKey(name, PasswordKind::Pop), pop);
+    store.write(passwordKey(name, PasswordKind::Smtp), smtp);
+}
+
+std::unique_ptr<ClientDataSet> openAccountsFile(const QString &path)
+{
+    auto t = std::make_unique<ClientDataSet>();
+    t->setFileName(path);
+    t->open();
+    return t;
+}
+} // namespace
+
+// The window made at start-up, after a choice in the account list: it shows that
+// account's own user names and passwords, and Save and Prior store nothing of another's.
+void AccountsTest::windowShowsAndStoresTheChosenAccount()
+{
+    storePasswords(*m_store, QStringLiteral("Home"), QStringLiteral("hp"), QStringLiteral("hs"));
+    storePasswords(*m_store, QStringLiteral("Work"), QStringLiteral("wp"), QStringLiteral("ws"));
+    Program program({account(QStringLiteral("Home"), QStringLiteral("h@x.test")),
+                     account(QStringLiteral("Work"), QStringLiteral("w@x.test"))});
+    Pemmo1->ui->CMBEMAIL->setCurrentIndex(1);
+    QCOMPARE(state().POP_PASSWORD, QStringLiteral("wp"));
+    TEMailSet1 *w = openSetup();
+    Ui::TEMailSet1 *ui = w->ui;
+    QCOMPARE(ui->AccountName->text(), QStringLiteral("Work"));
+    QCOMPARE(ui->POPAccount->text(), QStringLiteral("pu-Work"));
+    QCOMPARE(ui->SMTPAccount->text(), QStringLiteral("su-Work"));
+    QCOMPARE(ui->POPPassword->text(), QStringLiteral("wp"));
+    QCOMPARE(ui->SMTPPassword->text(), QStringLiteral("ws"));
+    ui->SaveBtn->click();
+    ui->PriorBtn->click();
+    QCOMPARE(ui->AccountName->text(), QStringLiteral("Home"));
+    QCOMPARE(ui->POPAccount->text(), QStringLiteral("pu-Home"));
+    QCOMPARE(ui->POPPassword->text(), QStringLiteral("hp"));
+    QVERIFY2(program.errors.isEmpty(), qPrintable(program.errors.join('\n')));
+    for (const QString &name : {QStringLiteral("Home"), QStringLiteral("Work")}) {
+        const QString p = name == QLatin1String("Home") ? QStringLiteral("h") : QStringLiteral("w");
+        QCOMPARE(m_store->read(passwordKey(name, PasswordKind::Pop)), p + QStringLiteral("p"));
+        QCOMPARE(m_store->read(passwordKey(name, PasswordKind::Smtp)), p + QStringLiteral("s"));
+    }
+    auto file = openAccountsFile(program.file());
+    QVERIFY(file->locate(QStringLiteral("AccountName"), {QStringLiteral("Work")}));
+    QCOMPARE(file->text(3), QStringLiteral("pu-Work"));
+    QCOMPARE(file->text(9), QStringLiteral("su-Work"));
+}
+
+void AccountsTest::newAccountStartsWithoutPasswords()
+{
+    storePasswords(*m_store, QStringLiteral("Home"), QStringLiteral("hp"), QStringLiteral("hs"));
+    Program program({account(QStringLiteral("Home"), QStringLiteral("h@x.test"))});
+    TEMailSet1 *w = openSetup();
+    Ui::TEMailSet1 *ui = w->ui;
+    QCOMPARE(ui->POPPassword->text(), QStringLiteral("hp"));
+    ui->AddBtn->click();
+    for (QLineEdit *e : {ui->POPPassword, ui->SMTPPassword, ui->POPAccount, ui->SMTPAccount})
+        QVERIFY2(e->text().isEmpty(), qPrintable(e->objectName()));
+    typeInto(ui->AccountName, QStringLiteral("New"));
+    typeInto(ui->POPServer, QStringLiteral("pop.evil.test"));
+    ui->SaveBtn->click();
+    QVERIFY2(program.errors.isEmpty(), qPrintable(program.errors.join('\n')));
+    QVERIFY(m_store->read(passwordKey(QStringLiteral("New"), PasswordKind::Pop)).isEmpty());
+    QVERIFY(m_store->read(passwordKey(QStringLiteral("New"), PasswordKind::Smtp)).isEmpty());
+    QCOMPARE(m_store->read(passwordKey(QStringLiteral("Home"), PasswordKind::Pop)), QStringLiteral("hp"));
+}
+
+void AccountsTest::closingWithoutSaveDiscards_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("Cancel") << "Cancel";
+    QTest::newRow("close box") << "close";
+    QTest::newRow("OK") << "OK";
+}
+
+// Whatever was typed and not saved reaches neither the file nor the secret store, also
+// after a later choice in the account list (which moves the table).
+void AccountsTest::closingWithoutSaveDiscards()
+{
+    QFETCH(QString, how);
+    storePasswords(*m_store, QStringLiteral("Home"), QStringLiteral("hp"), QStringLiteral("hs"));
+    Program program({account(QStringLiteral("Home"), QStringLiteral("h@x.test")),
+                     account(QStringLiteral("Work"), QStringLiteral("w@x.test"))});
+    QPointer<TEMailSet1> w = openSetup();
+    typeInto(w->ui->POPServer, QStringLiteral("pop.typed.test"));
+    typeInto(w->ui->POPPassword, QStringLiteral("typed"));
+    w->ui->AccountName->setFocus();
+    if (how == QLatin1String("Cancel"))
+        w->ui->CancelBtn->click();
+    else if (how == QLatin1String("OK"))
+        w->ui->OKBtn->click();
+    else
+        w->close();
+    QTRY_VERIFY(w.isNull());
+    Pemmo1->ui->CMBEMAIL->setCurrentIndex(1);
+    Pemmo1->ui->CMBEMAIL->setCurrentIndex(0);
+    QVERIFY2(program.errors.isEmpty(), qPrintable(program.errors.join('\n')));
+    QCOMPARE(state().POP_SERVER, QStringLiteral("pop.Home.test"));
+    QCOMPARE(state().POP_PASSWORD, QStringLiteral("hp"));
+    QCOMPARE(m_store->read(passwordKey(QStringLiteral("Home"), PasswordKind::Pop)), QStringLiteral("hp"));
+    ClientDataSet *t = Pemmo1->store().ClientDataSet4;
+    QCOMPARE(t->state(), DataSetState::Browse);
+    QVERIFY(!t->hasUnwrittenChanges());
+}
+
+void AccountsTest::portsUpTo65535()
+{
+    Program program({account(QStringLiteral("Home"), QStringLiteral("h@x.test"), port16(40000), port16(65535))});
+    QCOMPARE(state().POP_PORT, 40000);
+    QCOMPARE(state().SMTP_PORT, 65535);
+    TEMailSet1 *w = openSetup();
+    Ui::TEMailSet1 *ui = w->ui;
+    QCOMPARE(ui->POPPort->text(), QStringLiteral("40000"));
+    QCOMPARE(ui->SMTPPort->text(), QStringLiteral("65535"));
+    typeInto(ui->POPPort, QStringLiteral("50000"));
+    ui->SaveBtn->click();
+    QVERIFY2(program.errors.isEmpty(), qPrintable(program.errors.join('\n')));
+    mail()->GetConfigRecord(QStringLiteral("Home"));
+    QCOMPARE(state().POP_PORT, 50000);
+    QCOMPARE(ui->POPPort->text(), QStringLiteral("50000"));
+    ui->EditBtn->click();
+    typeInto(ui->POPPort, QStringLiteral("65536"));
+    ui->SaveBtn->click();
+    QCOMPARE(program.errors, QStringList{QStringLiteral("The POP port must be a whole number from 0 to 65535.")});
+    ui->POPPort->setText(QStringLiteral("40000"));
+    ui->POPPassword->setText(QStringLiteral("p"));
+    ui->SMTPPassword->setText(QStringLiteral("p"));
+    ui->OKBtn->click();
+    QCOMPARE(state().POP_PORT, 40000);
+}
+
+// The set-up window's Send and a receiving copy: every character of the account, the
+// port above 32767 and a password outside the scrambling alphabet arrive as they were.
+void AccountsTest::accountTextArrivesUnchanged()
+{
+    const QString name = QStringLiteral("B\u00fcro\u00a0Mail");
+    const QString address = QStringLiteral("me\u2028x@b\u2029ro.test");
+    const QString pop = QStringLiteral("pass w\u00f6rd\\ \u2028");
+    QVariantMap sent = account(name, address, port16(40000), 465);
+    QByteArray text;
+    {
+        storePasswords(*m_store, name, pop, QStringLiteral("s\u00a0"));
+        Program program({sent});
+        TEMailSet1 *w = openSetup();
+        QSignalSpy spy(mail(), &MailPage::accountSendWanted);
+        w->ui->SendBtn->click();
+        QCOMPARE(spy.size(), 1);
+        text = spy.at(0).at(0).toByteArray();
+        const QStringList lines = quillet::accountTextLines(text);
+        QCOMPARE(lines.size(), 12);
+        QCOMPARE(lines.at(1), name);
+        QCOMPARE(lines.at(3), QStringLiteral("40000"));
+        QCOMPARE(lines.at(6), address);
+    }
+    newDataFolder(); // the receiving copy's folder
+    Program program;
+    Pemmo1->sharePage()->TetheringAppProfile1ResourceReceived(QStringLiteral("EMail"), text);
+    QVERIFY2(program.errors.isEmpty(), qPrintable(program.errors.join('\n')));
+    ClientDataSet *t = Pemmo1->store().ClientDataSet4;
+    QCOMPARE(t->recordCount(), 1);
+    mail()->GetConfigRecord(name);
+    QCOMPARE(mail()->currentAccount(), name);
+    QCOMPARE(Pemmo1->state().FROM_EMAIL, address);
+    QCOMPARE(state().POP_PORT, 40000);
+    QCOMPARE(state().SMTP_PORT, 465);
+    QCOMPARE(state().POP_PASSWORD, pop);
+    QCOMPARE(state().SMTP_PASSWORD, QStringLiteral("s\u00a0"));
+}
+
+// An accounts file of an older copy holds scrambled passwords: they still log in, and
+// the first write of the file (here: closing the tables) leaves them out.
+void AccountsTest::olderFileLosesItsPasswordsAtTheFirstWrite()
+{
+    const QStringList plain = quillet::plainPasswordAlphabet();
+    const QStringList subst = quillet::substitutedPasswordAlphabet();
+    QVariantMap old = account(QStringLiteral("Old"), QStringLiteral("o@x.test"));
+    old.insert(QStringLiteral("POPPassword"), quillet::substitutePassword(QStringLiteral("old-pop"), plain, subst));
+    old.insert(QStringLiteral("SMTPPassword"), quillet::substitutePassword(QStringLiteral("old-smtp"), plain, subst));
+    Program program({old, account(QStringLiteral("Other"), QStringLiteral("x@x.test"))});
+    QCOMPARE(state().POP_PASSWORD, QStringLiteral("old-pop"));
+    QCOMPARE(state().SMTP_PASSWORD, QStringLiteral("old-smtp"));
+    programblock::destroyWindows(true);
+    QVERIFY2(program.errors.isEmpty(), qPrintable(program.errors.join('\n')));
+    auto file = openAccountsFile(program.file());
+    QCOMPARE(file->recordCount(), 2);
+    for (int row = 0; row < 2; ++row)
+        QVERIFY(file->valueAt(row, 4).isNull() && file->valueAt(row, 10).isNull());
+    QCOMPARE(m_store->read(passwordKey(QStringLiteral("Old"), PasswordKind::Pop)), QStringLiteral("old-pop"));
+    QCOMPARE(m_store->read(passwordKey(QStringLiteral("Old"), PasswordKind::Smtp)), QStringLiteral("old-smtp"));
+}
+
+// Each data folder has its own passwords, also for accounts of the same name; passwords
+// stored by older copies (no folder in their key) go to the folder whose accounts file
+// names them, the first time it is opened, and to no folder new to the program.
+void AccountsTest::passwordsBelongToOneDataFolder()
+{
+    const QString home = QStringLiteral("Home");
+    m_store->write(QStringLiteral("Home/POP"), QStringLiteral("older copy"));
+    QString firstKey;
+    {
+        Program program({account(home, QStringLiteral("h@x.test"))});
+        QCOMPARE(state().POP_PASSWORD, QStringLiteral("older copy"));
+        firstKey = passwordKey(home, PasswordKind::Pop);
+        QCOMPARE(m_store->read(firstKey), QStringLiteral("older copy"));
+        QVERIFY(m_store->read(QStringLiteral("Home/POP")).isEmpty()); // moved
+    }
+    // A second folder with an account of the same name; an older key left over.
+    m_store->write(QStringLiteral("Home/SMTP"), QStringLiteral("left over"));
+    newDataFolder();
+    {
+        Program program;
+        TEMailSet1 *w = openSetup();
+        w->ui->AddBtn->click();
+        typeInto(w->ui->AccountName, home);
+        typeInto(w->ui->POPPassword, QStringLiteral("second folder"));
+        w->ui->SMTPPassword->clear();
+        w->ui->SaveBtn->click();
+        QVERIFY2(program.errors.isEmpty(), qPrintable(program.errors.join('\n')));
+        QVERIFY(passwordKey(home, PasswordKind::Pop) != firstKey);
+        QCOMPARE(m_store->read(passwordKey(home, PasswordKind::Pop)), QStringLiteral("second folder"));
+        QVERIFY(m_store->read(passwordKey(home, PasswordKind::Smtp)).isEmpty());
+        QCOMPARE(m_store->read(firstKey), QStringLiteral("older copy"));
+        QCOMPARE(m_store->read(QStringLiteral("Home/SMTP")), QStringLiteral("left over"));
+    }
+    // The identity is kept with the folder's settings: the next start finds the same.
+    const QString secondKey = passwordKey(home, PasswordKind::Pop);
+    quillet::AppSettings::setDataFolder({});
+    quillet::AppSettings::setDataFolder(g_folder->path());
+    QCOMPARE(passwordKey(home, PasswordKind::Pop), secondKey);
 }
 
 QTEST_MAIN(AccountsTest)

@@ -11,8 +11,13 @@
 #include "ui_TPemmo1.h"
 
 #include "appsettings.h"
+#include "errordisplay.h"
 
+#include <QCryptographicHash>
 #include <QDialog>
+#include <QMessageBox>
+#include <QRegularExpression>
+#include <QSignalSpy>
 #include <QInputDialog>
 #include <QFileDialog>
 #include <QPushButton>
@@ -424,7 +429,7 @@ private slots:
         const QString path = program->path(QStringLiteral("a.htm"));
         QVERIFY(Pemmo1->mailPage()->MakeHTML(path));
         const QByteArray html = readFile(path);
-        QVERIFY(html.contains("<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'\">"));
+        QVERIFY(html.contains("<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; style-src 'sha256-"));
         QVERIFY(html.contains("<meta charset=\"utf-8\">"));
         QVERIFY(html.contains("&lt;script&gt;alert(1)&lt;/script&gt;\n&gt; From: Bob &lt;bob@example.org&gt;\n"
                               "if a&lt;b and c&gt;d &amp; Gr\xC3\xBC\xC3\x9F" "e"));
@@ -454,6 +459,124 @@ private slots:
     }
 
     // A line break in a recipient, copy or subject is refused before anything is sent.
+    // An attachment listed while composing is sent, also after a Receive in between.
+    void attachmentListedBeforeAReceiveIsSent()
+    {
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("plan.txt"));
+        {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("the plan");
+        }
+        pop.fill({simple(1), simple(2)});
+        ui->TSaveBtn->click(); // "New"
+        ui->Edit18->setText(QStringLiteral("x@example.org"));
+        Pemmo1->OpenDialog1Chooser = [&](QFileDialog &) { return file; };
+        ui->AttachBtn->click();
+        receive();
+        QCOMPARE(ui->StringGrid3->rowCount(), 2);
+        QCOMPARE(ui->ListBox2->count(), 1);
+        ui->TSaveBtn->click(); // "Send"
+        QCOMPARE(ui->Label25->text(), QStringLiteral(" - New Message Sent - "));
+        const QList<QByteArray> got = smtp.received();
+        QCOMPARE(got.size(), 1);
+        const MailMessage m = MailMessage::parse(got[0].mid(got[0].indexOf("\r\n", 20) + 2));
+        QCOMPARE(m.parts.size(), 2);
+        QCOMPARE(m.parts[1].data, QByteArray("the plan"));
+    }
+
+    // The e-mail button's caption is the mode it acts in, also after a visit to another
+    // tab: a draft is never sent by a button that reads "New".
+    void buttonCaptionSurvivesATabChange()
+    {
+        QWidget *other = ui->TabControl1->widget(0);
+        QVERIFY(other != ui->TabEMail);
+        auto visitOtherTab = [&] {
+            ui->TabControl1->setCurrentWidget(other);
+            ui->TabControl1->setCurrentWidget(ui->TabEMail);
+        };
+        visitOtherTab();
+        QCOMPARE(ui->TSaveBtn->text(), QStringLiteral("New"));
+        ui->TSaveBtn->click(); // "New"
+        ui->Edit18->setText(QStringLiteral("x@example.org"));
+        ui->Memo4->setPlainText(QStringLiteral("draft"));
+        visitOtherTab();
+        QCOMPARE(ui->TSaveBtn->text(), QStringLiteral("Send"));
+        QCOMPARE(smtp.received().size(), 0);
+        ui->TSaveBtn->click(); // "Send"
+        QCOMPARE(smtp.received().size(), 1);
+        ui->TSaveBtn->click(); // back to reading
+        visitOtherTab();
+        QCOMPARE(ui->TSaveBtn->text(), QStringLiteral("New"));
+    }
+
+    // "View" opens the browser only on the page of the message showing: when a.htm
+    // cannot be written, the error is shown and nothing is opened.
+    void viewWithAFailedWriteOpensNothing()
+    {
+        Pemmo1->mailPage()->disconnect(SIGNAL(browserWanted(QString))); // no browser here
+        QSignalSpy opened(Pemmo1->mailPage(), &MailPage::browserWanted);
+        const QString page = program->path(QStringLiteral("a.htm"));
+        ui->ViewBtn->setEnabled(true);
+        ui->Memo4->setPlainText(QStringLiteral("first message"));
+        ui->ViewBtn->click();
+        QCOMPARE(opened.size(), 1);
+        QVERIFY(readFile(page).contains("first message"));
+        // A page that cannot be replaced (a folder in its place).
+        QVERIFY(QFile::remove(page));
+        QVERIFY(QDir().mkpath(page + QStringLiteral("/inside")));
+        ui->Memo4->setPlainText(QStringLiteral("second message"));
+        ui->ViewBtn->click();
+        QCOMPARE(opened.size(), 1);
+        QCOMPARE(program->errors.size(), 1);
+        QVERIFY2(program->errors.at(0).startsWith(QStringLiteral("Cannot write ") + QDir::toNativeSeparators(page)),
+                 qPrintable(program->errors.at(0)));
+        program->errors.clear();
+    }
+
+    // The page's own wrapping style is allowed by its content policy (by its hash), and
+    // nothing else is.
+    void viewPageAllowsOnlyItsOwnStyle()
+    {
+        ui->Memo4->setPlainText(QStringLiteral("text"));
+        const QString path = program->path(QStringLiteral("a.htm"));
+        QVERIFY(Pemmo1->mailPage()->MakeHTML(path));
+        const QByteArray html = readFile(path);
+        const QRegularExpression policy(QStringLiteral("content=\"default-src 'none'; style-src 'sha256-([^']+)'\""));
+        const QRegularExpressionMatch m = policy.match(QString::fromUtf8(html));
+        QVERIFY2(m.hasMatch(), html.constData());
+        const QRegularExpression styleElement(QStringLiteral("<style>([^<]*)</style>"));
+        const QRegularExpressionMatch s = styleElement.match(QString::fromUtf8(html));
+        QVERIFY(s.hasMatch());
+        QVERIFY(s.captured(1).contains(QLatin1String("pre-wrap")));
+        QCOMPARE(m.captured(1).toLatin1(),
+                 QCryptographicHash::hash(s.captured(1).toUtf8(), QCryptographicHash::Sha256).toBase64());
+        QVERIFY(!html.contains("style=\""));
+    }
+
+    // A server's refusal with markup in it is shown as the server wrote it, as text.
+    void serverMarkupIsShownAsText()
+    {
+        const QString refusal = QStringLiteral("<h1>Your account is locked</h1><a href=\"https://evil.example/\">Call</a>");
+        mailtest::ScriptedPop3 server;
+        const QString started = server.start(QStringLiteral("refuse:") + refusal);
+        QVERIFY2(started.isEmpty(), qPrintable(started));
+        state().POP_PORT = server.port;
+        quillet::setErrorSink({});
+        QString shown;
+        Qt::TextFormat format = Qt::AutoText;
+        quillettest::whenModal<QMessageBox>([&](QMessageBox *box) {
+            shown = box->text();
+            format = box->textFormat();
+            box->close();
+        });
+        receive();
+        quillet::setErrorSink([this](const QString &e) { program->errors << e; });
+        QCOMPARE(format, Qt::PlainText);
+        QVERIFY2(shown.contains(refusal), qPrintable(shown));
+    }
+
     void lineBreaksInFieldsAreRefused_data()
     {
         QTest::addColumn<QString>("to");

@@ -79,6 +79,18 @@ private slots:
         QCOMPARE(m.parts[2].data, QByteArray("hello"));
     }
 
+    // A line break in a decoded header field is shown as a blank: the field stays one
+    // line (and a reply to it can be sent).
+    void headerFieldsAreOneLine()
+    {
+        const MailMessage m = MailMessage::parse(
+            "From: =?utf-8?q?Bob=0D=0ASender?= <bob@example.org>\r\nTo: alice@example.org\r\n"
+            "Subject: =?utf-8?q?Hello=0D=0AWorld=0A=0Aagain?=\r\n\r\nbody\r\n");
+        QCOMPARE(m.subject, QStringLiteral("Hello World again"));
+        QVERIFY(!m.from.contains(QLatin1Char('\n')) && !m.from.contains(QLatin1Char('\r')));
+        QVERIFY(m.from.contains(QLatin1String("bob@example.org")));
+    }
+
     void singlePartBodyAndHeaderOnly()
     {
         const MailMessage full = MailMessage::parse("From: a@x.org\r\nSubject: s\r\n\r\nline 1\r\nline 2\r\n");

@@ -68,8 +68,15 @@ private slots:
     }
 
     // DELE marks; QUIT commits; a marked message's header is refused in the same session.
+    void deleteCommitsAtQuit_data()
+    {
+        QTest::addColumn<bool>("disconnect");
+        QTest::newRow("disconnect") << true;
+        QTest::newRow("client ends (the program closes)") << false;
+    }
     void deleteCommitsAtQuit()
     {
+        QFETCH(bool, disconnect);
         server.fill({message(1), message(2), message(3)});
         {
             Pop3Client c;
@@ -79,7 +86,8 @@ private slots:
             QVERIFY(c.header(3).contains("Message 3")); // numbers stay valid
             QVERIFY(!c.deleteMessage(9));                // unknown number: no error
             QCOMPARE(server.messagesInBox(), 3);
-            c.disconnect();
+            if (disconnect)
+                c.disconnect();
         }
         QTRY_COMPARE(server.messagesInBox(), 2);
         Pop3Client c;
@@ -111,6 +119,37 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(MailError, c.headers(2, 5));
         QVERIFY(!c.connected());
         QCOMPARE(server.messagesInBox(), 3);
+    }
+
+    // A server that answers a line at a time, slowly, or with a line that never ends:
+    // the command fails after its time-out (not a time-out per line), and a line is not
+    // read past its cap.
+    void slowOrEndlessAnswersFail_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("a header line every 0.3 s") << "drip" << "did not answer in time";
+        QTest::newRow("a line without end") << "endless" << "sent a line longer than";
+    }
+    void slowOrEndlessAnswersFail()
+    {
+        QFETCH(QString, answer);
+        QFETCH(QString, error);
+        mailtest::ScriptedPop3 server;
+        const QString started = server.start(answer);
+        QVERIFY2(started.isEmpty(), qPrintable(started));
+        const quint16 port = server.port;
+        Pop3Client c;
+        c.setTimeout(1500);
+        c.connectToHost(QStringLiteral("127.0.0.1"), port, false, QStringLiteral("u"), QStringLiteral("p"));
+        QString message;
+        try {
+            c.header(1);
+        } catch (const MailError &e) {
+            message = QString::fromUtf8(e.what());
+        }
+        QVERIFY2(message.contains(error), qPrintable(message));
+        QVERIFY(!c.connected());
     }
 
     void failuresThrow_data()

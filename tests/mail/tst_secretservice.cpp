@@ -1,6 +1,7 @@
 // The password store that users run: QtKeychain against a real Secret Service
 // (gnome-keyring-daemon) on a private D-Bus session bus that this test starts.
 
+#include "appsettings.h"
 #include "mailtestservers.h"
 #include "passwordstore.h"
 
@@ -25,6 +26,9 @@ private slots:
         if (dbus.isEmpty() || daemon.isEmpty())
             QFAIL("dbus-daemon and gnome-keyring-daemon are needed (scripts/deps installs them)");
         QVERIFY(home.isValid());
+        // Passwords are kept per data folder; the folder's settings hold its identity.
+        QDir(home.path()).mkpath(QStringLiteral("data folder"));
+        quillet::AppSettings::setDataFolder(home.filePath(QStringLiteral("data folder")));
         QDir(home.path()).mkpath(QStringLiteral("run"));
         QFile::setPermissions(home.filePath(QStringLiteral("run")),
                               QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);

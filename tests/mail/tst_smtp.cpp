@@ -81,6 +81,39 @@ private slots:
         QCOMPARE(back.body, QStringLiteral("first\n.\n..second\nlast\n"));
     }
 
+    // Text that no mail line could carry as it is (a long paragraph, non-ASCII) is
+    // accepted by the server and arrives unchanged.
+    void longAndEightBitLinesArrive_data()
+    {
+        QTest::addColumn<QString>("body");
+        QTest::newRow("3000-byte line") << QString(3000, QLatin1Char('w'));
+        QTest::newRow("long words with blanks") << QStringLiteral("word ").repeated(400).trimmed();
+        QTest::newRow("non-ASCII long line") << QStringLiteral("Gr\u00fc\u00dfe ").repeated(300).trimmed();
+        QTest::newRow("dot and trailing blanks") << QStringLiteral(".\nend   \n") + QString(1200, QLatin1Char('x'));
+    }
+    void longAndEightBitLinesArrive()
+    {
+        QFETCH(QString, body);
+        MailMessage m;
+        m.from = QStringLiteral("me@example.org");
+        m.to = QStringLiteral("a@example.org");
+        m.subject = QStringLiteral("Long");
+        m.body = body;
+        const QByteArray raw = m.build();
+        for (const QByteArray &line : raw.split('\n'))
+            QVERIFY2(line.size() <= 998, "a line of the built message is too long");
+        open.clear();
+        SmtpSender s;
+        s.host = QStringLiteral("127.0.0.1");
+        s.port = open.port;
+        s.timeoutMs = 10000;
+        s.send(QStringLiteral("me@example.org"), {QStringLiteral("a@example.org")}, raw);
+        const QList<QByteArray> got = open.received();
+        QCOMPARE(got.size(), 1);
+        const MailMessage back = MailMessage::parse(got[0].mid(got[0].indexOf("\r\n", 20) + 2));
+        QCOMPARE(back.body.trimmed(), body.trimmed());
+    }
+
     void untrustedCertificateRefused()
     {
         tls.clear();

@@ -2,6 +2,7 @@
 #include "errordisplay.h"
 #include "questions.h"
 
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QtTest>
@@ -14,6 +15,8 @@ private slots:
     void warningBox();
     void guardedShowsAndSwallows_data();
     void guardedShowsAndSwallows();
+    void outsideTextIsPlainText_data();
+    void outsideTextIsPlainText();
 };
 
 enum class Act { ClickYes, ClickNo, Escape, CloseBox, Enter };
@@ -27,6 +30,9 @@ struct BoxSpy {
     bool escapeIsNo = false;
     bool defaultNo = false;
     bool seen = false;
+    Qt::TextFormat format = Qt::AutoText;
+    Qt::TextFormat labelFormat = Qt::AutoText;
+    Qt::TextInteractionFlags labelFlags;
 };
 
 static void answerNextBox(Act act, BoxSpy *spy)
@@ -42,6 +48,11 @@ static void answerNextBox(Act act, BoxSpy *spy)
         spy->seen = true;
         spy->icon = box->icon();
         spy->text = box->text();
+        spy->format = box->textFormat();
+        if (auto *label = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_label"))) {
+            spy->labelFormat = label->textFormat();
+            spy->labelFlags = label->textInteractionFlags();
+        }
         spy->buttons = box->standardButtons();
         spy->defaultNo = box->defaultButton() == box->button(QMessageBox::No);
         spy->escapeIsNo = box->escapeButton() == box->button(QMessageBox::No);
@@ -123,6 +134,33 @@ void TestQuestions::guardedShowsAndSwallows()
     QCOMPARE(ok, kind == 3);
     QCOMPARE(ranToEnd, kind == 3);
     QCOMPARE(messages, shown.isEmpty() ? QStringList() : QStringList{shown});
+}
+
+// A server's, a peer's or a web page's text reaches the boxes whole: markup in it is
+// shown as written, never rendered, and no link in it can be opened.
+void TestQuestions::outsideTextIsPlainText_data()
+{
+    QTest::addColumn<bool>("question");
+    QTest::newRow("error box") << false;
+    QTest::newRow("question box") << true;
+}
+
+void TestQuestions::outsideTextIsPlainText()
+{
+    QFETCH(bool, question);
+    const QString text = QStringLiteral("<h1>Your Google account is locked</h1>"
+                                        "<a href=\"https://evil.example/\">Call +1 555 0100</a>");
+    BoxSpy spy;
+    answerNextBox(question ? Act::ClickNo : Act::CloseBox, &spy);
+    if (question)
+        quillet::askYesNoWarning(nullptr, text);
+    else
+        quillet::showError(nullptr, text);
+    QVERIFY(spy.seen);
+    QCOMPARE(spy.text, text);
+    QCOMPARE(spy.format, Qt::PlainText);
+    QCOMPARE(spy.labelFormat, Qt::PlainText);
+    QVERIFY(!(spy.labelFlags & Qt::LinksAccessibleByMouse));
 }
 
 QTEST_MAIN(TestQuestions)

@@ -69,6 +69,21 @@ void KeychainSecretStore::write(const QString &key, const QString &secret)
     finish(job, key, m_what);
 }
 
+QString folderSecretKey(const QString &folderIdentity, const QString &key)
+{
+    return folderIdentity + QLatin1Char('/') + key;
+}
+
+void moveOldSecret(SecretStore &store, const QString &oldKey, const QString &newKey)
+{
+    const QString old = store.read(oldKey);
+    if (old.isEmpty())
+        return;
+    if (store.read(newKey).isEmpty())
+        store.write(newKey, old);
+    store.remove(oldKey);
+}
+
 std::unique_ptr<SecretStore> desktopSecretStore(const QString &service, const QString &what)
 {
     auto keychain = std::make_unique<KeychainSecretStore>(service, what);

@@ -52,6 +52,14 @@ private:
     QString m_what;
 };
 
+// Secrets belong to one data folder: a secret's key starts with the folder's identity, so
+// an account or a sign-in of the same name in another data folder is another secret.
+QString folderSecretKey(const QString &folderIdentity, const QString &key);
+// Secrets written before they were kept per data folder have keys without an identity.
+// Moves the one under oldKey to newKey (kept when newKey holds none already) and removes
+// the old entry.
+void moveOldSecret(SecretStore &store, const QString &oldKey, const QString &newKey);
+
 // The desktop store under service when one answers, otherwise a memory store for this run.
 std::unique_ptr<SecretStore> desktopSecretStore(const QString &service, const QString &what);
 
