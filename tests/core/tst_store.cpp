@@ -48,11 +48,14 @@ void TstStore::openersCreateMissingFilesAndCloseWritesThem()
 void TstStore::staleSaveTemporariesAreRemoved()
 {
     QTemporaryDir dir;
-    const QStringList ours = {"Addresses.cds.Ab12Cd", "Notes.cds.x1y2z3", "Options.cds.QQQQQQ",
-                              "Quillet.ini.k9J2mP"};
-    const QStringList others = {"Addresses.cds",       "Addresses.cds.bak", "Addresses.cds.ABCDEFG",
-                                "Mine.cds.abcdef",     "Notes.cds.ab-cd1",  "addresses.cds.Ab12Cd",
-                                "Letters.cds.Ab12Cd.x", "Quillet.ini",       "Other.ini.k9J2mP"};
+    const QStringList ours = {"Addresses.cds.quillet-save-Ab12Cd", "Notes.cds.quillet-save-x1y2z3",
+                              "Options.cds.quillet-save-QQQQQQ", "Quillet.ini.quillet-save-k9J2mP"};
+    // The user's own files, however much they look like temporaries.
+    const QStringList others = {"Addresses.cds",        "Addresses.cds.backup", "Addresses.cds.2023v1",
+                                "Quillet.ini.backup",   "Options.cds.QQQQQQ",   "Addresses.cds.ABCDEFG",
+                                "Mine.cds.quillet-save-abcdef", "Notes.cds.quillet-save-ab-cd1",
+                                "addresses.cds.quillet-save-Ab12Cd", "Letters.cds.quillet-save-Ab12Cd.x",
+                                "Quillet.ini",          "Other.ini.quillet-save-k9J2mP"};
     for (const QString &name : ours + others) {
         QFile f(dir.filePath(name));
         QVERIFY(f.open(QIODevice::WriteOnly));
