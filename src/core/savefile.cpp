@@ -34,11 +34,29 @@ QString reasonOf(const QString &qtText, int code)
     return qtText;
 }
 
+// The process's umask, read without changing it (other threads may create files).
+mode_t currentUmask()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly)) {
+        for (const QByteArray &line : status.readAll().split('\n')) {
+            if (line.startsWith("Umask:")) {
+                bool ok = false;
+                const uint mask = line.mid(6).trimmed().toUInt(&ok, 8);
+                if (ok)
+                    return mode_t(mask);
+            }
+        }
+    }
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return mask;
+}
+
 // The mode a new file gets: 0666 less the process's umask.
 QFileDevice::Permissions newFilePermissions()
 {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
+    const mode_t mask = currentUmask();
     const mode_t mode = 0666 & ~mask;
     QFileDevice::Permissions p;
     if (mode & S_IRUSR) p |= QFileDevice::ReadOwner | QFileDevice::ReadUser;
