@@ -93,13 +93,24 @@ bool SaveFile::open(OpenMode mode)
     const QFileInfo info(m_target);
     if (info.isSymLink())
         m_target = info.symLinkTarget();
-    const QString base = m_target + TemporaryMark;
+    // The temporary's name: the target's, cut so that the whole stays within the file
+    // system's 255 bytes (only the data files' short names matter to the clean-up).
+    const QFileInfo target(m_target);
+    QString name = target.fileName();
+    constexpr int NameMax = 255;
+    const int room = NameMax - int(TemporaryMark.size()) - RandomLength;
+    while (QFile::encodeName(name).size() > room) {
+        name.chop(1);
+        if (!name.isEmpty() && name.back().isHighSurrogate())
+            name.chop(1);
+    }
+    const QString base = target.dir().filePath(name) + TemporaryMark;
     static const char Chars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
     for (int attempt = 0; attempt < 100; ++attempt) {
-        QString name = base;
+        QString candidate = base;
         for (int i = 0; i < RandomLength; ++i)
-            name += QLatin1Char(Chars[QRandomGenerator::global()->bounded(int(sizeof Chars - 1))]);
-        setFileName(name);
+            candidate += QLatin1Char(Chars[QRandomGenerator::global()->bounded(int(sizeof Chars - 1))]);
+        setFileName(candidate);
         // Owner-only while it is written; the final permissions are set at the commit.
         // Unbuffered: every write reaches the system at once, and a failure is reported
         // with its reason.
@@ -107,7 +118,7 @@ bool SaveFile::open(OpenMode mode)
             m_open = true;
             return true;
         }
-        if (!QFileInfo::exists(name))
+        if (!QFileInfo::exists(candidate))
             return false; // not a name clash: the folder refuses (errorString says why)
     }
     return false;
