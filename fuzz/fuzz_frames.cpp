@@ -84,10 +84,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             checkPayload(wire::MessageType(t), input);
 
     // The input as a byte stream: whole, and in pieces of a size taken from it.
-    const quint32 cap = size > 0 ? 64u << (data[0] % 8) : 64u;
+    // Caps from 64 bytes to 2 MiB: large inputs reach frames of a megabyte and more.
+    const quint32 cap = size > 0 ? 64u << (data[0] % 16) : 64u;
     wire::FrameReader::Status wholeEnd, piecesEnd;
     const QList<wire::Frame> whole = cut(input, qMax<qsizetype>(1, input.size()), cap, wholeEnd);
-    const QList<wire::Frame> pieces = cut(input, 1 + qsizetype(size % 13), cap, piecesEnd);
+    const qsizetype piece = size > (64 << 10) ? 1 + qsizetype(size % 65521) : 1 + qsizetype(size % 13);
+    const QList<wire::Frame> pieces = cut(input, piece, cap, piecesEnd);
     if (whole.size() != pieces.size() || wholeEnd != piecesEnd)
         crash("frames depend on how the bytes arrive");
     QByteArray again;

@@ -29,8 +29,11 @@ void readAndRewrite(QByteArrayView bytes)
     QBuffer device(&copy);
     device.open(QIODevice::ReadOnly);
     Table streamed;
-    const qsizetype chunk = 1 + qsizetype(bytes.size() % 61);
-    const QString streamedVerdict = readChunked(device, streamed, chunk);
+    // Small inputs in tiny pieces; large ones through the reader's own 1 MiB buffer, so
+    // that values lie across its refills.
+    const QString streamedVerdict = bytes.size() > (64 << 10)
+        ? read(device, streamed)
+        : readChunked(device, streamed, 1 + qsizetype(bytes.size() % 61));
     if (streamedVerdict != verdict)
         crash("memory and device readers disagree:", verdict + " / " + streamedVerdict);
     if (!verdict.isEmpty())

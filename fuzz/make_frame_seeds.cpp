@@ -27,6 +27,10 @@ int main(int argc, char **argv)
     const bool ok = save(dir, "query", wire::encodeDatagram({wire::DatagramType::Query, id, 7, 0, {}}))
         && save(dir, "answer", wire::encodeDatagram({wire::DatagramType::Answer, id, 7, 52121, "Quillet1"}))
         && save(dir, "handshake", handshake) && save(dir, "session", session)
-        && save(dir, "stream", wire::encodeStream({2, "p1", "p9", "EMail", QByteArray("\xEF\xBB\xBF|##|\n")}));
+        && save(dir, "stream", wire::encodeStream({2, "p1", "p9", "EMail", QByteArray("\xEF\xBB\xBF|##|\n")}))
+        // A transfer file of more than a megabyte, as one frame.
+        && save(dir, "large-stream",
+                wire::encodeFrame(wire::MessageType::Stream,
+                                  wire::encodeStream({3, "p1", "p9", "Addr", QByteArray(1100 * 1024, '\x5a')})));
     return ok ? 0 : 1;
 }

@@ -57,7 +57,16 @@ int main(int argc, char **argv)
     }
     wide.nextRowId = 9;
 
+    // Values larger than the reader's 1 MiB buffer, and rows lying across its refills.
+    Table large;
+    large.fields = {{"ID", FieldType::AutoInc}, {"Note", FieldType::Memo}, {"Picture", FieldType::Blob}};
+    large.rows.push_back({1, {1, QString(100 * 1024, QChar(u'n')), QByteArray(1000 * 1024, '\x5a')}});
+    for (quint32 r = 2; r <= 20; ++r)
+        large.rows.push_back({r, {int(r), QString(4 * 1024 + int(r), QChar(u'\u00e9')), QVariant()}});
+    large.nextAutoInc = large.nextRowId = 21;
+
     const bool ok = save(dir, "all-types.cds", all) && save(dir, "empty.cds", empty) &&
-                    save(dir, "no-columns.cds", noColumns) && save(dir, "wide.cds", wide);
+                    save(dir, "no-columns.cds", noColumns) && save(dir, "wide.cds", wide) &&
+                    save(dir, "large.cds", large);
     return ok ? 0 : 1;
 }

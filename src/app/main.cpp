@@ -5,45 +5,8 @@
 #include "programblock.h"
 
 #include <QApplication>
-#include <QSocketNotifier>
 
 #include <csignal>
-#include <sys/socket.h>
-#include <unistd.h>
-
-namespace {
-
-// SIGTERM and SIGINT end the program as closing it does: the event loop ends and the tables
-// are closed (written when they hold changes). The handler only writes a byte; the event
-// loop reads it.
-int g_signalPipe[2] = {-1, -1};
-
-void onTerminate(int)
-{
-    const char b = 1;
-    [[maybe_unused]] const auto n = ::write(g_signalPipe[0], &b, 1);
-}
-
-void quitOnTerminate(QCoreApplication &app)
-{
-    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, g_signalPipe) != 0)
-        return;
-    auto *notifier = new QSocketNotifier(g_signalPipe[1], QSocketNotifier::Read, &app);
-    QObject::connect(notifier, &QSocketNotifier::activated, &app, [notifier] {
-        notifier->setEnabled(false);
-        char b;
-        [[maybe_unused]] const auto n = ::read(g_signalPipe[1], &b, 1);
-        QCoreApplication::quit();
-    });
-    struct sigaction sa = {};
-    sa.sa_handler = onTerminate;
-    sigemptyset(&sa.sa_mask);
-    sa.sa_flags = SA_RESTART;
-    sigaction(SIGTERM, &sa, nullptr);
-    sigaction(SIGINT, &sa, nullptr);
-}
-
-} // namespace
 
 int main(int argc, char *argv[])
 {
@@ -57,7 +20,7 @@ int main(int argc, char *argv[])
     QApplication::setApplicationName(QStringLiteral("Quillet"));
     QApplication::setOrganizationName(QStringLiteral("Quillet"));
     QApplication::setQuitOnLastWindowClosed(false);
-    quitOnTerminate(app);
+    programblock::endOnTerminate(); // SIGTERM and SIGINT end the program as closing it does
     const bool exitAfterShow = qEnvironmentVariableIntValue("QUILLET_EXIT_AFTER_SHOW") == 1;
     return programblock::run(exitAfterShow);
 }

@@ -18,12 +18,17 @@
 #include "ui_TPemmo1.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSocketNotifier>
 #include <QTimer>
 
+#include <csignal>
 #include <memory>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace programblock {
 
@@ -97,15 +102,79 @@ void createAll()
     Pemmo1->connectMap(*ShowMap1);
 }
 
+// Ending on a signal. The handler only writes a byte; the event loop (the main one or that
+// of a message on screen) reads it.
+int g_signalPipe[2] = {-1, -1};
+volatile std::sig_atomic_t g_signalled = 0;
+bool g_inEventLoop = false;
+
+void onTerminate(int)
+{
+    g_signalled = 1;
+    const char b = 1;
+    [[maybe_unused]] const auto n = ::write(g_signalPipe[0], &b, 1);
+}
+
+// Before the main event loop, quit() does nothing: the messages start-up shows are closed
+// instead, now and as long as start-up shows more.
+void closeStartupMessages()
+{
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *dialog = qobject_cast<QDialog *>(w); dialog && dialog->isVisible())
+            dialog->reject();
+}
+
+void terminate()
+{
+    if (g_inEventLoop) {
+        QCoreApplication::quit(); // ends every event loop, a message's too
+        return;
+    }
+    closeStartupMessages();
+    auto *closer = new QTimer(qApp);
+    QObject::connect(closer, &QTimer::timeout, qApp, [] {
+        if (g_inEventLoop)
+            QCoreApplication::quit();
+        else
+            closeStartupMessages();
+    });
+    closer->start(20);
+}
+
 } // namespace
+
+void endOnTerminate()
+{
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, g_signalPipe) != 0)
+        return;
+    auto *notifier = new QSocketNotifier(g_signalPipe[1], QSocketNotifier::Read, qApp);
+    QObject::connect(notifier, &QSocketNotifier::activated, qApp, [notifier] {
+        notifier->setEnabled(false);
+        char b;
+        [[maybe_unused]] const auto n = ::read(g_signalPipe[1], &b, 1);
+        terminate();
+    });
+    struct sigaction sa = {};
+    sa.sa_handler = onTerminate;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    sigaction(SIGTERM, &sa, nullptr);
+    sigaction(SIGINT, &sa, nullptr);
+}
 
 void createWindows()
 {
     const QStringList before = existingDataFiles();
+    const QString attachments = QDir::current().filePath(QStringLiteral("EMailAttm"));
+    const bool hadAttachments = QFileInfo::exists(attachments);
     try {
         createAll();
     } catch (...) {
         removeFilesCreatedSince(before);
+        // The attachment folder this start made goes too (only while empty: nothing in it
+        // is the user's then).
+        if (!hadAttachments)
+            QDir().rmdir(attachments);
         throw;
     }
 }
@@ -147,11 +216,17 @@ int run(bool exitAfterShow)
         destroyWindows(false);
         return 1;
     }
+    if (g_signalled) { // asked to end while starting: what is posted is written
+        destroyWindows(true);
+        return 0;
+    }
     QObject::connect(Pemmo1, &TPemmo1::closed, qApp, &QCoreApplication::quit);
     Pemmo1->show();
     if (exitAfterShow)
         QTimer::singleShot(0, qApp, &QCoreApplication::quit);
-    const int rc = qApp->exec();
+    g_inEventLoop = true;
+    const int rc = g_signalled ? 0 : qApp->exec();
+    g_inEventLoop = false;
     destroyWindows(true);
     return rc;
 }

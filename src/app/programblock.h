@@ -14,6 +14,12 @@ void createWindows();
 // windows.
 void destroyWindows(bool writeTables);
 
+// SIGTERM and SIGINT end the program at any moment, as closing it does: what is posted is
+// written. In the event loop it ends; before it (a start-up message on screen), the message
+// is closed, start-up runs to its end and run() returns without showing the window. Call
+// once, after the application object exists.
+void endOnTerminate();
+
 // The whole program: create, show, run the event loop, close the tables. Returns the
 // process exit code. With exitAfterShow the event loop ends as soon as the main window
 // has been shown (used to time start-up).

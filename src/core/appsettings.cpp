@@ -3,7 +3,9 @@
 #include "clientdataset.h"
 #include "savefile.h"
 
+#include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QRegularExpression>
 #include <QSettings>
@@ -22,11 +24,36 @@ QString &folderSetting()
 
 constexpr QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 
+// Set when this run put a damaged file aside: the settings in use are not the user's.
+bool &setAsideThisRun()
+{
+    static bool setAside = false;
+    return setAside;
+}
+
+QString shownName()
+{
+    return QDir::toNativeSeparators(AppSettings::fileName());
+}
+
+// Why the settings could not be written in the work folder: the settings writer does not
+// say, so a file of the same size is written there the usual way, which names the cause
+// ("No space left on device", "File too large").
+QString whyNotWritten(const QTemporaryDir &work, qint64 size)
+{
+    QString why;
+    if (!writeFileAtomically(work.filePath(QStringLiteral("probe")), QByteArray(size + 4096, ' '), &why) &&
+        !why.isEmpty())
+        return why;
+    return QStringLiteral("the settings could not be written");
+}
+
 } // namespace
 
 void AppSettings::setDataFolder(const QString &folder)
 {
     folderSetting() = folder;
+    setAsideThisRun() = false; // what was set aside concerns the other folder's file
 }
 
 QString AppSettings::dataFolder()
@@ -54,8 +81,114 @@ QString AppSettings::folderIdentity(bool *created)
     return made;
 }
 
+AppSettings::FileState AppSettings::fileState(QString *why)
+{
+    const QString path = fileName();
+    auto state = [&](FileState s, const QString &reason = {}) {
+        if (why)
+            *why = reason;
+        return s;
+    };
+    auto cannotOpen = [&](const QString &reason) {
+        return state(FileState::Unreadable, QStringLiteral("Cannot open %1: %2").arg(shownName(), reason));
+    };
+    const QFileInfo info(path);
+    if (!info.exists())
+        return state(FileState::Absent);
+    // Looked at before anything opens it: a pipe would block the start, a device or a
+    // huge file would never end.
+    if (info.isDir())
+        return cannotOpen(QStringLiteral("is a directory"));
+    if (!info.isFile())
+        return cannotOpen(QStringLiteral("not a regular file"));
+    if (info.size() > MaxFileBytes)
+        return state(FileState::Damaged, QStringLiteral("%1 is damaged (larger than %2 KB)")
+                                             .arg(shownName())
+                                             .arg(MaxFileBytes / 1024));
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return cannotOpen(file.errorString());
+    file.close();
+    // The settings reader says a file is damaged only when it parses it, and it parses a
+    // file again only when it changed: its verdict is kept for the file as it stands.
+    struct Verdict {
+        QString path;
+        qint64 size = -1;
+        QDateTime modified, changed;
+        QSettings::Status status = QSettings::NoError;
+    };
+    static Verdict last;
+    const QDateTime modified = info.lastModified(), changed = info.metadataChangeTime();
+    if (last.path != path || last.size != info.size() || last.modified != modified || last.changed != changed) {
+        const QSettings settings(path, QSettings::IniFormat);
+        last = {path, info.size(), modified, changed, settings.status()};
+    }
+    switch (last.status) {
+    case QSettings::NoError:
+        return state(FileState::Sound);
+    case QSettings::FormatError:
+        return state(FileState::Damaged, QStringLiteral("%1 is damaged (not a settings file)").arg(shownName()));
+    case QSettings::AccessError:
+        break;
+    }
+    return cannotOpen(QStringLiteral("the settings cannot be read"));
+}
+
+QString AppSettings::checkAtStart()
+{
+    QString why;
+    switch (fileState(&why)) {
+    case FileState::Absent:
+    case FileState::Sound:
+        return {};
+    case FileState::Unreadable:
+        return QStringLiteral("%1\n\nQuillet starts without these settings; sharing with other "
+                              "devices stays off until they can be read.")
+            .arg(why);
+    case FileState::Damaged:
+        break;
+    }
+    const QString path = fileName();
+    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QString aside = path + QStringLiteral(".damaged-") + stamp;
+    for (int n = 2; QFileInfo::exists(aside); ++n)
+        aside = path + QStringLiteral(".damaged-") + stamp + QLatin1Char('-') + QString::number(n);
+    if (!QFile::rename(path, aside))
+        return QStringLiteral("%1\n\nIt cannot be kept aside; Quillet starts without these "
+                              "settings, and sharing with other devices stays off.")
+            .arg(why);
+    setAsideThisRun() = true;
+    QFile fresh(path);
+    if (fresh.open(QIODevice::WriteOnly | QIODevice::NewOnly, ownerOnly))
+        fresh.close();
+    return QStringLiteral("%1\n\nThe damaged settings file was kept as %2. Quillet starts with the "
+                          "default settings; sharing with other devices stays off until Quillet "
+                          "is started again.")
+        .arg(why, QDir::toNativeSeparators(aside));
+}
+
+bool AppSettings::sharingBlocked(QString *why)
+{
+    QString reason;
+    const FileState state = fileState(&reason);
+    if (state == FileState::Unreadable || state == FileState::Damaged) {
+        if (why)
+            *why = reason;
+        return true;
+    }
+    if (setAsideThisRun()) {
+        if (why)
+            *why = QStringLiteral("the settings file %1 was replaced by the default settings in this run")
+                       .arg(shownName());
+        return true;
+    }
+    return false;
+}
+
 QVariant AppSettings::value(const QString &key, const QVariant &def)
 {
+    if (fileState() != FileState::Sound)
+        return def;
     QSettings settings(fileName(), QSettings::IniFormat);
     return settings.value(key, def);
 }
@@ -69,11 +202,18 @@ void AppSettings::setValue(const QString &key, const QVariant &value)
     };
     // The settings writer is given a private copy to change; the result replaces the
     // file through the save path, so a full disk leaves the old file whole and says so.
+    // Settings that cannot be read are never replaced: what they hold would be lost.
+    QString why;
+    const FileState state = fileState(&why);
+    if (state == FileState::Unreadable)
+        fail(QStringLiteral("cannot read the settings"));
+    if (state == FileState::Damaged)
+        fail(QStringLiteral("the settings are damaged"));
     QTemporaryDir work;
     if (!work.isValid())
         fail(work.errorString());
     const QString copy = work.filePath(QStringLiteral("Quillet.ini"));
-    if (QFile::exists(path) && !QFile::copy(path, copy))
+    if (state == FileState::Sound && !QFile::copy(path, copy))
         fail(QStringLiteral("cannot read the settings"));
     QStringList keys;
     {
@@ -81,9 +221,10 @@ void AppSettings::setValue(const QString &key, const QVariant &value)
         keys = settings.allKeys();
         settings.setValue(key, value);
         settings.sync();
+        if (settings.status() == QSettings::FormatError)
+            fail(QStringLiteral("the settings are damaged"));
         if (settings.status() != QSettings::NoError)
-            fail(settings.status() == QSettings::FormatError ? QStringLiteral("the settings are damaged")
-                                                             : QStringLiteral("the settings could not be written"));
+            fail(whyNotWritten(work, QFileInfo(copy).size() + key.size() + value.toString().size()));
     }
     QFile written(copy);
     if (!written.open(QIODevice::ReadOnly))
@@ -96,13 +237,13 @@ void AppSettings::setValue(const QString &key, const QVariant &value)
         const QString checkPath = work.filePath(QStringLiteral("check.ini"));
         QFile check(checkPath);
         if (!check.open(QIODevice::WriteOnly) || check.write(bytes) != bytes.size() || !check.flush())
-            fail(QStringLiteral("the settings could not be written"));
+            fail(whyNotWritten(work, bytes.size()));
         check.close();
         QSettings reread(checkPath, QSettings::IniFormat);
         keys << key;
         for (const QString &k : std::as_const(keys))
             if (reread.status() != QSettings::NoError || !reread.contains(k))
-                fail(QStringLiteral("the settings could not be written"));
+                fail(whyNotWritten(work, bytes.size() + key.size() + value.toString().size()));
     }
 
     // Create the file owner-only before anything is written into it; the save path keeps

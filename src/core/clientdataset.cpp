@@ -10,7 +10,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <array>
@@ -592,10 +591,19 @@ struct ClientDataSet::Impl {
     {
         const QString shown = shownPath(path);
         QFile file(path);
-        if (!file.exists())
-            fail(QStringLiteral("Cannot open %1: the file does not exist").arg(shown));
+        auto cannotOpen = [&](const QString &why) {
+            throw FileAccessError(QStringLiteral("Cannot open %1: %2").arg(shown, why));
+        };
+        // Checked before opening: a pipe or a device would block the open or never end.
+        const QFileInfo info(path);
+        if (!info.exists())
+            cannotOpen(QStringLiteral("the file does not exist"));
+        if (info.isDir())
+            cannotOpen(QStringLiteral("is a directory"));
+        if (!info.isFile())
+            cannotOpen(QStringLiteral("not a regular file"));
         if (!file.open(QIODevice::ReadOnly))
-            fail(QStringLiteral("Cannot open %1: %2").arg(shown, file.errorString()));
+            cannotOpen(file.errorString());
         tablefile::Table t;
         const QString why = tablefile::read(file, t);
         if (file.error() != QFileDevice::NoError)
@@ -622,7 +630,7 @@ struct ClientDataSet::Impl {
         }
         const std::vector<Change> changes = changeList();
 
-        QSaveFile file(path);
+        SaveFile file(path);
         if (!file.open(QIODevice::WriteOnly))
             fail(QStringLiteral("Cannot write %1: %2").arg(shown, file.errorString()));
         QString error;

@@ -46,6 +46,13 @@ public:
     QString message() const { return QString::fromUtf8(what()); }
 };
 
+// A table file that could not be opened at all (missing, not a regular file, no access),
+// as against one that was read and found damaged.
+class FileAccessError : public DataSetError {
+public:
+    using DataSetError::DataSetError;
+};
+
 // The engine's own texts, word for word.
 namespace DataSetMessages {
 inline constexpr const char *FieldRequired = "Field '%1' must have a value";
@@ -150,7 +157,7 @@ public:
 
     // ---- files ------------------------------------------------------------------------
     // Whole table (all records, all columns, pending changes) to fileName or, when given,
-    // to path. Only through QSaveFile: a failure leaves the old file whole and throws.
+    // to path. Only through a SaveFile: a failure leaves the old file whole and throws.
     // Does not post and does not change the state.
     void saveToFile(const QString &path = {});
     // Replaces the table with the file's columns and records (throws as open()).

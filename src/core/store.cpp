@@ -51,10 +51,21 @@ void Store::openOrCreate(ClientDataSet *table, const QString &bareName)
     table->setFileName(path);
     if (table->active())
         return;
-    if (QFileInfo::exists(path))
-        table->open();
-    else
-        table->createDataSet();
+    try {
+        if (QFileInfo::exists(path))
+            table->open();
+        else
+            table->createDataSet();
+    } catch (const FileAccessError &) {
+        throw;
+    } catch (const DataSetError &e) {
+        // Every error says which file it is about ("Field 'LastName' not found" alone
+        // does not).
+        const QString shown = QDir::toNativeSeparators(path);
+        if (e.message().contains(shown))
+            throw;
+        throw DataSetError(QStringLiteral("Cannot open %1: %2").arg(shown, e.message()));
+    }
 }
 
 void Store::OpenDataFile()
@@ -129,7 +140,7 @@ QStringList Store::removeStaleTemporaries()
     QStringList removed;
     QDir folder(m_state.ROOTPATH);
     const QStringList candidates =
-        folder.entryList({QStringLiteral("*.cds.??????"), QStringLiteral("Quillet.ini.??????")}, QDir::Files | QDir::Hidden);
+        folder.entryList({QStringLiteral("*.quillet-save-*")}, QDir::Files | QDir::Hidden);
     for (const QString &name : candidates) {
         for (const char *target : DataFiles) {
             if (isSaveTemporaryOf(name, QString::fromLatin1(target))) {

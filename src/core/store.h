@@ -53,8 +53,10 @@ public:
     void OpenDataFile10(); // letters
 
     // Removes the temporary files that a save cut short (a crash, a kill) left beside the
-    // data files (and Quillet.ini) in the data folder. Only the temporaries of the
-    // program's own files are touched. Returns the names removed.
+    // data files (and Quillet.ini) in the data folder. Only files the program can tell it
+    // made are touched: the temporaries of its own files, under the name only its save
+    // path gives them ("Addresses.cds.quillet-save-XXXXXX"); a user's "Addresses.cds.backup"
+    // stays. Returns the names removed.
     QStringList removeStaleTemporaries();
 
     // Closes every open table (writing those with unwritten changes). Runs once, when the

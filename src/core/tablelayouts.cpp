@@ -132,4 +132,18 @@ void writeRecords(const QString &path, const QList<FieldDef> &defs,
     t.saveToFile();
 }
 
+QString layoutDifference(const QList<FieldDef> &found, const QList<FieldDef> &expected)
+{
+    const QString head = QStringLiteral("its columns are not those of this file (%1)");
+    for (qsizetype i = 0; i < expected.size(); ++i) {
+        if (i >= found.size())
+            return head.arg(QStringLiteral("%1 columns, not %2").arg(found.size()).arg(expected.size()));
+        if (found[i].name.compare(expected[i].name, Qt::CaseInsensitive) != 0)
+            return head.arg(QStringLiteral("column %1 is '%2', not '%3'").arg(i + 1).arg(found[i].name, expected[i].name));
+        if (found[i].type != expected[i].type)
+            return head.arg(QStringLiteral("column %1, '%2', has another type").arg(i + 1).arg(found[i].name));
+    }
+    return {};
+}
+
 } // namespace layouts

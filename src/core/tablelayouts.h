@@ -17,6 +17,12 @@ QList<quillet::FieldDef> accounts();         // EMailCfg.cds, 12
 QList<quillet::FieldDef> letters();          // Letters.cds, 17
 QList<quillet::FieldDef> options();          // Options.cds, 29
 
+// Empty when a file's columns `found` hold the layout `expected` (the same names and types
+// at the same positions; later columns are extra); otherwise what differs, worded to follow
+// "Cannot open <file>: ", e.g. "its columns are not those of this file (column 13 is
+// 'Phone', not 'Width')".
+QString layoutDifference(const QList<quillet::FieldDef> &found, const QList<quillet::FieldDef> &expected);
+
 // Writes a table file with the given columns and records (column name -> value), for
 // sample data folders and tests.
 void writeRecords(const QString &path, const QList<quillet::FieldDef> &defs,

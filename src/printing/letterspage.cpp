@@ -1,6 +1,7 @@
 #include "letterspage.h"
 
 #include "appstate.h"
+#include "bindings.h"
 #include "prntprmpt.h"
 #include "secondcursor.h"
 #include "store.h"
@@ -56,7 +57,7 @@ LetterContent LettersPage::letterContent() const
     letter.greeting = m_ui.CMBGRTCLN->currentIndex() >= 0 ? m_ui.CMBGRTCLN->currentText() : QString();
     letter.salutationFormat = m_ui.CMBSALTNFMT->currentIndex();
     letter.punctuation = m_ui.CMBSALPNC->currentIndex() >= 0 ? m_ui.CMBSALPNC->currentText() : QString();
-    letter.body = m_ui.Memo2->toPlainText();
+    letter.body = quillet::DataBinder::memoText(m_ui.Memo2); // without breaks added for display
     letter.closing = m_ui.CMBCLOSE->currentText();
     letter.signature = m_ui.Edit50->text();
     return letter;

@@ -8,6 +8,7 @@
 #include "appsettings.h"
 #include "datetimetext.h"
 #include "samplecolors.h"
+#include "tablelayouts.h"
 
 #include "errordisplay.h"
 
@@ -134,8 +135,18 @@ void TPemmo1::OpenOptions()
     }
     try {
         t->open();
+    } catch (const quillet::FileAccessError &) {
+        throw; // not read at all (no access, not a file): said as such, the file stays
     } catch (const quillet::DataSetError &e) {
         setDamagedSettingsAside(t, QString::fromUtf8(e.what()));
+        return;
+    }
+    // The record is read by position: a file of another layout (another table copied over
+    // it, another version's) is set aside like a damaged one.
+    if (const QString other = layouts::layoutDifference(t->fields(), layouts::options()); !other.isEmpty()) {
+        t->close();
+        setDamagedSettingsAside(
+            t, QStringLiteral("Cannot open %1: %2").arg(QDir::toNativeSeparators(t->fileName()), other));
         return;
     }
     t->setIndexFieldNames(QStringLiteral("ID"));

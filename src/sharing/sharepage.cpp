@@ -1,6 +1,8 @@
 #include "sharepage.h"
 
 #include "accounttext.h"
+#include "appsettings.h"
+
 #include "datetimetext.h"
 #include "errordisplay.h"
 #include "imagecontrol.h"
@@ -366,11 +368,18 @@ void SharePage::createLink()
 
 void SharePage::activateProfile()
 {
+    m_profileText = TetheringAppProfile::BuildProfileText(m_state.IPUSER_NAME);
     if (!m_manager) {
+        // Sharing starts only on the user's own settings: defaults standing in for settings
+        // that cannot be read would open the link wider (public password, whole network).
+        QString why;
+        if (quillet::AppSettings::sharingBlocked(&why)) {
+            showFailure(QStringLiteral("Sharing is off: %1").arg(why));
+            return;
+        }
         createLink();
         receiveKept();
     }
-    m_profileText = TetheringAppProfile::BuildProfileText(m_state.IPUSER_NAME);
     m_profile->setText(m_profileText);
     m_profile->setEnabled(true);
     if (!m_manager->setEnabled(true))
@@ -401,6 +410,11 @@ void SharePage::FindList()
 
 void SharePage::ConnectBtnClick()
 {
+    if (!m_manager) { // kept off at start: on once the settings can be read
+        activateProfile();
+        if (!m_manager)
+            return;
+    }
     FindList();
     showStatus(QStringLiteral("Searching for other Devices"));
 }

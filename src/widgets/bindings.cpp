@@ -12,6 +12,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QScopedValueRollback>
 #include <QTableView>
 
@@ -49,6 +51,10 @@ bool isTextType(FieldType t)
     return t == FieldType::String || t == FieldType::Memo;
 }
 
+// A block whose line feed before it was added for display (a piece of a long line).
+struct DisplayBreak : QTextBlockUserData {};
+const char *const DisplayBreakProperty = "quilletDisplayBreaks";
+
 } // namespace
 
 QString DataBinder::displayText(const QVariant &value, FieldType type)
@@ -65,6 +71,58 @@ QString DataBinder::displayText(const QVariant &value, FieldType type)
     default:
         return value.toString();
     }
+}
+
+QString DataBinder::memoDisplayForm(const QString &text, QList<int> *pieces)
+{
+    bool longLine = false;
+    for (qsizetype start = 0; start < text.size() && !longLine;) {
+        qsizetype end = text.indexOf(u'\n', start);
+        if (end < 0)
+            end = text.size();
+        longLine = end - start > LongLine;
+        start = end + 1;
+    }
+    if (!longLine)
+        return text;
+    QString shown;
+    shown.reserve(text.size() + text.size() / LinePiece + 1);
+    int block = 0;
+    qsizetype run = 0; // characters since the last line feed
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        // Never between the halves of a surrogate pair.
+        if (run >= LinePiece && !c.isLowSurrogate() && c != u'\n') {
+            shown += u'\n';
+            ++block;
+            if (pieces)
+                pieces->append(block);
+            run = 0;
+        }
+        shown += c;
+        if (c == u'\n') {
+            ++block;
+            run = 0;
+        } else {
+            ++run;
+        }
+    }
+    return shown;
+}
+
+QString DataBinder::memoText(const QPlainTextEdit *memo)
+{
+    if (!memo->property(DisplayBreakProperty).toBool())
+        return memo->toPlainText();
+    const QTextDocument *doc = memo->document();
+    QString text;
+    text.reserve(doc->characterCount());
+    for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
+        if (block != doc->begin() && !dynamic_cast<DisplayBreak *>(block.userData()))
+            text += u'\n';
+        text += block.text();
+    }
+    return text;
 }
 
 DataBinder::DataBinder(ClientDataSet *table, QObject *parent)
@@ -238,8 +296,20 @@ void DataBinder::refreshBinding(Binding &b)
     }
     case Binding::Memo: {
         auto *memo = static_cast<QPlainTextEdit *>(b.widget.data());
-        if (memo->toPlainText() != text)
-            memo->setPlainText(text);
+        if (memoText(memo) == text)
+            break;
+        QList<int> pieces;
+        memo->setPlainText(memoDisplayForm(text, &pieces));
+        memo->setProperty(DisplayBreakProperty, !pieces.isEmpty());
+        // Each piece's block is marked: the user's own line feeds (typed, or a block split)
+        // come without the mark, a deleted break takes its mark along.
+        QTextBlock block = memo->document()->begin();
+        for (int number = 0; const int piece : pieces) {
+            for (; number < piece && block.isValid(); ++number)
+                block = block.next();
+            if (block.isValid())
+                block.setUserData(new DisplayBreak);
+        }
         break;
     }
     case Binding::Combo: {
@@ -321,7 +391,7 @@ void DataBinder::commitBinding(Binding &b)
         if (b.kind == Binding::LineEdit)
             text = static_cast<QLineEdit *>(b.widget.data())->text();
         else if (b.kind == Binding::Memo)
-            text = static_cast<QPlainTextEdit *>(b.widget.data())->toPlainText();
+            text = memoText(static_cast<QPlainTextEdit *>(b.widget.data()));
         else
             text = static_cast<QComboBox *>(b.widget.data())->currentText();
         const bool noEntry = b.kind == Binding::Combo
@@ -464,7 +534,12 @@ QVariant DataSetGridModel::data(const QModelIndex &index, int role) const
         // The row being edited or inserted reads what is being typed, before it is posted.
         const int column = index.column();
         const QVariant value = m_table->valueAt(index.row(), column);
-        return DataBinder::displayText(value, m_table->fields().at(column).type);
+        const QString text = DataBinder::displayText(value, m_table->fields().at(column).type);
+        // A cell shows one line of a few hundred characters at most; laying out megabytes
+        // for it would stall every paint.
+        if (text.size() > DataBinder::CellChars)
+            return QString(text.left(DataBinder::CellChars - 1) + QChar(0x2026));
+        return text;
     } catch (const std::exception &) {
         return {};
     }

@@ -17,6 +17,12 @@
 //   is editable and no entry (index -1) when it is not. Labels show plain text.
 // - A grid is a QTableView over DataSetGridModel: every column, rows in the table's
 //   order, the current record selected; picking a row moves the table there.
+// - Very long lines are shown in pieces, for display only: a memo breaks a line of more
+//   than LongLine characters every LinePiece characters (the blocks after such breaks are
+//   marked, and memoText() joins them again), and a grid cell shows the first CellChars
+//   characters of a very long text. Showing a record then takes no longer with a
+//   megabyte on one line than with ordinary lines; the stored value is never changed by
+//   it, and what the user types is kept as typed.
 
 #include <QAbstractTableModel>
 #include <QObject>
@@ -57,6 +63,17 @@ public:
     void refresh();
 
     ClientDataSet *table() const { return m_table; }
+
+    static constexpr int LongLine = 4096;
+    static constexpr int LinePiece = 1024;
+    static constexpr int CellChars = 1024;
+    // The text a bound memo holds, without the breaks added for display. Whoever reads a
+    // bound memo's text reads it through this.
+    static QString memoText(const QPlainTextEdit *memo);
+    // The form a memo shows `text` in: `text` itself when no line is longer than LongLine,
+    // else with long lines broken; `pieces` (when given) gets the numbers of the blocks
+    // that start after an added break.
+    static QString memoDisplayForm(const QString &text, QList<int> *pieces = nullptr);
 
     // Text a control or grid shows for a column of the current record / of a row:
     // Null as empty, Booleans as True/False, blobs as "(BLOB)", date-times as

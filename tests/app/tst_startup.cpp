@@ -19,6 +19,9 @@
 #include <QScreen>
 #include <QtTest>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 using quillet::ClientDataSet;
 using quillet::DataSetState;
 using quillet::FieldDef;
@@ -57,7 +60,12 @@ private slots:
     void settingsRecordWrittenAtClose();
     void unreadableDataFileStopsStartUpWithoutWriting_data();
     void unreadableDataFileStopsStartUpWithoutWriting();
+    void damagedSettingsAreSetAside_data();
     void damagedSettingsAreSetAside();
+    void settingsThatCannotBeOpenedStayInPlace_data();
+    void settingsThatCannotBeOpenedStayInPlace();
+    void appSettingsThatCannotBeReadKeepSharingOff_data();
+    void appSettingsThatCannotBeReadKeepSharingOff();
     void storedGeometryIsBroughtOntoTheScreen_data();
     void storedGeometryIsBroughtOntoTheScreen();
     void openerStates_data();
@@ -145,21 +153,36 @@ void StartupTest::settingsRecordWrittenAtClose()
 void StartupTest::unreadableDataFileStopsStartUpWithoutWriting_data()
 {
     QTest::addColumn<QString>("damaged");
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("reason");
     // (A damaged settings file does not stop start-up: damagedSettingsAreSetAside.)
     for (const QString &name : {QStringLiteral("Addresses.cds"),
                                 QStringLiteral("Schedules.cds"), QStringLiteral("Notes.cds"),
                                 QStringLiteral("EMailCfg.cds"), QStringLiteral("Letters.cds")})
-        QTest::newRow(qPrintable(name)) << name;
+        QTest::newRow(qPrintable(name)) << name << "damaged" << "not a Quillet table file";
+    // Refused before it is opened, which would wait for a writer for ever.
+    QTest::newRow("Notes.cds, a pipe") << "Notes.cds" << "fifo" << "not a regular file";
+    QTest::newRow("Letters.cds, a directory") << "Letters.cds" << "directory" << "is a directory";
+    // The error names the file, whatever the reason.
+    QTest::newRow("Schedules.cds, another layout") << "Schedules.cds" << "contacts layout" << "";
 }
 
 void StartupTest::unreadableDataFileStopsStartUpWithoutWriting()
 {
     QFETCH(QString, damaged);
+    QFETCH(QString, kind);
+    QFETCH(QString, reason);
     DataFolder folder;
     // A contact posted in an earlier run, and one damaged file.
     writeTable(folder.path("Addresses.cds"), layouts::contacts(),
                {{{"LastName", "Keep"}, {"FirstName", "Me"}}});
-    {
+    if (kind == "fifo") {
+        QCOMPARE(::mkfifo(QFile::encodeName(folder.path(damaged)).constData(), 0600), 0);
+    } else if (kind == "directory") {
+        QVERIFY(QDir().mkdir(folder.path(damaged)));
+    } else if (kind == "contacts layout") {
+        writeTable(folder.path(damaged), layouts::contacts(), {{{"LastName", "Other"}}});
+    } else {
         QFile f(folder.path(damaged));
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write("this is not a table file at all");
@@ -174,8 +197,11 @@ void StartupTest::unreadableDataFileStopsStartUpWithoutWriting()
     } catch (const std::exception &e) {
         error = QString::fromUtf8(e.what());
     }
-    QVERIFY2(error.contains(damaged), qPrintable(error));
+    QVERIFY2(error.contains(QDir::toNativeSeparators(folder.path(damaged))) && error.contains(reason),
+             qPrintable(error));
     programblock::destroyWindows(false);
+    // The folder is as it was: the attachment folder this start made is gone again.
+    QVERIFY(!QFileInfo::exists(folder.path("EMailAttm")));
 
     QMap<QString, QByteArray> after;
     for (const QString &name : QDir(folder.path()).entryList(QDir::Files))
@@ -183,14 +209,27 @@ void StartupTest::unreadableDataFileStopsStartUpWithoutWriting()
     QCOMPARE(after, before);
 }
 
+void StartupTest::damagedSettingsAreSetAside_data()
+{
+    QTest::addColumn<QByteArray>("damaged");
+    QTest::newRow("not a table") << QByteArray("this is not a table file at all");
+    // Another table copied over it, or another version's settings: read by position, it
+    // would stop every start.
+    QTemporaryDir other;
+    writeTable(other.filePath("x.cds"), layouts::contacts(), {{{"LastName", "Other"}}});
+    QFile f(other.filePath("x.cds"));
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QTest::newRow("another layout") << f.readAll();
+}
+
 // The settings file holds no records: a damaged one is kept aside under a name of its own,
 // the program starts with the default settings and says so once; the records are there.
 void StartupTest::damagedSettingsAreSetAside()
 {
+    QFETCH(QByteArray, damaged);
     DataFolder folder;
     writeTable(folder.path("Addresses.cds"), layouts::contacts(),
                {{{"LastName", "Keep"}, {"FirstName", "Me"}}});
-    const QByteArray damaged("this is not a table file at all");
     {
         QFile f(folder.path("Options.cds"));
         QVERIFY(f.open(QIODevice::WriteOnly));
@@ -215,6 +254,107 @@ void StartupTest::damagedSettingsAreSetAside()
     ClientDataSet t; // and a readable settings file in its place
     t.setFileName(folder.path("Options.cds"));
     t.open();
+}
+
+void StartupTest::settingsThatCannotBeOpenedStayInPlace_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("directory") << "directory" << "is a directory";
+    QTest::newRow("pipe") << "fifo" << "not a regular file";
+    QTest::newRow("link to /dev/zero") << "zero" << "not a regular file";
+    if (::geteuid() != 0) // root reads a file of mode 000
+        QTest::newRow("no access") << "no access" << "Permission denied";
+}
+
+// A settings file that cannot be opened was never read: it is not called damaged, not set
+// aside and not replaced; start-up says why and stops, changing nothing.
+void StartupTest::settingsThatCannotBeOpenedStayInPlace()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, reason);
+    DataFolder folder;
+    const QString path = folder.path("Options.cds");
+    if (kind == "directory")
+        QVERIFY(QDir().mkdir(path));
+    if (kind == "fifo")
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    if (kind == "zero")
+        QVERIFY(QFile::link("/dev/zero", path));
+    if (kind == "no access") {
+        writeTable(path, layouts::options(), {{{"UserID", "mine"}}});
+        QVERIFY(QFile::setPermissions(path, {}));
+    }
+    QString error;
+    try {
+        programblock::createWindows();
+    } catch (const std::exception &e) {
+        error = QString::fromUtf8(e.what());
+    }
+    programblock::destroyWindows(false);
+    QVERIFY2(error.contains(QDir::toNativeSeparators(path)) && error.contains(reason), qPrintable(error));
+    QVERIFY(QDir(folder.path()).entryList({"Options.cds.damaged-*"}, QDir::AllEntries | QDir::System).isEmpty());
+    const QFileInfo still(path);
+    QVERIFY(still.exists() || still.isSymLink());
+    QCOMPARE(still.isDir(), kind == "directory");
+    QCOMPARE(still.isSymLink(), kind == "zero");
+}
+
+void StartupTest::appSettingsThatCannotBeReadKeepSharingOff_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("said");
+    QTest::newRow("directory") << "directory" << "is a directory";
+    QTest::newRow("pipe") << "fifo" << "not a regular file";
+    if (::geteuid() != 0)
+        QTest::newRow("no access") << "no access" << "Permission denied";
+    QTest::newRow("damaged") << "damaged" << "default settings";
+    QTest::newRow("2 MB") << "large" << "default settings";
+}
+
+// Quillet.ini that cannot be read is said at start, and sharing stays off rather than run
+// on the defaults (the public pairing password, the whole network); a damaged one is kept
+// aside and the defaults take its place, so that the next close or Save can write them.
+void StartupTest::appSettingsThatCannotBeReadKeepSharingOff()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, said);
+    quillettest::RunningProgram p(quillettest::Start::Later);
+    const QString path = p.path("Quillet.ini");
+    const QByteArray mine("[sharing]\npairingPassword=only-mine\nloopbackOnly=true\n");
+    auto write = [&](const QByteArray &bytes) {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    };
+    if (kind == "directory")
+        QVERIFY(QDir().mkdir(path));
+    if (kind == "fifo")
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    if (kind == "no access") {
+        write(mine);
+        QVERIFY(QFile::setPermissions(path, {}));
+    }
+    if (kind == "damaged")
+        write(mine + "[unclosed\n");
+    if (kind == "large")
+        write(mine + QByteArray(2 << 20, '#'));
+
+    programblock::createWindows();
+    Pemmo1->show();
+    QCOMPARE(p.errors.size(), 1);
+    QVERIFY2(p.errors[0].contains(QDir::toNativeSeparators(path)) && p.errors[0].contains(said),
+             qPrintable(p.errors[0]));
+    QVERIFY2(Pemmo1->ui->Label34->text().startsWith("Sharing is off"), qPrintable(Pemmo1->ui->Label34->text()));
+    Pemmo1->FormActivate();
+    Pemmo1->close();
+    programblock::destroyWindows(true);
+    if (kind == "damaged" || kind == "large") {
+        QCOMPARE(QDir(p.path()).entryList({"Quillet.ini.damaged-*"}).size(), 1);
+        QCOMPARE(p.errors.size(), 1); // the close wrote the defaults without a word
+    } else {
+        QCOMPARE(QFileInfo(path).isDir(), kind == "directory");
+    }
 }
 
 void StartupTest::storedGeometryIsBroughtOntoTheScreen_data()

@@ -32,12 +32,12 @@ QByteArray fileBytes(const QString &path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-// The save temporaries in a folder ("<name>.XXXXXX").
+// The save temporaries in a folder.
 QStringList temporariesIn(const QString &folder)
 {
     QStringList found;
     for (const QString &name : QDir(folder).entryList(QDir::Files | QDir::Hidden))
-        if (name.size() > 7 && quillet::isSaveTemporaryOf(name, name.left(name.size() - 7)))
+        if (quillet::isSaveTemporary(name))
             found << name;
     return found;
 }
@@ -189,6 +189,9 @@ void WriteFaultsTest::oldFileStaysWhole()
         }
     }
     QVERIFY2(error.contains(QLatin1String("Cannot write")), qPrintable(error));
+    // A real size limit is named as such, not as "Unknown error".
+    if (fault == QLatin1String("full disk"))
+        QVERIFY2(error.contains(QLatin1String("File too large")), qPrintable(error));
     QVERIFY2(error.contains(QDir::toNativeSeparators(path)) || file.startsWith(QLatin1String("backup ")),
              qPrintable(error));
     QCOMPARE(fileBytes(path), before);

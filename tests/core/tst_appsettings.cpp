@@ -1,7 +1,9 @@
 #include "appsettings.h"
+#include "clientdataset.h"
 
 #include <QtTest>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using quillet::AppSettings;
 
@@ -12,6 +14,8 @@ private slots:
     void cleanup() { AppSettings::setDataFolder(QString()); }
     void roundTrip();
     void fileIsOwnerOnly();
+    void settingsThatCannotBeUsed_data();
+    void settingsThatCannotBeUsed();
     void baseUrl_data();
     void baseUrl();
 
@@ -58,6 +62,89 @@ void TestAppSettings::fileIsOwnerOnly()
     AppSettings::setValue("google/clientSecret", "other");
     QCOMPARE(QFile::permissions(path) & groupOrOther, QFileDevice::Permissions());
     QCOMPARE(AppSettings::value("google/clientSecret").toString(), QString("other"));
+}
+
+void TestAppSettings::settingsThatCannotBeUsed_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("state");
+    QTest::addColumn<QString>("reason");
+    using S = AppSettings::FileState;
+    QTest::newRow("sound") << "sound" << int(S::Sound) << "";
+    QTest::newRow("absent") << "absent" << int(S::Absent) << "";
+    QTest::newRow("directory") << "directory" << int(S::Unreadable) << "is a directory";
+    QTest::newRow("fifo") << "fifo" << int(S::Unreadable) << "not a regular file";
+    if (::geteuid() != 0) // root reads a file of mode 000
+        QTest::newRow("no access") << "no access" << int(S::Unreadable) << "Permission denied";
+    QTest::newRow("damaged") << "damaged" << int(S::Damaged) << "is damaged";
+    QTest::newRow("4 GB") << "huge" << int(S::Damaged) << "larger than";
+}
+
+// Settings that cannot be read give no value and are never replaced; damaged ones are kept
+// aside at start and replaced by an empty file; either way sharing stays off for the run.
+void TestAppSettings::settingsThatCannotBeUsed()
+{
+    QFETCH(QString, kind);
+    QFETCH(int, state);
+    QFETCH(QString, reason);
+    const QString path = AppSettings::fileName();
+    const QByteArray userText("[sharing]\npairingPassword=mine\nloopbackOnly=true\n");
+    auto writeFile = [&](const QByteArray &bytes) {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    };
+    if (kind == "sound" || kind == "no access")
+        writeFile(userText);
+    if (kind == "no access")
+        QVERIFY(QFile::setPermissions(path, {}));
+    if (kind == "directory")
+        QVERIFY(QDir().mkdir(path));
+    if (kind == "fifo")
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    if (kind == "damaged")
+        writeFile(userText + "[unclosed\nx=1\n");
+    if (kind == "huge") {
+        writeFile(userText);
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        QVERIFY(f.resize(qint64(4) << 30)); // sparse: takes no room
+    }
+
+    QString why;
+    QCOMPARE(int(AppSettings::fileState(&why)), state);
+    QVERIFY2(why.contains(reason) && (reason.isEmpty() || why.contains(path)), qPrintable(why));
+    const bool usable = state == int(AppSettings::FileState::Sound) || state == int(AppSettings::FileState::Absent);
+    QCOMPARE(AppSettings::sharingBlocked(), !usable);
+    QCOMPARE(AppSettings::value("sharing/pairingPassword", "7391").toString(),
+             QString(kind == "sound" ? "mine" : "7391"));
+    if (usable) {
+        QCOMPARE(AppSettings::checkAtStart(), QString());
+        return;
+    }
+    const QFileInfo before(path);
+    // Never replaced while it cannot be read.
+    QVERIFY_THROWS_EXCEPTION(quillet::DataSetError, AppSettings::setValue("options/x", 1));
+    QCOMPARE(QFileInfo(path).size(), before.size());
+
+    const QString said = AppSettings::checkAtStart();
+    QVERIFY2(said.contains(path) && said.contains(reason) && said.contains("sharing"), qPrintable(said));
+    const QStringList aside = QDir(m_dir->path()).entryList({"Quillet.ini.damaged-*"}, QDir::AllEntries | QDir::System);
+    if (state == int(AppSettings::FileState::Unreadable)) {
+        QVERIFY(aside.isEmpty()); // left as it is
+        QCOMPARE(QFileInfo(path).isDir(), kind == "directory");
+        QVERIFY(AppSettings::sharingBlocked());
+        return;
+    }
+    QCOMPARE(aside.size(), 1);
+    QCOMPARE(QFileInfo(m_dir->filePath(aside[0])).size(), before.size());
+    // The defaults in place, in a file of the owner's only; sharing stays off this run.
+    QCOMPARE(AppSettings::fileState(), AppSettings::FileState::Sound);
+    QCOMPARE(QFile::permissions(path) & groupOrOther, QFileDevice::Permissions());
+    QVERIFY(AppSettings::sharingBlocked(&why));
+    QVERIFY2(why.contains(path), qPrintable(why));
+    AppSettings::setValue("options/x", 1);
+    QCOMPARE(AppSettings::value("options/x").toInt(), 1);
 }
 
 void TestAppSettings::baseUrl_data()

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTextBlock>
 #include <QTableView>
 #include <QVBoxLayout>
 #include <QtTest>
@@ -121,6 +122,8 @@ private slots:
     void gridPickAfterEditThatResorts();
     void gridPickRefusedByRequiredField();
     void gridShowsPendingInsert();
+    void longLinesAreShownInPieces_data();
+    void longLinesAreShownInPieces();
 };
 
 void TestBindings::typingKeepsTextThroughSettle_data()
@@ -365,6 +368,70 @@ void TestBindings::gridShowsPendingInsert()
     f.table.cancel();
     QCOMPARE(f.grid->model()->rowCount(), 3);
     QCOMPARE(f.name->text(), f.gridText(f.gridRow(), Form::Name));
+}
+
+void TestBindings::longLinesAreShownInPieces_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<bool>("pieces"); // shown with breaks added
+    const QString words = QStringLiteral("one two three four five six seven eight nine ten ");
+    QString line;
+    while (line.size() < 200000)
+        line += words;
+    QTest::newRow("one long line") << line << true;
+    QTest::newRow("long line between short ones") << "first\n" + line + "\n\nlast" << true;
+    // A surrogate pair is never cut in two.
+    QTest::newRow("emoji") << QString(DataBinder::LongLine, QChar(u'x')) + QStringLiteral("\U0001F600").repeated(3000) << true;
+    QTest::newRow("ordinary lines") << QStringLiteral("a line of text\n").repeated(20000) << false;
+}
+
+// A very long line is shown in pieces, so showing the record stays quick; the stored value
+// stays as it is, through an untouched control and through the user's own edit.
+void TestBindings::longLinesAreShownInPieces()
+{
+    QFETCH(QString, value);
+    QFETCH(bool, pieces);
+    Form f({{"Adams"}});
+    f.table.edit();
+    f.table.setValue(Form::Comments, value);
+    f.table.post();
+    f.show();
+
+    const QString shown = f.memo->toPlainText();
+    QCOMPARE(shown.size() > value.size(), pieces);
+    if (pieces) {
+        for (const QString &l : shown.split(u'\n'))
+            QVERIFY(l.size() <= DataBinder::LinePiece + 1);
+        for (qsizetype i = 0; i + 1 < shown.size(); ++i)
+            QVERIFY(!(shown.at(i).isHighSurrogate() && !shown.at(i + 1).isLowSurrogate()));
+    }
+    QCOMPARE(DataBinder::memoText(f.memo), value);
+    // A grid cell shows the start of a very long text only.
+    QVERIFY(f.gridText(0, Form::Comments).size() <= DataBinder::CellChars);
+
+    // Untouched: a post writes nothing new.
+    f.table.edit();
+    f.binder->commit();
+    f.table.post();
+    QCOMPARE(f.table.value(Form::Comments).toString(), value);
+
+    // Typed: at the end, at the end of the first piece (the place End leaves the cursor)
+    // and a line feed in it. Exactly the user's changes are kept.
+    QString expected = value;
+    const int firstLength = f.memo->document()->begin().length() - 1;
+    QTextCursor c(f.memo->document());
+    c.movePosition(QTextCursor::End);
+    c.insertText(QStringLiteral("!"));
+    expected += u'!';
+    c.setPosition(firstLength);
+    c.insertText(QStringLiteral("X"));
+    expected.insert(firstLength, u'X');
+    c.setPosition(10);
+    c.insertBlock();
+    expected.insert(10, u'\n');
+    f.binder->commit();
+    f.table.post();
+    QCOMPARE(f.table.value(Form::Comments).toString(), expected);
 }
 
 QTEST_MAIN(TestBindings)
