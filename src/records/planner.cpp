@@ -190,6 +190,8 @@ void TPemmo1::connectPlanner()
         quillet::guarded(this, [&] { Planner1BeforeDeleteItem(item, canDelete); });
     });
     // A day chosen by the user: clicked, or Return on the day picked with the keys.
+    // The calendar marks the day the planner shows, however the planner came to it.
+    connect(planner, &DayPlanner::displayDateChanged, ui->Calendar1, &QCalendarWidget::setSelectedDate);
     auto daySelect = [this](const QDate &date) {
         quillet::guarded(this, [&] { Calendar1DaySelect(date); });
     };
@@ -206,6 +208,10 @@ void TPemmo1::LoadSchdSelections()
 // Rebuilds the planner's items from the appointments, in the table's order. A record
 // whose date or time does not convert ends the rebuild there, silently; the items built
 // so far stay. An empty table leaves the planner empty too.
+//
+// The first rebuild that finds appointments opens the planner on the first one; every
+// later rebuild (after an insert, a delete, a merge) keeps the day and the hour the user
+// is looking at.
 void TPemmo1::LoadPlanner()
 {
     ClientDataSet *t = m_store.ClientDataSet2;
@@ -220,7 +226,9 @@ void TPemmo1::LoadPlanner()
             // Every mouse insert asks in the insert dialog and every edit is made in the
             // edit dialog; only the keyboard's insert mode changes here.
             planner->setKeyboardInsertMode(DayPlanner::KeyboardInsertMode::Selection);
-            planner->setViewStart(joinDateTime(t->text(cDispDate), t->text(cBTime)));
+            if (!m_plannerDayShown)
+                planner->setViewStart(joinDateTime(t->text(cDispDate), t->text(cBTime)));
+            m_plannerDayShown = true;
         }
         MomentReader moments;
         const int count = t->recordCount();
@@ -239,10 +247,9 @@ void TPemmo1::LoadPlanner()
                 item->StartTime = moments.join(date.toString(), begin.toString());
             if (date.isValid() && end.isValid()) {
                 QDateTime finish = moments.join(date.toString(), end.toString());
-                // An appointment that ends at midnight is stored without an end time;
-                // it ends at the close of its day, not at its start.
-                if (end.toString().trimmed().isEmpty() && item->StartTime.isValid() &&
-                    finish < item->StartTime)
+                // Only the end's time is stored: one earlier than the start is on the next
+                // day (an appointment ending at midnight has no end time at all).
+                if (item->StartTime.isValid() && finish < item->StartTime)
                     finish = finish.addDays(1);
                 item->EndTime = finish;
             }
@@ -322,12 +329,27 @@ void TPemmo1::Planner1AfterInsertItem(const QDateTime &startTime, const QDateTim
 
     ClientDataSet *t = m_store.ClientDataSet2;
     t->append();
-    writeAppointment(t, ui, start.date, m_state.BEG_TIME, m_state.END_TIME, item);
-    t->post();
-    t->saveToFile();
+    try {
+        writeAppointment(t, ui, start.date, m_state.BEG_TIME, m_state.END_TIME, item);
+        t->post();
+    } catch (...) {
+        // No record: no item either.
+        if (t->state() == quillet::DataSetState::Insert)
+            t->cancel();
+        ui->Planner1->removeItem(item);
+        throw;
+    }
     item->Tag = t->value(cID).toInt();
     // The planner keeps the inserted item alive until this event is over and then
-    // selects the rebuilt item with the same tag.
+    // selects the rebuilt item with the same tag. The planner shows the posted record
+    // even when writing the file fails (the record is written with the next save).
+    try {
+        t->saveToFile();
+    } catch (...) {
+        LoadPlanner();
+        LoadTreeView2();
+        throw;
+    }
     LoadPlanner();
     LoadTreeView2();
 }

@@ -38,7 +38,8 @@ struct PlannerItem {
     QString Title;
     QString Text;
     QDateTime StartTime; // invalid: not set (the item is not drawn)
-    QDateTime EndTime;   // invalid or not after StartTime: drawn one row high
+    QDateTime EndTime;   // invalid or not after StartTime: drawn one row high; less than a
+                         // day after StartTime (it may pass midnight)
     quint32 TitleColor = 0;
     quint32 TitleFontColor = 0;
     quint32 Color = 0;
@@ -141,6 +142,8 @@ signals:
                        const QDateTime &newEnd, int newPosition);
     // Clear *canDelete to keep the item. It starts as the item's Deletable.
     void beforeDeleteItem(quillet::PlannerItem *item, bool *canDelete);
+    // The shown day changed (by setDisplayDate or setViewStart).
+    void displayDateChanged(const QDate &date);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
