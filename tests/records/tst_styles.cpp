@@ -132,6 +132,7 @@ private slots:
     void styleColourWhileNoneIsChosen();
     void gridFontCommandThenStyleKeepsThePreviousColour();
     void gridsShowNoPictureColumn();
+    void firstStyleIsNotCut();
 
     void sampleColourCommands_data();
     void sampleColourCommands();
@@ -746,6 +747,18 @@ void StylesTest::gridBackgroundFromThePlannerMenu()
     QCOMPARE(fontColor(ui()->Edit41), select ? 0xFFDDEEFFu : 0xFF101010u);
     for (QTableView *g : grids())
         QCOMPARE(fillColour(g), expected);
+}
+
+// The first style name keeps clear of the list's frame, and every name has its full height.
+void StylesTest::firstStyleIsNotCut()
+{
+    QListWidget *list = ui()->ListBox1;
+    list->resize(300, 140);
+    list->doItemsLayout();
+    const QRect first = list->visualItemRect(list->item(0));
+    QCOMPARE(list->item(0)->text(), QStringLiteral(" Air"));
+    QVERIFY2(first.top() >= 2, qPrintable(QString::number(first.top())));
+    QVERIFY(first.height() >= list->fontMetrics().height());
 }
 
 QTEST_MAIN(StylesTest)

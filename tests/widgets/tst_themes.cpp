@@ -9,6 +9,8 @@
 #include <QCheckBox>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QFrame>
+#include <QToolButton>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QTreeWidget>
@@ -125,6 +127,43 @@ private slots:
         const QRect r = planner->itemRect(item);
         const double edge = quillet::contrastRatio(image.pixelColor(r.left(), r.center().y()), ground);
         QVERIFY2(edge >= quillet::VisibleContrast, qPrintable(QString::number(edge)));
+    }
+
+    void toolButtonsAndScrollBarsShow_data() { uncheckedBoxesShowTheirFrame_data(); }
+
+    // Tool bar buttons look like buttons (their edge shows on the tool bar) and a scroll
+    // bar's handle shows on its groove, in every theme.
+    void toolButtonsAndScrollBarsShow()
+    {
+        QFETCH(int, theme);
+        const themes::Theme t = *themes::load(theme);
+        QWidget window;
+        themes::apply(t, &window);
+        auto *toolBar = new QFrame(&window); // as the main window's tool bar
+        toolBar->setObjectName(QStringLiteral("ToolBar1"));
+        toolBar->setGeometry(0, 0, 200, 40);
+        auto *button = new QToolButton(toolBar);
+        button->setText(QStringLiteral("Add"));
+        button->setGeometry(124, 4, 56, 30); // away from the pointer: not hovered
+        auto *bar = new QScrollBar(Qt::Vertical, &window);
+        bar->setGeometry(0, 50, 16, 200);
+        bar->setRange(0, 100);
+        bar->setPageStep(20);
+        window.resize(220, 260);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+        const QImage barImage = toolBar->grab().toImage();
+        const QColor panel = barImage.pixelColor(60, 20); // the bare tool bar
+        const double edge = ringContrast(barImage, button->geometry(), panel);
+        QVERIFY2(edge >= quillet::VisibleContrast, qPrintable(QStringLiteral("button edge %1").arg(edge)));
+
+        const QImage scroll = bar->grab().toImage();
+        const QColor groove = scroll.pixelColor(scroll.width() / 2, scroll.height() - 3);
+        double handle = 1;
+        for (int y = 0; y < scroll.height(); ++y)
+            handle = std::max(handle, quillet::contrastRatio(scroll.pixelColor(scroll.width() / 2, y), groove));
+        QVERIFY2(handle >= quillet::VisibleContrast, qPrintable(QStringLiteral("scroll handle %1").arg(handle)));
     }
 };
 
