@@ -206,6 +206,7 @@ void TPemmo1::FormResize()
     keepRoomFor(ui->Panel2, ui->Memo3, memo3Min);
     keepRoomFor(ui->Panel3, ui->Memo4, memo4Min);
     fitCalendar(ui->Calendar1);
+    ui->DayList->setFixedWidth(ui->Calendar1->minimumWidth()); // the calendar's column
 }
 
 void TPemmo1::ArrangeToolBar()

@@ -241,6 +241,7 @@ private:
     void connectPictures();
     void deleteActiveAppointment();
     bool m_plannerDayShown = false; // the planner was opened on a day: rebuilds keep it
+    void fillDayList();
     void showHelpWindow();
     QString chooseFile(const QString &filter);
     void createMailPage();

@@ -20,6 +20,7 @@
 #include <QHash>
 #include <QCalendarWidget>
 #include <QKeySequence>
+#include <QListWidget>
 #include <QMenu>
 #include <algorithm>
 
@@ -192,11 +193,38 @@ void TPemmo1::connectPlanner()
     // A day chosen by the user: clicked, or Return on the day picked with the keys.
     // The calendar marks the day the planner shows, however the planner came to it.
     connect(planner, &DayPlanner::displayDateChanged, ui->Calendar1, &QCalendarWidget::setSelectedDate);
+    // Below the calendar, the shown day's appointments; a click selects one in the planner.
+    connect(planner, &DayPlanner::itemsLaidOut, this, &TPemmo1::fillDayList);
+    connect(ui->DayList, &QListWidget::itemClicked, this, [this](QListWidgetItem *entry) {
+        DayPlanner *p = ui->Planner1;
+        auto *item = static_cast<PlannerItem *>(entry->data(Qt::UserRole).value<void *>());
+        if (!p->contains(item))
+            return;
+        p->setViewRow(QTime(0, 0).secsTo(std::max(item->StartTime, QDateTime(p->displayDate(), QTime(0, 0))).time()) /
+                      (DayPlanner::DisplayUnit * 60));
+        quillet::guarded(this, [&] { p->selectItem(item); });
+    });
+    fillDayList();
     auto daySelect = [this](const QDate &date) {
         quillet::guarded(this, [&] { Calendar1DaySelect(date); });
     };
     connect(ui->Calendar1, &QCalendarWidget::clicked, this, daySelect);
     connect(ui->Calendar1, &QCalendarWidget::activated, this, daySelect);
+}
+
+// The list below the calendar: start time and title of each appointment on the shown day.
+void TPemmo1::fillDayList()
+{
+    QListWidget *list = ui->DayList;
+    list->clear();
+    const QDate day = ui->Planner1->displayDate();
+    for (PlannerItem *item : ui->Planner1->itemsOfTheDay()) {
+        const QString time = item->StartTime.date() < day
+                                 ? QStringLiteral("...")
+                                 : DateTimeText::locale().toString(item->StartTime.time(), QLocale::ShortFormat);
+        auto *entry = new QListWidgetItem(time + QLatin1Char(' ') + item->Title, list);
+        entry->setData(Qt::UserRole, QVariant::fromValue(static_cast<void *>(item)));
+    }
 }
 
 void TPemmo1::LoadSchdSelections()

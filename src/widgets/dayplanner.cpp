@@ -382,6 +382,18 @@ void DayPlanner::layoutItems()
         if (!m_rects[i].isNull())
             m_shown.push_back(int(i));
     viewport()->update();
+    emit itemsLaidOut();
+}
+
+std::vector<PlannerItem *> DayPlanner::itemsOfTheDay() const
+{
+    std::vector<PlannerItem *> items;
+    items.reserve(m_shown.size());
+    for (int i : m_shown)
+        items.push_back(m_items[size_t(i)].get());
+    std::stable_sort(items.begin(), items.end(),
+                     [](const PlannerItem *a, const PlannerItem *b) { return a->StartTime < b->StartTime; });
+    return items;
 }
 
 QRect DayPlanner::itemRect(const PlannerItem *item) const

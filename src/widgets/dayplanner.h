@@ -108,6 +108,8 @@ public:
     // ---- geometry, in viewport coordinates ------------------------------------------
     QRect rowRect(int row) const;
     QRect itemRect(const PlannerItem *item) const; // empty when not on the shown day
+    // The items on the shown day, by start time.
+    std::vector<PlannerItem *> itemsOfTheDay() const;
     QRect deleteHandleRect(const PlannerItem *item) const;
     QDateTime timeOfRow(int row) const;
 
@@ -144,6 +146,8 @@ signals:
     void beforeDeleteItem(quillet::PlannerItem *item, bool *canDelete);
     // The shown day changed (by setDisplayDate or setViewStart).
     void displayDateChanged(const QDate &date);
+    // The items were placed anew (added, removed, changed, or another day shown).
+    void itemsLaidOut();
 
 protected:
     void paintEvent(QPaintEvent *event) override;

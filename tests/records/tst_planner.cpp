@@ -24,6 +24,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTreeWidget>
+#include <QListWidget>
 #include <QtTest>
 
 #include "quillettest.h"
@@ -143,6 +144,7 @@ private slots:
     void pastMidnightEndsTheNextDay();
     void resizeAcrossMidnight();
     void failedInsertKeepsPlannerAndTableAgreed_data();
+    void dayListShowsTheShownDay();
     void failedInsertKeepsPlannerAndTableAgreed();
 
 private:
@@ -697,6 +699,31 @@ void PlannerTest::failedInsertKeepsPlannerAndTableAgreed()
     programblock::destroyWindows(true); // the record reaches the file at the end
     QCOMPARE(recordsInFile(file("Schedules.cds")).size(), 4);
     start();
+}
+
+// Below the calendar: the appointments of the day the planner shows, by time; a click
+// selects one in the planner.
+void PlannerTest::dayListShowsTheShownDay()
+{
+    startWithThree();
+    ui->TabControl1->setCurrentWidget(ui->TabSchedule);
+    auto entries = [this] {
+        QStringList texts;
+        for (int i = 0; i < ui->DayList->count(); ++i)
+            texts << ui->DayList->item(i)->text();
+        return texts;
+    };
+    QCOMPARE(planner->displayDate(), Day);
+    QCOMPARE(entries(), (QStringList{"09:00 Dentist", "11:00 Call"}));
+    QTest::mouseClick(ui->DayList->viewport(), Qt::LeftButton, {},
+                      ui->DayList->visualItemRect(ui->DayList->item(1)).center());
+    QCOMPARE(planner->activeItem(), itemTagged(3));
+    QCOMPARE(Pemmo1->store().ClientDataSet2->value(0).toInt(), 3);
+
+    emit ui->Calendar1->clicked(Day.addDays(1));
+    QCOMPARE(entries(), QStringList{"14:00 Lunch"});
+    planner->insertItem(at(8, 0, Day.addDays(1)), at(9, 0, Day.addDays(1)), QStringLiteral("Walk"), {});
+    QCOMPARE(entries(), (QStringList{"08:00 Walk", "14:00 Lunch"}));
 }
 
 QTEST_MAIN(PlannerTest)
