@@ -153,11 +153,21 @@ QImage readPictureFile(const QString &path)
     // A camera photo of 48 megapixels or more exceeds Qt's default limit of 256 MB.
     reader.setAllocationLimit(PictureAllocationLimitMB);
     // Stored no larger than an organiser shows it: large pictures are decoded straight to
-    // the stored size (JPEG decodes at a fraction of its size, which is quick).
+    // the stored size. A JPEG is taken at a half, quarter or eighth of its size, the sizes
+    // its decoder makes directly (and quickly); other pictures at most MaxPictureSide.
     const QSize full = reader.size();
-    if (full.isValid() && std::max(full.width(), full.height()) > MaxPictureSide)
-        reader.setScaledSize(full.scaled(MaxPictureSide, MaxPictureSide, Qt::KeepAspectRatio)
-                                 .expandedTo(QSize(1, 1)));
+    if (full.isValid() && std::max(full.width(), full.height()) > MaxPictureSide) {
+        QSize scaled;
+        if (reader.format() == "jpeg") {
+            int divisor = 2;
+            while (divisor < 8 && std::max(full.width(), full.height()) > MaxPictureSide * divisor)
+                divisor *= 2;
+            scaled = QSize((full.width() + divisor - 1) / divisor, (full.height() + divisor - 1) / divisor);
+        }
+        if (!scaled.isValid() || std::max(scaled.width(), scaled.height()) > MaxPictureSide)
+            scaled = full.scaled(MaxPictureSide, MaxPictureSide, Qt::KeepAspectRatio);
+        reader.setScaledSize(scaled.expandedTo(QSize(1, 1)));
+    }
     const QImage image = reader.read();
     if (image.isNull() || image.width() == 0 || image.height() == 0)
         fail(QStringLiteral("Cannot load the picture %1: %2")

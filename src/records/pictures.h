@@ -21,5 +21,6 @@ constexpr int PictureAllocationLimitMB = 1024;
 void storePicture(quillet::ClientDataSet &table, int column, quillet::ImageControl *control);
 
 // A picture file read for storing: turned as the camera says, and scaled down to at
-// most MaxPictureSide on its longer side. Throws with the reason when it cannot be read.
+// most MaxPictureSide on its longer side (a JPEG to a half, quarter or eighth of its
+// size, so at least half of that). Throws with the reason when it cannot be read.
 QImage readPictureFile(const QString &path);

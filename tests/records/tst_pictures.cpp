@@ -432,8 +432,11 @@ void PicturesTest::largePictureIsStoredScaledDown_data()
     QTest::addColumn<QSize>("stored");
     // 8000 x 8000 takes 256 MB decoded: beyond Qt's own limit.
     QTest::newRow("8000x8000 PNG") << QSize(8000, 8000) << QByteArray("PNG") << QSize(1600, 1600);
-    QTest::newRow("48 MP JPEG") << QSize(8000, 6000) << QByteArray("JPG") << QSize(1600, 1200);
-    QTest::newRow("portrait JPEG") << QSize(3000, 4000) << QByteArray("JPG") << QSize(1200, 1600);
+    // A JPEG is decoded at a half, quarter or eighth of its size.
+    QTest::newRow("48 MP JPEG") << QSize(8000, 6000) << QByteArray("JPG") << QSize(1000, 750);
+    QTest::newRow("24 MP JPEG") << QSize(6000, 4000) << QByteArray("JPG") << QSize(1500, 1000);
+    QTest::newRow("portrait JPEG") << QSize(3000, 4000) << QByteArray("JPG") << QSize(750, 1000);
+    QTest::newRow("PNG") << QSize(3000, 2000) << QByteArray("PNG") << QSize(1600, 1066);
     QTest::newRow("small stays") << QSize(1600, 900) << QByteArray("JPG") << QSize(1600, 900);
 }
 
