@@ -9,6 +9,7 @@
 
 #include "errordisplay.h"
 #include "pemmo1.h"
+#include "pictures.h"
 #include "processsetup.h"
 #include "programblock.h"
 #include "ui_TPemmo1.h"
@@ -103,6 +104,7 @@ int main(int argc, char **argv)
             if (reader.read().isNull())
                 throw std::runtime_error("cannot decode the photo");
         });
+        const double read = medianMs(runs, [&] { readPictureFile(photo); });
         const double open = medianMs(runs, [&] { Pemmo1->ui->OpenBtn->click(); });
         const QSize shown = Pemmo1->ui->ImageControl1->bitmap().size();
         const qsizetype stored = Pemmo1->store().ClientDataSet1->value(15).toByteArray().size();
@@ -113,6 +115,7 @@ int main(int argc, char **argv)
             return 1;
         std::printf("photo: %s\n", qPrintable(photo));
         std::printf("decode with QImageReader: %.1f ms (median of %d)\n", decode, runs);
+        std::printf("of which reading it scaled: %.1f ms (median of %d)\n", read, runs);
         std::printf("Open as contact picture:  %.1f ms (median of %d), stored %dx%d, %lld bytes\n", open,
                     runs, shown.width(), shown.height(), static_cast<long long>(stored));
         std::printf("picture ratio: %.2f\n", open / decode);
