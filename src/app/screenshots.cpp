@@ -2,8 +2,8 @@
 // that fills every list and saves a PNG of every window a user can open (the main window's
 // pages and the Options page's own pages, the set-up window, the address picker, the print window's pages, help, the colour
 // picker, the question window, the picture viewer, the map and route windows), at the
-// first-start size and at 1024x720, in the default, a light and a dark theme, so anyone can
-// see what a user sees.
+// size a new user's first start gives the window and at a large 1600x1000, in the default, a
+// light and a dark theme, so anyone can see what a user sees.
 
 #include "appsettings.h"
 #include "datetimetext.h"
@@ -346,8 +346,10 @@ int main(int argc, char *argv[])
         const char *name;
         int position; // in the style list; -1: none picked
     } looks[] = {{"default", -1}, {"light", 18}, {"dark", 7}};
-    const QList<QPair<QString, QSize>> sizes = {{QStringLiteral("first"), firstStart},
-                                                {QStringLiteral("1024x720"), QSize(1024, 720)}};
+    const QSize large(1600, 1000);
+    const QList<QPair<QString, QSize>> sizes = {
+        {QStringLiteral("first-%1x%2").arg(firstStart.width()).arg(firstStart.height()), firstStart},
+        {QStringLiteral("large-%1x%2").arg(large.width()).arg(large.height()), large}};
     for (const auto &look : looks) {
         if (look.position >= 0) {
             QListWidget *styles = Pemmo1->ui->ListBox1;

@@ -9,6 +9,7 @@
 #include "errordisplay.h"
 #include "mailpage.h"
 
+#include <algorithm>
 #include <QFileInfo>
 #include <QHeaderView>
 
@@ -100,6 +101,14 @@ void TEMailLoct1::FormShow()
     if (m_gridModel)
         for (int c = 0; c < m_gridModel->columnCount(); ++c)
             ui->StringGrid1->setColumnWidth(c, 120);
+    // The e-mail columns as wide as the addresses they show (within reason).
+    for (const char *name : {"Email1", "Email2"}) {
+        const int pos = ClientDataSet4 ? ClientDataSet4->fieldIndex(QLatin1String(name)) : -1;
+        if (pos < 0 || !m_gridModel)
+            continue;
+        ui->StringGrid1->resizeColumnToContents(pos);
+        ui->StringGrid1->setColumnWidth(pos, std::clamp(ui->StringGrid1->columnWidth(pos), 120, 260));
+    }
 }
 
 // A double-click adds the contact's first address (its second one when the click was in

@@ -320,6 +320,8 @@ void TPrntPrmpt1::HelpBtnClick()
 void TPrntPrmpt1::runJob(const std::function<void(quillet::PageSink &)> &layout)
 {
     QPrinter printer(QPrinter::HighResolution);
+    if (PageSetup)
+        printer.setPageLayout(*PageSetup);
     if (PrinterChooser) {
         if (!PrinterChooser(printer))
             return;

@@ -8,8 +8,10 @@
 
 #include <QDialog>
 #include <QList>
+#include <QPageLayout>
 #include <QStringList>
 #include <functional>
+#include <optional>
 
 namespace Ui {
 class TPrntPrmpt1;
@@ -57,6 +59,8 @@ public:
     // When set, runs in place of the print dialog (tests): gets the job's printer and
     // returns false for a cancelled dialog.
     std::function<bool(QPrinter &)> PrinterChooser;
+    // The page set up with the Options page's "Print Setup": every job starts from it.
+    std::optional<QPageLayout> PageSetup;
 
     void FormCreate();
     void FormShow();

@@ -23,12 +23,6 @@ enum NoteColumn { nNoteName = 1, nPicture1 = 7, nLastUpdated = 8 };
 enum AccountColumn { acPOPPort = 2, acSMTPPort = 7, acSMTPType = 8, acLastUpdated = 11 };
 enum LetterColumn { lLetterName = 1, lLetterDesc = 2, lDateCreated = 15, lLastUpdated = 16 };
 
-bool hasPicture(const quillet::ImageControl *control)
-{
-    const QImage image = control->bitmap();
-    return image.width() != 0 && image.height() != 0;
-}
-
 } // namespace
 
 void TPemmo1::ClientDataSet1NewRecord(ClientDataSet &ds)
@@ -44,8 +38,7 @@ void TPemmo1::ClientDataSet1BeforePost(ClientDataSet &ds)
 {
     if (m_state.SKIP_FLG)
         return;
-    if (hasPicture(ui->ImageControl1))
-        ds.setValue(cPicture, picturePng(ui->ImageControl1));
+    storePicture(ds, cPicture, ui->ImageControl1);
     ds.setValue(cLastUpdated, DateTimeText::stamp());
 }
 
@@ -85,8 +78,7 @@ void TPemmo1::ClientDataSet3BeforePost(ClientDataSet &ds)
 {
     if (m_state.SKIP_FLG)
         return;
-    if (hasPicture(ui->Image1))
-        ds.setValue(nPicture1, picturePng(ui->Image1));
+    storePicture(ds, nPicture1, ui->Image1);
     ds.setValue(nLastUpdated, DateTimeText::stamp());
 }
 

@@ -43,8 +43,8 @@ void fitCalendar(QCalendarWidget *calendar)
 
 // The tool bar's buttons stand in a row, each at least as wide as the design gives it and
 // as wide as its caption needs in the current theme. Delete stands after Menu on the
-// Schedule page, whose record buttons are hidden; hidden buttons keep their place, so the
-// others do not move when the page changes. "Help" keeps to the right edge; the account
+// Schedule page, whose record buttons are hidden and leave no gap there. "Help" keeps to
+// the right edge; the account
 // list and the status line give way rather than run under it.
 void fitToolBar(Ui::TPemmo1 *ui)
 {
@@ -62,6 +62,8 @@ void fitToolBar(Ui::TPemmo1 *ui)
     int x = Gap;
     for (QWidget *b : row) {
         fit(b);
+        if (b->isHidden())
+            continue;
         b->move(x, b->y());
         x += b->width() + Gap;
     }
@@ -204,6 +206,7 @@ void TPemmo1::FormResize()
     keepRoomFor(ui->Panel2, ui->Memo3, memo3Min);
     keepRoomFor(ui->Panel3, ui->Memo4, memo4Min);
     fitCalendar(ui->Calendar1);
+    ui->DayList->setFixedWidth(ui->Calendar1->minimumWidth()); // the calendar's column
 }
 
 void TPemmo1::ArrangeToolBar()

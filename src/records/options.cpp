@@ -20,7 +20,9 @@
 #include <QScreen>
 
 #include <algorithm>
-#include <QPrintDialog>
+#include "prntprmpt.h"
+
+#include <QPageSetupDialog>
 #include <QPrinter>
 
 using quillet::ClientDataSet;
@@ -293,9 +295,23 @@ void TPemmo1::TabControl2Change()
     }
 }
 
+// Sets up the page the print jobs use (paper, orientation, margins), starting from the
+// one set up before; a cancelled dialog keeps that.
 void TPemmo1::PrntSetBtnClick()
 {
-    QPrinter printer;
-    QPrintDialog dialog(&printer, this);
-    dialog.exec();
+    quillet::guarded(this, [this] {
+        QPrinter printer(QPrinter::HighResolution);
+        if (PrntPrmpt1 && PrntPrmpt1->PageSetup)
+            printer.setPageLayout(*PrntPrmpt1->PageSetup);
+        bool accepted = false;
+        if (PageSetupChooser) {
+            accepted = PageSetupChooser(printer);
+        } else {
+            QPageSetupDialog dialog(&printer, this);
+            dialog.setObjectName(QStringLiteral("PageSetupDialog"));
+            accepted = dialog.exec() == QDialog::Accepted;
+        }
+        if (accepted && PrntPrmpt1)
+            PrntPrmpt1->PageSetup = printer.pageLayout();
+    });
 }

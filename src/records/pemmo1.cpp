@@ -115,7 +115,25 @@ void TPemmo1::setTableHooks()
 
 void TPemmo1::closeAllTables()
 {
-    const QStringList failures = m_store.closeAllTables();
+    // What the user typed and did not save yet is kept: a table drops its pending edit
+    // when it closes, so the edit is posted first. One that cannot be posted is named.
+    QStringList failures;
+    for (ClientDataSet *t : {m_store.ClientDataSet1, m_store.ClientDataSet2, m_store.ClientDataSet3,
+                             m_store.ClientDataSet10}) {
+        if (!t->active())
+            continue;
+        try {
+            t->commitEditors();
+            const bool pending = t->state() == quillet::DataSetState::Edit ||
+                                 t->state() == quillet::DataSetState::Insert;
+            if (pending && t->modified())
+                t->post();
+        } catch (const std::exception &e) {
+            failures << QStringLiteral("The record being edited could not be saved to %1: %2")
+                            .arg(QDir::toNativeSeparators(t->fileName()), QString::fromUtf8(e.what()));
+        }
+    }
+    failures << m_store.closeAllTables();
     if (!failures.isEmpty())
         quillet::showError(nullptr, failures.join(QLatin1Char('\n')));
 }
@@ -301,7 +319,7 @@ void TPemmo1::FormShow()
     m_state.SKIP_FLG = false;
     Edit1ChangeTracking(); // the first contact's picture, kept hidden while loading
     ui->Calendar1->show();
-    ui->Calendar1->setSelectedDate(QDate::currentDate());
+    ui->Calendar1->setSelectedDate(ui->Planner1->displayDate());
     ui->Label12->move(ui->Label12->x(), ui->Edit21->y() + ui->Edit21->height() + 4);
     // The four letter lists start on their first entries. This only shows the choice:
     // it is not written into the letter that may be current (that would start a letter

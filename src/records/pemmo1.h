@@ -152,12 +152,16 @@ public:
     Q_SLOT void Edit49Click();
     Q_SLOT void MenuItem10Click();
     void connectStyles();
+    void hidePictureColumnsOfGrids();
     // ---- pictures, web addresses, letter body -------------------------------------------
     class QMenu *PopupMenu1 = nullptr;        // the contact picture's menu (also on the contacts grid)
     class QFileDialog *OpenDialog1 = nullptr; // the one open-file dialog of the window
     // When set, runs in place of the modal OpenDialog1 (tests): gets the prepared dialog
     // and returns the chosen file, or an empty text for a cancelled dialog.
     std::function<QString(QFileDialog &)> OpenDialog1Chooser;
+    // When set, runs in place of the modal page set-up dialog of "Print Setup" (tests):
+    // gets the printer to set up and returns false for a cancelled dialog.
+    std::function<bool(class QPrinter &)> PageSetupChooser;
     void Edit1ChangeTracking(); // the contact picture follows the current contact
     void Edit12Change();        // the note picture follows the current note
     void ImageControl1DblClick(); // open a contact picture ("Open", menu, double click)
@@ -239,6 +243,8 @@ private:
     void connectLayout();
     void connectPictures();
     void deleteActiveAppointment();
+    bool m_plannerDayShown = false; // the planner was opened on a day: rebuilds keep it
+    void fillDayList();
     void showHelpWindow();
     QString chooseFile(const QString &filter);
     void createMailPage();

@@ -16,6 +16,7 @@
 #include "photofm.h"
 #include "pictures.h"
 
+#include <QAbstractScrollArea>
 #include <QDesktopServices>
 #include <QDir>
 #include <QEvent>
@@ -27,6 +28,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QStringDecoder>
+#include <algorithm>
 #include <optional>
 
 #include "appsettings.h"
@@ -41,8 +43,20 @@ namespace {
 
 enum { ContactPicture = 15, NotePicture = 7 };
 
-const QString PictureFilter = QStringLiteral(
-    "Picture Files (*.jpg *.bmp *.ico *.gif *.tif *.pct *.pcx *.emf *.wmf)");
+// The picture files the open dialog offers: of these kinds, those an installed image
+// plugin reads (a kind no plugin reads would only end in "Unsupported image format").
+QString pictureFilter()
+{
+    static const QString filter = [] {
+        const QList<QByteArray> readable = QImageReader::supportedImageFormats();
+        QStringList patterns;
+        for (const char *kind : {"jpg", "jpeg", "png", "bmp", "ico", "gif", "tif", "tiff"})
+            if (readable.contains(QByteArray(kind)))
+                patterns << QStringLiteral("*.") + QLatin1String(kind);
+        return QStringLiteral("Picture Files (%1)").arg(patterns.join(QLatin1Char(' ')));
+    }();
+    return filter;
+}
 // The letter body is read from any text file, whatever its name.
 const QString TextFilter = QStringLiteral("All Files (*)");
 
@@ -118,27 +132,50 @@ void forgetSourceOnChange(ImageControl *control)
 
 } // namespace
 
-QByteArray picturePng(const ImageControl *control)
+void storePicture(ClientDataSet &table, int column, ImageControl *control)
 {
-    const QVariant source = control->property(PictureSource);
-    if (source.isValid() && !control->isEmpty())
-        return source.toByteArray();
-    return control->toPng();
+    // Nothing new: an empty control (no picture, or a stored one that could not be read,
+    // whose bytes stay as they are) or the record's own picture, unchanged.
+    if (control->isEmpty() || control->property(PictureSource).isValid())
+        return;
+    const QByteArray png = control->toPng();
+    if (png.isEmpty())
+        fail(QStringLiteral("Cannot store the picture: it could not be encoded."));
+    table.setValue(column, png);
+    control->setProperty(PictureSource, png); // stored: the next post has nothing new
 }
-
-namespace {
 
 QImage readPictureFile(const QString &path)
 {
     QImageReader reader(path);
     reader.setDecideFormatFromContent(true);
     reader.setAutoTransform(true);
+    // A camera photo of 48 megapixels or more exceeds Qt's default limit of 256 MB.
+    reader.setAllocationLimit(PictureAllocationLimitMB);
+    // Stored no larger than an organiser shows it: large pictures are decoded straight to
+    // the stored size. A JPEG is taken at a half, quarter or eighth of its size, the sizes
+    // its decoder makes directly (and quickly); other pictures at most MaxPictureSide.
+    const QSize full = reader.size();
+    if (full.isValid() && std::max(full.width(), full.height()) > MaxPictureSide) {
+        QSize scaled;
+        if (reader.format() == "jpeg") {
+            int divisor = 2;
+            while (divisor < 8 && std::max(full.width(), full.height()) > MaxPictureSide * divisor)
+                divisor *= 2;
+            scaled = QSize((full.width() + divisor - 1) / divisor, (full.height() + divisor - 1) / divisor);
+        }
+        if (!scaled.isValid() || std::max(scaled.width(), scaled.height()) > MaxPictureSide)
+            scaled = full.scaled(MaxPictureSide, MaxPictureSide, Qt::KeepAspectRatio);
+        reader.setScaledSize(scaled.expandedTo(QSize(1, 1)));
+    }
     const QImage image = reader.read();
     if (image.isNull() || image.width() == 0 || image.height() == 0)
         fail(QStringLiteral("Cannot load the picture %1: %2")
                  .arg(QDir::toNativeSeparators(path), reader.errorString()));
     return image;
 }
+
+namespace {
 
 // The code points of Windows-1252's bytes 0x80 to 0x9F (0 where the code page has none).
 static const char16_t Cp1252High[32] = {
@@ -218,6 +255,11 @@ QString readTextFile(const QString &path)
         text = fromWindows1252(bytes);
     if (!text.isEmpty() && text.front() == QChar(0xFEFF))
         text.remove(0, 1);
+    // Text has no NUL characters; a program, an image or an archive has many.
+    if (text.contains(QChar(0)))
+        fail(QStringLiteral("The file %1 is not a text file; a letter body can be read only from a "
+                            "text file.")
+                 .arg(QDir::toNativeSeparators(path)));
     // Its lines, as the memo keeps them: any line break, and no empty line after the last.
     text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
@@ -271,6 +313,14 @@ private:
     std::function<void()> m_action;
     bool m_consume;
 };
+
+// Pops a context menu up where the user clicked; a scroll area (grid, list) reports the
+// place in its viewport.
+void popupAt(QMenu *menu, QWidget *widget, const QPoint &pos)
+{
+    auto *area = qobject_cast<QAbstractScrollArea *>(widget);
+    menu->popup((area ? area->viewport() : widget)->mapToGlobal(pos));
+}
 
 void onEvent(QWidget *widget, QEvent::Type type, std::function<void()> action, bool consume)
 {
@@ -344,7 +394,7 @@ QString TPemmo1::chooseFile(const QString &filter)
 void TPemmo1::ImageControl1DblClick()
 {
     quillet::guarded(this, [this] {
-        const QString path = chooseFile(PictureFilter);
+        const QString path = chooseFile(pictureFilter());
         if (path.isEmpty())
             return;
         ClientDataSet *t = m_store.ClientDataSet1;
@@ -362,7 +412,7 @@ void TPemmo1::ImageControl1DblClick()
 void TPemmo1::Image1DblClick()
 {
     quillet::guarded(this, [this] {
-        const QString path = chooseFile(PictureFilter);
+        const QString path = chooseFile(pictureFilter());
         if (path.isEmpty())
             return;
         ClientDataSet *t = m_store.ClientDataSet3;
@@ -476,7 +526,20 @@ void TPemmo1::connectPictures()
     for (QWidget *w : {static_cast<QWidget *>(ui->ImageControl1), static_cast<QWidget *>(ui->StringGrid1)}) {
         w->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(w, &QWidget::customContextMenuRequested, this,
-                [this, w](const QPoint &pos) { PopupMenu1->popup(w->mapToGlobal(pos)); });
+                [this, w](const QPoint &pos) { popupAt(PopupMenu1, w, pos); });
+    }
+
+    // The notes and letters pages, the message grid and the style list offer only "Help".
+    auto *helpMenu = new QMenu(this);
+    helpMenu->setObjectName(QStringLiteral("PopupMenu2"));
+    QAction *helpOnly = helpMenu->addAction(QStringLiteral("Help"));
+    helpOnly->setObjectName(QStringLiteral("mnuHelp2"));
+    connect(helpOnly, &QAction::triggered, this, &TPemmo1::mnuHelpClick);
+    for (QWidget *w : {static_cast<QWidget *>(ui->Splitter3), static_cast<QWidget *>(ui->Splitter4),
+                       static_cast<QWidget *>(ui->StringGrid3), static_cast<QWidget *>(ui->ListBox1)}) {
+        w->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(w, &QWidget::customContextMenuRequested, this,
+                [helpMenu, w](const QPoint &pos) { popupAt(helpMenu, w, pos); });
     }
 
     connect(ui->OpenBtn, &QPushButton::clicked, this, &TPemmo1::ImageControl1DblClick);

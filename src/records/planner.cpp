@@ -20,6 +20,7 @@
 #include <QHash>
 #include <QCalendarWidget>
 #include <QKeySequence>
+#include <QListWidget>
 #include <QMenu>
 #include <algorithm>
 
@@ -190,11 +191,40 @@ void TPemmo1::connectPlanner()
         quillet::guarded(this, [&] { Planner1BeforeDeleteItem(item, canDelete); });
     });
     // A day chosen by the user: clicked, or Return on the day picked with the keys.
+    // The calendar marks the day the planner shows, however the planner came to it.
+    connect(planner, &DayPlanner::displayDateChanged, ui->Calendar1, &QCalendarWidget::setSelectedDate);
+    // Below the calendar, the shown day's appointments; a click selects one in the planner.
+    connect(planner, &DayPlanner::itemsLaidOut, this, &TPemmo1::fillDayList);
+    connect(ui->DayList, &QListWidget::itemClicked, this, [this](QListWidgetItem *entry) {
+        DayPlanner *p = ui->Planner1;
+        auto *item = static_cast<PlannerItem *>(entry->data(Qt::UserRole).value<void *>());
+        if (!p->contains(item))
+            return;
+        p->setViewRow(QTime(0, 0).secsTo(std::max(item->StartTime, QDateTime(p->displayDate(), QTime(0, 0))).time()) /
+                      (DayPlanner::DisplayUnit * 60));
+        quillet::guarded(this, [&] { p->selectItem(item); });
+    });
+    fillDayList();
     auto daySelect = [this](const QDate &date) {
         quillet::guarded(this, [&] { Calendar1DaySelect(date); });
     };
     connect(ui->Calendar1, &QCalendarWidget::clicked, this, daySelect);
     connect(ui->Calendar1, &QCalendarWidget::activated, this, daySelect);
+}
+
+// The list below the calendar: start time and title of each appointment on the shown day.
+void TPemmo1::fillDayList()
+{
+    QListWidget *list = ui->DayList;
+    list->clear();
+    const QDate day = ui->Planner1->displayDate();
+    for (PlannerItem *item : ui->Planner1->itemsOfTheDay()) {
+        const QString time = item->StartTime.date() < day
+                                 ? QStringLiteral("...")
+                                 : DateTimeText::locale().toString(item->StartTime.time(), QLocale::ShortFormat);
+        auto *entry = new QListWidgetItem(time + QLatin1Char(' ') + item->Title, list);
+        entry->setData(Qt::UserRole, QVariant::fromValue(static_cast<void *>(item)));
+    }
 }
 
 void TPemmo1::LoadSchdSelections()
@@ -206,6 +236,10 @@ void TPemmo1::LoadSchdSelections()
 // Rebuilds the planner's items from the appointments, in the table's order. A record
 // whose date or time does not convert ends the rebuild there, silently; the items built
 // so far stay. An empty table leaves the planner empty too.
+//
+// The first rebuild that finds appointments opens the planner on the first one; every
+// later rebuild (after an insert, a delete, a merge) keeps the day and the hour the user
+// is looking at.
 void TPemmo1::LoadPlanner()
 {
     ClientDataSet *t = m_store.ClientDataSet2;
@@ -220,7 +254,9 @@ void TPemmo1::LoadPlanner()
             // Every mouse insert asks in the insert dialog and every edit is made in the
             // edit dialog; only the keyboard's insert mode changes here.
             planner->setKeyboardInsertMode(DayPlanner::KeyboardInsertMode::Selection);
-            planner->setViewStart(joinDateTime(t->text(cDispDate), t->text(cBTime)));
+            if (!m_plannerDayShown)
+                planner->setViewStart(joinDateTime(t->text(cDispDate), t->text(cBTime)));
+            m_plannerDayShown = true;
         }
         MomentReader moments;
         const int count = t->recordCount();
@@ -239,10 +275,9 @@ void TPemmo1::LoadPlanner()
                 item->StartTime = moments.join(date.toString(), begin.toString());
             if (date.isValid() && end.isValid()) {
                 QDateTime finish = moments.join(date.toString(), end.toString());
-                // An appointment that ends at midnight is stored without an end time;
-                // it ends at the close of its day, not at its start.
-                if (end.toString().trimmed().isEmpty() && item->StartTime.isValid() &&
-                    finish < item->StartTime)
+                // Only the end's time is stored: one earlier than the start is on the next
+                // day (an appointment ending at midnight has no end time at all).
+                if (item->StartTime.isValid() && finish < item->StartTime)
                     finish = finish.addDays(1);
                 item->EndTime = finish;
             }
@@ -322,12 +357,27 @@ void TPemmo1::Planner1AfterInsertItem(const QDateTime &startTime, const QDateTim
 
     ClientDataSet *t = m_store.ClientDataSet2;
     t->append();
-    writeAppointment(t, ui, start.date, m_state.BEG_TIME, m_state.END_TIME, item);
-    t->post();
-    t->saveToFile();
+    try {
+        writeAppointment(t, ui, start.date, m_state.BEG_TIME, m_state.END_TIME, item);
+        t->post();
+    } catch (...) {
+        // No record: no item either.
+        if (t->state() == quillet::DataSetState::Insert)
+            t->cancel();
+        ui->Planner1->removeItem(item);
+        throw;
+    }
     item->Tag = t->value(cID).toInt();
     // The planner keeps the inserted item alive until this event is over and then
-    // selects the rebuilt item with the same tag.
+    // selects the rebuilt item with the same tag. The planner shows the posted record
+    // even when writing the file fails (the record is written with the next save).
+    try {
+        t->saveToFile();
+    } catch (...) {
+        LoadPlanner();
+        LoadTreeView2();
+        throw;
+    }
     LoadPlanner();
     LoadTreeView2();
 }

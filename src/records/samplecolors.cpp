@@ -1,5 +1,8 @@
 #include "samplecolors.h"
 
+#include "contrast.h"
+
+#include <QApplication>
 #include <QColor>
 #include <QPalette>
 #include <QVariant>
@@ -29,8 +32,14 @@ bool hasChosenColor(const QWidget *edit)
 void setFontColor(QWidget *edit, quint32 argb)
 {
     edit->setProperty(Property, QVariant::fromValue(argb));
+    const QColor text = QColor::fromRgba(argb);
+    // The caption stays readable in any colour: on the usual ground while it reads there,
+    // else on black or white, whichever sets it off.
+    const QColor ground =
+        (edit->parentWidget() ? edit->parentWidget()->palette() : QApplication::palette()).color(QPalette::Base);
     QPalette p = edit->palette();
-    p.setColor(QPalette::Text, QColor::fromRgba(argb));
+    p.setColor(QPalette::Text, text);
+    p.setColor(QPalette::Base, quillet::readableOn(ground, text));
     edit->setPalette(p);
 }
 

@@ -5,6 +5,7 @@
 
 #include "ui_TPemmo1.h"
 
+#include "bindings.h"
 #include "contrast.h"
 #include "errordisplay.h"
 #include "samplecolors.h"
@@ -301,6 +302,30 @@ void TPemmo1::ListBox1ItemClick(QListWidgetItem *item)
 
 // ---- the grids --------------------------------------------------------------------------
 
+namespace {
+
+// Pictures show in their own controls; in a grid a picture column would only say "(BLOB)".
+void hidePictureColumns(QTableView *grid)
+{
+    const auto *model = qobject_cast<const quillet::DataSetGridModel *>(grid->model());
+    if (!model || !model->table())
+        return;
+    const QList<quillet::FieldDef> &defs = model->table()->fieldDefs();
+    for (int c = 0; c < model->columnCount() && c < defs.size(); ++c)
+        grid->setColumnHidden(c, defs[c].type == quillet::FieldType::Blob);
+}
+
+} // namespace
+
+void TPemmo1::hidePictureColumnsOfGrids()
+{
+    for (QTableView *grid : {static_cast<QTableView *>(ui->StringGrid1), static_cast<QTableView *>(ui->StringGrid4)}) {
+        hidePictureColumns(grid);
+        // A model reset (the table reopened, a merge, a restore) shows every column again.
+        connect(grid->model(), &QAbstractItemModel::modelReset, grid, [grid] { hidePictureColumns(grid); });
+    }
+}
+
 void TPemmo1::SetGrid()
 {
     for (int c = 0; c < columnCount(ui->StringGrid1); ++c)
@@ -458,6 +483,7 @@ void TPemmo1::MenuItem10Click()
 
 void TPemmo1::connectStyles()
 {
+    hidePictureColumnsOfGrids();
     connect(ui->ListBox1, &QListWidget::itemClicked, this,
             [this](QListWidgetItem *item) { quillet::guarded(this, [this, item] { ListBox1ItemClick(item); }); });
     const std::pair<QLineEdit *, void (TPemmo1::*)()> commands[] = {

@@ -107,7 +107,7 @@ void TPemmo1::TabControl1Change()
                          QStringLiteral("Delete"), QStringLiteral("Reply"), QStringLiteral("Forward")});
         ui->CMBEMAIL->show();
         ArrangeToolBar();
-        resize(width(), height() + 1);
+        FormResize(); // lays the e-mail page out for the window as it is
         return;
     }
     setCaptions(ui, {QStringLiteral("Add"), QStringLiteral("Edit"), QStringLiteral("Save"),
@@ -180,21 +180,18 @@ void TPemmo1::TSaveBtnClick()
     run(this, [this] {
         switch (activePage(ui)) {
         case Page::Contacts: {
-            const int picture = 15;
             // In browse state nothing is pending and the picture control holds the
             // record's own picture, so there is nothing to store.
-            if (!m_store.ClientDataSet1->isNull(picture) && m_store.ClientDataSet1->state() != DataSetState::Browse)
-                m_store.ClientDataSet1->setValue(picture, picturePng(ui->ImageControl1));
+            if (m_store.ClientDataSet1->state() != DataSetState::Browse)
+                storePicture(*m_store.ClientDataSet1, 15, ui->ImageControl1);
             m_store.ClientDataSet1->post();
             m_store.ClientDataSet1->saveToFile();
             LoadTreeView1();
             break;
         }
         case Page::Notes: {
-            const QImage image = ui->Image1->bitmap();
-            if (image.height() != 0 && image.width() != 0 &&
-                m_store.ClientDataSet3->state() != DataSetState::Browse)
-                m_store.ClientDataSet3->setValue(7, picturePng(ui->Image1));
+            if (m_store.ClientDataSet3->state() != DataSetState::Browse)
+                storePicture(*m_store.ClientDataSet3, 7, ui->Image1);
             m_store.ClientDataSet3->post();
             m_store.ClientDataSet3->saveToFile();
             LoadTreeView3();
@@ -309,8 +306,9 @@ void TPemmo1::TMenuBtnClick()
 {
     if (activePage(ui) != Page::Schedule)
         return;
+    // Below the button, as a menu button's menu opens.
     if (auto *menu = findChild<QMenu *>(QStringLiteral("PopupMenu3")))
-        menu->popup(QPoint(100, 100));
+        menu->popup(ui->TMenuBtn->mapToGlobal(QPoint(0, ui->TMenuBtn->height())));
 }
 
 void TPemmo1::HelpBtnClick()

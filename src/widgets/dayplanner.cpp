@@ -39,6 +39,17 @@ QColor mixed(const QColor &a, const QColor &b, double share)
 }
 
 // The insert and edit dialog: title, text, start and end of one item.
+// How far the time line's hour and quarter-hour lines stand out from the ground.
+constexpr double HourLineContrast = 2.2;
+constexpr double QuarterLineContrast = 1.5;
+
+// The latest end an item starting at `start` can have: the end's time alone is kept, and
+// one earlier than the start is on the next day, so an item lasts less than a day.
+QDateTime latestEnd(const QDateTime &start)
+{
+    return start.addSecs(24 * 3600 - 60);
+}
+
 class PlannerItemDialog : public QDialog {
 public:
     PlannerItemDialog(QWidget *parent, const QString &caption, const QDateTime &start,
@@ -66,14 +77,14 @@ public:
         m_buttons->setObjectName(QStringLiteral("ButtonBox"));
         connect(m_buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
         connect(m_buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-        // An item ends on the day it starts, at midnight at the latest (only the end's time
-        // is kept), and never before it starts.
-        auto keepEndOnStartDay = [this] {
+        // An item never ends before it starts, and ends less than a day after (only the
+        // end's time is kept: an end time earlier than the start is on the next day).
+        auto keepEndWithinADay = [this] {
             const QDateTime start = m_start->dateTime();
-            m_end->setDateTimeRange(start, QDateTime(start.date().addDays(1), QTime(0, 0)));
+            m_end->setDateTimeRange(start, latestEnd(start));
         };
-        connect(m_start, &QDateTimeEdit::dateTimeChanged, this, keepEndOnStartDay);
-        keepEndOnStartDay();
+        connect(m_start, &QDateTimeEdit::dateTimeChanged, this, keepEndWithinADay);
+        keepEndWithinADay();
 
         auto *form = new QFormLayout(this);
         form->addRow(QStringLiteral("Title"), m_title);
@@ -224,10 +235,13 @@ void DayPlanner::setDisplayDate(const QDate &date)
 {
     if (!date.isValid())
         return;
+    const bool changed = date != m_date;
     m_date = date;
     clearSelection();
     updateHeader();
     layoutItems();
+    if (changed)
+        emit displayDateChanged(date);
 }
 
 void DayPlanner::setViewStart(const QDateTime &moment)
@@ -368,6 +382,18 @@ void DayPlanner::layoutItems()
         if (!m_rects[i].isNull())
             m_shown.push_back(int(i));
     viewport()->update();
+    emit itemsLaidOut();
+}
+
+std::vector<PlannerItem *> DayPlanner::itemsOfTheDay() const
+{
+    std::vector<PlannerItem *> items;
+    items.reserve(m_shown.size());
+    for (int i : m_shown)
+        items.push_back(m_items[size_t(i)].get());
+    std::stable_sort(items.begin(), items.end(),
+                     [](const PlannerItem *a, const PlannerItem *b) { return a->StartTime < b->StartTime; });
+    return items;
 }
 
 QRect DayPlanner::itemRect(const PlannerItem *item) const
@@ -552,13 +578,17 @@ void DayPlanner::paintEvent(QPaintEvent *)
         painter.fillRect(QRect(a.topLeft(), b.bottomRight()), sel);
     }
 
+    // The theme's shades, made to show on its ground (a dark theme's Mid is about its
+    // Base, a light theme's Midlight about white).
+    const QColor ground = pal.color(QPalette::Base);
+    const QColor hourLine = readableTint(pal.color(QPalette::Mid), ground, HourLineContrast);
+    const QColor quarterLine = readableTint(pal.color(QPalette::Midlight), ground, QuarterLineContrast);
     const int firstRow = std::max(0, scroll / DisplayUnitSize);
     const int lastRow = std::min(DisplayEnd, (scroll + h) / DisplayUnitSize + 1);
     for (int row = firstRow; row <= lastRow; ++row) {
         const int y = row * DisplayUnitSize - scroll;
         const bool hour = row % (60 / DisplayUnit) == 0;
-        painter.setPen(hour ? QPen(pal.color(QPalette::Mid), 1)
-                            : QPen(pal.color(QPalette::Midlight), 1, Qt::DotLine));
+        painter.setPen(hour ? QPen(hourLine, 1) : QPen(quarterLine, 1, Qt::DotLine));
         painter.drawLine(left, y, w, y);
         if (hour && row < DisplayEnd) {
             painter.setPen(pal.color(QPalette::Text));
@@ -568,7 +598,7 @@ void DayPlanner::paintEvent(QPaintEvent *)
                              label);
         }
     }
-    painter.setPen(pal.color(QPalette::Mid));
+    painter.setPen(hourLine);
     painter.drawLine(left, 0, left, h);
 
     const int titleHeight = fm.height() + 4;
@@ -600,8 +630,10 @@ void DayPlanner::paintEvent(QPaintEvent *)
                          body);
         painter.restore();
         const bool active = it == m_active;
+        // The edge shows on the ground whatever the item's colours (a black item on a dark
+        // theme).
         painter.setPen(active ? QPen(pal.color(QPalette::Highlight), 2)
-                              : QPen(colours.titleFill.darker(130), 1));
+                              : QPen(readableTint(colours.titleFill.darker(130), ground, VisibleContrast), 1));
         painter.drawRect(r);
     }
 
@@ -676,19 +708,25 @@ void DayPlanner::mouseMoveEvent(QMouseEvent *event)
     const QDateTime dayEnd = dayStart.addDays(1);
     if (m_drag == Drag::Move) {
         qint64 delta = qint64(row - m_dragStartRow) * UnitSeconds;
-        // Stay on the shown day.
-        if (m_dragStart.addSecs(delta) < dayStart)
-            delta = m_dragStart.secsTo(dayStart);
-        if (m_dragEnd.addSecs(delta) > dayEnd)
-            delta = m_dragEnd.secsTo(dayEnd);
+        // Stay on the shown day: an item that starts on it keeps its start there (its
+        // end may pass midnight); one that began the day before keeps its end there.
+        const bool startsHere = m_dragStart >= dayStart;
+        const QDateTime &anchor = startsHere ? m_dragStart : m_dragEnd;
+        const QDateTime low = startsHere ? dayStart : dayStart.addSecs(UnitSeconds);
+        const QDateTime high = startsHere ? dayEnd.addSecs(-UnitSeconds) : dayEnd;
+        if (anchor.addSecs(delta) < low)
+            delta = anchor.secsTo(low);
+        if (anchor.addSecs(delta) > high)
+            delta = anchor.secsTo(high);
         m_previewStart = m_dragStart.addSecs(delta);
         m_previewEnd = m_dragEnd.addSecs(delta);
     } else {
         QDateTime end = timeOfRow(row + 1);
         if (end <= m_dragStart)
             end = m_dragStart.addSecs(UnitSeconds);
-        // The end stays on the start's day: midnight at the latest.
-        const QDateTime lastEnd(m_dragStart.date().addDays(1), QTime(0, 0));
+        // Less than a day after the start (an item resized on the day after its start
+        // ends on that day).
+        const QDateTime lastEnd = m_dragStart.addSecs(24 * 3600 - UnitSeconds);
         if (end > lastEnd)
             end = lastEnd;
         m_previewEnd = end;

@@ -38,7 +38,8 @@ struct PlannerItem {
     QString Title;
     QString Text;
     QDateTime StartTime; // invalid: not set (the item is not drawn)
-    QDateTime EndTime;   // invalid or not after StartTime: drawn one row high
+    QDateTime EndTime;   // invalid or not after StartTime: drawn one row high; less than a
+                         // day after StartTime (it may pass midnight)
     quint32 TitleColor = 0;
     quint32 TitleFontColor = 0;
     quint32 Color = 0;
@@ -107,6 +108,8 @@ public:
     // ---- geometry, in viewport coordinates ------------------------------------------
     QRect rowRect(int row) const;
     QRect itemRect(const PlannerItem *item) const; // empty when not on the shown day
+    // The items on the shown day, by start time.
+    std::vector<PlannerItem *> itemsOfTheDay() const;
     QRect deleteHandleRect(const PlannerItem *item) const;
     QDateTime timeOfRow(int row) const;
 
@@ -141,6 +144,10 @@ signals:
                        const QDateTime &newEnd, int newPosition);
     // Clear *canDelete to keep the item. It starts as the item's Deletable.
     void beforeDeleteItem(quillet::PlannerItem *item, bool *canDelete);
+    // The shown day changed (by setDisplayDate or setViewStart).
+    void displayDateChanged(const QDate &date);
+    // The items were placed anew (added, removed, changed, or another day shown).
+    void itemsLaidOut();
 
 protected:
     void paintEvent(QPaintEvent *event) override;

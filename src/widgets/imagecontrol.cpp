@@ -6,6 +6,11 @@
 
 namespace quillet {
 
+namespace {
+// Qt maps a PNG "quality" q to zlib level (100 - q) * 9 / 100.
+constexpr int PngQuality = 80;
+} // namespace
+
 ImageControl::ImageControl(QWidget *parent) : QWidget(parent) {}
 
 void ImageControl::setBitmap(const QImage &image)
@@ -38,7 +43,9 @@ QByteArray ImageControl::toPng() const
         return bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    if (!m_bitmap.save(&buffer, "PNG"))
+    // Quick compression (zlib level 1): a photo's PNG comes out a little larger but is
+    // written several times faster than at the default level.
+    if (!m_bitmap.save(&buffer, "PNG", PngQuality))
         return {};
     return bytes;
 }

@@ -144,6 +144,12 @@ std::optional<Theme> load(int index)
     }
     colours.insert(QStringLiteral("disabledText"),
                    mix(colours.value("buttonText"), colours.value("button"), 0.5));
+    // Edges that must be seen: a tool button's on the tool bar, a scroll bar's handle on
+    // its groove (a light theme's border colour is about its window colour).
+    colours.insert(QStringLiteral("controlEdge"),
+                   quillet::readableTint(colours.value("border"), colours.value("panel"), quillet::VisibleContrast));
+    colours.insert(QStringLiteral("scrollHandle"),
+                   quillet::readableTint(colours.value("border"), colours.value("window"), quillet::VisibleContrast));
 
     Theme theme;
     theme.name = o.value(QLatin1String("name")).toString();

@@ -19,6 +19,8 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QGuiApplication>
+#include <QAbstractScrollArea>
+#include <QContextMenuEvent>
 #include <QMenu>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -31,8 +33,9 @@ using quillet::DataSetState;
 
 namespace {
 
+// With the image-format plugins installed (scripts/deps), every kind offered reads.
 const QString PictureFilter =
-    QStringLiteral("Picture Files (*.jpg *.bmp *.ico *.gif *.tif *.pct *.pcx *.emf *.wmf)");
+    QStringLiteral("Picture Files (*.jpg *.jpeg *.png *.bmp *.ico *.gif *.tif *.tiff)");
 
 // Stands in for the desktop: records every address handed to it, with the cursor shown
 // at that moment.
@@ -111,7 +114,11 @@ private slots:
     void cancelledDialogChangesNothing();
     void unreadablePictureFile();
     void contactPictureFollowsCurrentContact();
+    void unchangedPictureKeepsItsStoredBytes_data();
     void unchangedPictureKeepsItsStoredBytes();
+    void everyOfferedKindLoads();
+    void largePictureIsStoredScaledDown_data();
+    void largePictureIsStoredScaledDown();
     void notePictureFollowsCurrentNote();
     void skipFlagHidesOnlyTheContactPicture();
     void deleteContactPicture();
@@ -124,6 +131,9 @@ private slots:
     void letterBodyFromFile_data();
     void letterBodyFromFile();
     void letterBodyRefusesAHugeFile();
+    void letterBodyRefusesABinaryFile();
+    void helpMenus_data();
+    void helpMenus();
     void letterBodyIsSavedWithTheLetter();
 
 private:
@@ -334,18 +344,34 @@ void PicturesTest::contactPictureFollowsCurrentContact()
 }
 
 // Saving a contact whose picture was not touched stores the picture's bytes as they were
-// (they are not re-encoded); a newly opened picture replaces them.
-void PicturesTest::unchangedPictureKeepsItsStoredBytes()
+// (they are not re-encoded), also when the program cannot decode them; a newly opened
+// picture replaces them.
+void PicturesTest::unchangedPictureKeepsItsStoredBytes_data()
 {
     // A PNG the program would not write itself: uncompressed, with a text chunk.
     QImage image(QSize(8, 6), QImage::Format_RGB32);
     image.fill(Qt::darkGreen);
     image.setText(QStringLiteral("Comment"), QStringLiteral("stored elsewhere"));
-    QByteArray stored;
-    QBuffer buffer(&stored);
+    QByteArray png;
+    QBuffer buffer(&png);
     buffer.open(QIODevice::WriteOnly);
     QVERIFY(image.save(&buffer, "PNG", 100));
+    QByteArray jpeg;
+    QBuffer jpegBuffer(&jpeg);
+    jpegBuffer.open(QIODevice::WriteOnly);
+    QVERIFY(image.save(&jpegBuffer, "JPG"));
 
+    QTest::addColumn<QByteArray>("stored");
+    QTest::addColumn<bool>("shown");
+    QTest::newRow("PNG") << png << true;
+    QTest::newRow("JPEG, not decoded") << jpeg << false;
+    QTest::newRow("PNG cut short") << png.left(png.size() - 20) << false;
+}
+
+void PicturesTest::unchangedPictureKeepsItsStoredBytes()
+{
+    QFETCH(QByteArray, stored);
+    QFETCH(bool, shown);
     programblock::destroyWindows(false);
     quillettest::writeTable(file(QStringLiteral("Addresses.cds")), layouts::contacts(),
                             {{{"LastName", "Kept"}, {"Picture", stored}}});
@@ -353,10 +379,16 @@ void PicturesTest::unchangedPictureKeepsItsStoredBytes()
     Pemmo1->OpenDialog1Chooser = [this](QFileDialog &) { return m_choice; };
     Pemmo1->show();
     ui = Pemmo1->ui;
-    QCOMPARE(ui->ImageControl1->bitmap().size(), QSize(8, 6));
+    QCOMPARE(ui->ImageControl1->isVisible(), shown);
+    QCOMPARE(ui->ImageControl1->isEmpty(), !shown);
 
     ui->Edit2->setFocus();
     QTest::keyClicks(ui->Edit2, QStringLiteral("Ann"));
+    ui->TSaveBtn->click();
+    QVERIFY2(m_program->errors.isEmpty(), qPrintable(m_program->errors.join('\n')));
+    QCOMPARE(valueInFile(file(QStringLiteral("Addresses.cds")), "LastName", "Kept", 15).toByteArray(), stored);
+    QTest::keyClicks(ui->Edit2, QStringLiteral("e")); // and again: a post while moving on
+    Pemmo1->store().ClientDataSet1->first();
     ui->TSaveBtn->click();
     QCOMPARE(valueInFile(file(QStringLiteral("Addresses.cds")), "LastName", "Kept", 15).toByteArray(), stored);
 
@@ -364,6 +396,60 @@ void PicturesTest::unchangedPictureKeepsItsStoredBytes()
     ui->OpenBtn->click();
     ui->TSaveBtn->click();
     QCOMPARE(pngSize(valueInFile(file(QStringLiteral("Addresses.cds")), "LastName", "Kept", 15)), QSize(5, 4));
+}
+
+// Every kind of file the dialog offers loads; none that no plugin reads is offered.
+void PicturesTest::everyOfferedKindLoads()
+{
+    const QString filter = PictureFilter;
+    const QStringList patterns =
+        filter.mid(filter.indexOf('(') + 1).chopped(1).split(' ', Qt::SkipEmptyParts);
+    for (const char *never : {"*.pct", "*.pcx", "*.emf", "*.wmf"})
+        QVERIFY(!patterns.contains(QLatin1String(never)));
+    addContact(QStringLiteral("Kinds"));
+    for (const QString &pattern : patterns) {
+        const QByteArray kind = pattern.mid(2).toLatin1();
+        const QString name = QStringLiteral("picture.") + QString::fromLatin1(kind);
+        QSize size(16, 12);
+        if (kind == "gif") { // Qt writes no GIF: a 1 x 1 one made by hand
+            size = QSize(1, 1);
+            m_choice = writeFile(name, QByteArray::fromHex("47494638396101000100800000ffffff00000021f90401000000002c"
+                                                           "00000000010001000002024401003b"));
+        } else {
+            m_choice = writeImage(name, Qt::blue, size, kind);
+        }
+        ui->OpenBtn->click();
+        QVERIFY2(m_program->errors.isEmpty(), qPrintable(pattern + ": " + m_program->errors.join('\n')));
+        QCOMPARE(m_offered.last(), filter);
+        QCOMPARE(pngSize(Pemmo1->store().ClientDataSet1->value(15)), size);
+    }
+}
+
+void PicturesTest::largePictureIsStoredScaledDown_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QByteArray>("format");
+    QTest::addColumn<QSize>("stored");
+    // 8000 x 8000 takes 256 MB decoded: beyond Qt's own limit.
+    QTest::newRow("8000x8000 PNG") << QSize(8000, 8000) << QByteArray("PNG") << QSize(1600, 1600);
+    // A JPEG is decoded at a half, quarter or eighth of its size.
+    QTest::newRow("48 MP JPEG") << QSize(8000, 6000) << QByteArray("JPG") << QSize(1000, 750);
+    QTest::newRow("24 MP JPEG") << QSize(6000, 4000) << QByteArray("JPG") << QSize(1500, 1000);
+    QTest::newRow("portrait JPEG") << QSize(3000, 4000) << QByteArray("JPG") << QSize(750, 1000);
+    QTest::newRow("PNG") << QSize(3000, 2000) << QByteArray("PNG") << QSize(1600, 1066);
+    QTest::newRow("small stays") << QSize(1600, 900) << QByteArray("JPG") << QSize(1600, 900);
+}
+
+void PicturesTest::largePictureIsStoredScaledDown()
+{
+    QFETCH(QSize, size);
+    QFETCH(QByteArray, format);
+    QFETCH(QSize, stored);
+    m_choice = writeImage(QStringLiteral("large.") + QString::fromLatin1(format).toLower(), Qt::darkCyan, size, format);
+    addContact(QStringLiteral("Large"), m_choice);
+    QVERIFY2(m_program->errors.isEmpty(), qPrintable(m_program->errors.join('\n')));
+    QCOMPARE(ui->ImageControl1->bitmap().size(), stored);
+    QCOMPARE(pngSize(valueInFile(file("Addresses.cds"), "LastName", "Large", 15)), stored);
 }
 
 void PicturesTest::notePictureFollowsCurrentNote()
@@ -600,6 +686,48 @@ void PicturesTest::letterBodyRefusesAHugeFile()
     QVERIFY(m_program->errors.isEmpty());
     QCOMPARE(ui->Memo2->toPlainText().size(), 1000);
     quillet::AppSettings::setValue(QStringLiteral("letters/maxTextFileBytes"), QVariant());
+}
+
+void PicturesTest::letterBodyRefusesABinaryFile()
+{
+    ui->TabControl1->setCurrentWidget(ui->TabLetters);
+    ui->Memo2->setPlainText(QStringLiteral("old text"));
+    QByteArray program("\x7f" "ELF\x02\x01\x01", 7);
+    program += QByteArray(9, '\0') + QByteArray("\x03\0>\0\x01\0\0\0", 8) + QByteArray(200, '\0') + "text";
+    m_choice = writeFile(QStringLiteral("program"), program);
+    QTest::mouseDClick(ui->Memo2->viewport(), Qt::LeftButton);
+    QCOMPARE(m_program->errors.size(), 1);
+    QVERIFY2(m_program->errors.first().contains(QStringLiteral("not a text file")), qPrintable(m_program->errors.first()));
+    QCOMPARE(ui->Memo2->toPlainText(), QStringLiteral("old text"));
+}
+
+void PicturesTest::helpMenus_data()
+{
+    QTest::addColumn<QString>("widget");
+    QTest::newRow("notes splitter") << "Splitter3";
+    QTest::newRow("letters splitter") << "Splitter4";
+    QTest::newRow("message grid") << "StringGrid3";
+    QTest::newRow("style list") << "ListBox1";
+}
+
+// A right click on these shows a menu with the one item "Help", which opens the help.
+void PicturesTest::helpMenus()
+{
+    QFETCH(QString, widget);
+    auto *w = Pemmo1->findChild<QWidget *>(widget);
+    QVERIFY(w);
+    HelpWin1->hide();
+    auto *area = qobject_cast<QAbstractScrollArea *>(w);
+    QWidget *target = area ? area->viewport() : w;
+    QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(5, 5), target->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(target, &click);
+    auto *shown = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+    QVERIFY(shown);
+    QCOMPARE(shown->actions().size(), 1);
+    QCOMPARE(shown->actions().first()->text(), QStringLiteral("Help"));
+    shown->actions().first()->trigger();
+    shown->close();
+    QTRY_VERIFY(HelpWin1 && HelpWin1->isVisible());
 }
 
 void PicturesTest::letterBodyIsSavedWithTheLetter()

@@ -11,6 +11,7 @@
 #include "dayplanner.h"
 #include "errordisplay.h"
 #include "questions.h"
+#include "savefile.h"
 #include "samplecolors.h"
 #include "selcolor.h"
 
@@ -18,9 +19,12 @@
 #include <QDir>
 #include <QMenu>
 #include <QMessageBox>
+#include <QCalendarWidget>
+#include <QDateTimeEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTreeWidget>
+#include <QListWidget>
 #include <QtTest>
 
 #include "quillettest.h"
@@ -136,6 +140,12 @@ private slots:
     void toolbarDeleteRemovesTheActiveAppointment_data();
     void toolbarDeleteRemovesTheActiveAppointment();
     void menuEntries();
+    void rebuildsKeepTheShownDay();
+    void pastMidnightEndsTheNextDay();
+    void resizeAcrossMidnight();
+    void failedInsertKeepsPlannerAndTableAgreed_data();
+    void dayListShowsTheShownDay();
+    void failedInsertKeepsPlannerAndTableAgreed();
 
 private:
     QString file(const char *name) const { return m_program->path(QString::fromLatin1(name)); }
@@ -572,6 +582,148 @@ void PlannerTest::menuEntries()
                                  "Set Background Color", "Set Font Color", "Set Grid Background Color", "-"}));
     QAction *google = menu->findChild<QAction *>(QStringLiteral("mnuAddSchdfrGog"));
     QVERIFY(google && !google->isVisible() && !google->isEnabled());
+}
+
+// The planner opens on the first appointment; inserts and deletes afterwards leave it on
+// the day the user went to (dates sort as text: 01/01/2017 comes before 10/12/2016), and
+// the calendar always marks the planner's day.
+void PlannerTest::rebuildsKeepTheShownDay()
+{
+    writeSchedules(file("Schedules.cds"),
+                   {{QStringLiteral("10/12/2016"), QStringLiteral("09:00:00"), QStringLiteral("09:30:00"),
+                     QStringLiteral("Dentist"), {}, {}},
+                    {QStringLiteral("01/01/2017"), QStringLiteral("10:00:00"), QStringLiteral("11:00:00"),
+                     QStringLiteral("New Year"), {}, {}}});
+    start();
+    ui->TabControl1->setCurrentWidget(ui->TabSchedule);
+    QCOMPARE(planner->displayDate(), QDate(2017, 1, 1));
+    QCOMPARE(ui->Calendar1->selectedDate(), QDate(2017, 1, 1));
+
+    const QDate day(2016, 12, 20);
+    emit ui->Calendar1->clicked(day);
+    planner->insertItem(at(14, 0, day), at(15, 0, day), QStringLiteral("Party"), {});
+    QVERIFY2(m_program->errors.isEmpty(), qPrintable(m_program->errors.join('\n')));
+    QCOMPARE(planner->displayDate(), day);
+    QCOMPARE(planner->viewRow(), 40);
+    QCOMPARE(ui->Calendar1->selectedDate(), day);
+    PlannerItem *party = itemTagged(3);
+    QVERIFY(party);
+    QVERIFY(!planner->itemRect(party).isNull()); // on the shown day
+
+    planner->selectItem(party);
+    whenModal<QDialog>([](QDialog *w) {
+        if (auto *yes = w->findChild<QPushButton *>(QStringLiteral("CornerButton1")))
+            yes->click();
+    });
+    ui->TDeleteBtn->click();
+    QCOMPARE(recordsInFile(file("Schedules.cds")).size(), 2);
+    QCOMPARE(planner->displayDate(), day);
+    QCOMPARE(ui->Calendar1->selectedDate(), day);
+}
+
+// Only the end's time is stored: an end earlier than the start is on the next day, for
+// drawing, the edit dialog and writing back.
+void PlannerTest::pastMidnightEndsTheNextDay()
+{
+    writeSchedules(file("Schedules.cds"),
+                   {{QStringLiteral("10/12/2016"), QStringLiteral("23:00:00"), QStringLiteral("01:00:00"),
+                     QStringLiteral("Late show"), {}, {}}});
+    start();
+    PlannerItem *show = itemTagged(1);
+    QCOMPARE(show->StartTime, at(23, 0));
+    QCOMPARE(show->EndTime, at(1, 0, Day.addDays(1)));
+    QCOMPARE(planner->itemRect(show).height(), 4 * DayPlanner::DisplayUnitSize - 1); // to midnight
+    planner->setDisplayDate(Day.addDays(1));
+    QVERIFY(!planner->itemRect(show).isNull()); // and on from midnight the next day
+
+    // OK in the edit dialog without a change writes back what was there.
+    whenModal<QDialog>([](QDialog *d) {
+        QCOMPARE(d->findChild<QDateTimeEdit *>(QStringLiteral("EndEdit"))->dateTime(), at(1, 0, Day.addDays(1)));
+        d->accept();
+    });
+    planner->editWithDialog(show);
+    QVERIFY2(m_program->errors.isEmpty(), qPrintable(m_program->errors.join('\n')));
+    const QStringList r = recordsInFile(file("Schedules.cds"))[0];
+    QCOMPARE(r.mid(1, 4), (QStringList{"10/12/2016", "10/12/2016", "23:00:00", "01:00:00"}));
+}
+
+// Resizing with the mouse on the day after the start moves the end on that day.
+void PlannerTest::resizeAcrossMidnight()
+{
+    writeSchedules(file("Schedules.cds"),
+                   {{QStringLiteral("10/12/2016"), QStringLiteral("23:00:00"), QStringLiteral("01:00:00"),
+                     QStringLiteral("Late show"), {}, {}}});
+    start();
+    ui->TabControl1->setCurrentWidget(ui->TabSchedule);
+    planner->setDisplayDate(Day.addDays(1));
+    planner->setViewRow(0);
+    PlannerItem *show = itemTagged(1);
+    const QRect r = planner->itemRect(show);
+    QVERIFY(!r.isNull());
+    QWidget *vp = planner->viewport();
+    const QPoint grip(r.center().x(), r.bottom() - 1);
+    QTest::mousePress(vp, Qt::LeftButton, {}, grip);
+    QTest::mouseMove(vp, planner->rowRect(7).center()); // 01:45 to 02:00
+    QTest::mouseRelease(vp, Qt::LeftButton, {}, planner->rowRect(7).center());
+    QCOMPARE(show->EndTime, at(2, 0, Day.addDays(1)));
+    QCOMPARE(recordsInFile(file("Schedules.cds"))[0].mid(3, 2), (QStringList{"23:00:00", "02:00:00"}));
+}
+
+void PlannerTest::failedInsertKeepsPlannerAndTableAgreed_data()
+{
+    QTest::addColumn<bool>("fullDisk"); // else: the commit of the file fails
+    QTest::newRow("full disk") << true;
+    QTest::newRow("commit fails") << false;
+}
+
+// The file cannot be written: the error is shown, and the new item stays linked to its
+// posted record (written with the next save).
+void PlannerTest::failedInsertKeepsPlannerAndTableAgreed()
+{
+    QFETCH(bool, fullDisk);
+    startWithThree();
+    quillet::setSaveFaultForTests(fullDisk ? quillet::SaveFault{0, false} : quillet::SaveFault{-1, true});
+    planner->insertItem(at(16, 0), at(17, 0), QStringLiteral("Tea"), {});
+    quillet::setSaveFaultForTests({});
+    QCOMPARE(m_program->errors.size(), 1);
+    ClientDataSet *t = Pemmo1->store().ClientDataSet2;
+    QCOMPARE(t->recordCount(), 4);
+    QCOMPARE(planner->itemCount(), 4);
+    for (int i = 0; i < planner->itemCount(); ++i) {
+        const int tag = planner->item(i)->Tag;
+        QVERIFY2(t->locate(QStringLiteral("ID"), {tag}), qPrintable(QString::number(tag)));
+        QCOMPARE(t->text(5), planner->item(i)->Title);
+    }
+    QCOMPARE(recordsInFile(file("Schedules.cds")).size(), 3);
+    ui->TabControl1->setCurrentWidget(ui->TabSchedule);
+    programblock::destroyWindows(true); // the record reaches the file at the end
+    QCOMPARE(recordsInFile(file("Schedules.cds")).size(), 4);
+    start();
+}
+
+// Below the calendar: the appointments of the day the planner shows, by time; a click
+// selects one in the planner.
+void PlannerTest::dayListShowsTheShownDay()
+{
+    startWithThree();
+    ui->TabControl1->setCurrentWidget(ui->TabSchedule);
+    auto entries = [this] {
+        QStringList texts;
+        for (int i = 0; i < ui->DayList->count(); ++i)
+            texts << ui->DayList->item(i)->text();
+        return texts;
+    };
+    QCOMPARE(planner->displayDate(), Day);
+    QCOMPARE(entries(), (QStringList{"09:00 Dentist", "11:00 Call"}));
+    QTest::mouseClick(ui->DayList->viewport(), Qt::LeftButton, {},
+                      ui->DayList->visualItemRect(ui->DayList->item(1)).center());
+    QCOMPARE(planner->activeItem(), itemTagged(3));
+    QCOMPARE(Pemmo1->store().ClientDataSet2->value(0).toInt(), 3);
+
+    emit ui->Calendar1->clicked(Day.addDays(1));
+    QCOMPARE(entries(), QStringList{"14:00 Lunch"});
+    planner->insertItem(at(8, 0, Day.addDays(1)), at(9, 0, Day.addDays(1)), QStringLiteral("Walk"), {});
+    QCOMPARE(entries(), (QStringList{"08:00 Walk", "14:00 Lunch"}));
 }
 
 QTEST_MAIN(PlannerTest)

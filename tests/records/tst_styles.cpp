@@ -131,6 +131,8 @@ private slots:
     void styleColourWhileNoneIsChosen_data();
     void styleColourWhileNoneIsChosen();
     void gridFontCommandThenStyleKeepsThePreviousColour();
+    void gridsShowNoPictureColumn();
+    void firstStyleIsNotCut();
 
     void sampleColourCommands_data();
     void sampleColourCommands();
@@ -414,16 +416,17 @@ void StylesTest::firstActivationWithoutOptions()
                 QCOMPARE(cellColour(g, r, c), shown);
         }
     }
-    // The colour step's widths replace SetGrid's.
+    // The colour step's widths replace SetGrid's (the picture columns stay hidden).
     auto widths = [](QTableView *g) {
         QSet<int> w;
         for (int c = 0; c < g->model()->columnCount(); ++c)
-            w.insert(g->columnWidth(c));
+            if (!g->isColumnHidden(c))
+                w.insert(g->columnWidth(c));
         return w;
     };
     QCOMPARE(ui()->StringGrid1->model()->columnCount(), 21);
     QCOMPARE(widths(ui()->StringGrid1), QSet<int>{120});
-    QCOMPARE(widths(ui()->StringGrid4), QSet<int>{150}); // ID, Picture1, LastUpdated too
+    QCOMPARE(widths(ui()->StringGrid4), QSet<int>{150}); // ID, LastUpdated too
     QCOMPARE(ui()->StringGrid3->columnWidth(0), 300);
     QCOMPARE(ui()->StringGrid2->columnWidth(0), 120);
     QStringList header;
@@ -438,6 +441,27 @@ void StylesTest::firstActivationWithoutOptions()
     QCOMPARE(ui()->StringGrid4->columnWidth(7), 0);
     QCOMPARE(ui()->StringGrid4->columnWidth(8), 0);
     QCOMPARE(ui()->StringGrid4->columnWidth(1), 150);
+}
+
+// The grids never show a column of raw "(BLOB)" picture cells, however often they are
+// laid out or rebuilt.
+void StylesTest::gridsShowNoPictureColumn()
+{
+    ClientDataSet *notes = m_main->store().ClientDataSet3;
+    notes->append();
+    notes->setValue(1, QStringLiteral("Pictured"));
+    notes->setValue(7, QByteArray("\x89PNG"));
+    notes->post();
+    m_main->SetGridColor();
+    m_main->SetGrid();
+    emit notes->dataReset(); // as a reopened table does: the grid's model is rebuilt
+    for (QTableView *g : {static_cast<QTableView *>(ui()->StringGrid1), static_cast<QTableView *>(ui()->StringGrid4)}) {
+        QVERIFY(g->model()->columnCount() > 0);
+        for (int c = 0; c < g->model()->columnCount(); ++c) {
+            const bool picture = g->model()->headerData(c, Qt::Horizontal).toString().startsWith(QLatin1String("Picture"));
+            QCOMPARE(g->isColumnHidden(c), picture);
+        }
+    }
 }
 
 void StylesTest::storedGridFontColourWinsOverTheStyle()
@@ -723,6 +747,18 @@ void StylesTest::gridBackgroundFromThePlannerMenu()
     QCOMPARE(fontColor(ui()->Edit41), select ? 0xFFDDEEFFu : 0xFF101010u);
     for (QTableView *g : grids())
         QCOMPARE(fillColour(g), expected);
+}
+
+// The first style name keeps clear of the list's frame, and every name has its full height.
+void StylesTest::firstStyleIsNotCut()
+{
+    QListWidget *list = ui()->ListBox1;
+    list->resize(300, 140);
+    list->doItemsLayout();
+    const QRect first = list->visualItemRect(list->item(0));
+    QCOMPARE(list->item(0)->text(), QStringLiteral(" Air"));
+    QVERIFY2(first.top() >= 2, qPrintable(QString::number(first.top())));
+    QVERIFY(first.height() >= list->fontMetrics().height());
 }
 
 QTEST_MAIN(StylesTest)

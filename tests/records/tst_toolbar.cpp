@@ -9,9 +9,16 @@
 #include "errordisplay.h"
 #include "imagecontrol.h"
 #include "prntprmpt.h"
+#include "ui_TPrntPrmpt1.h"
+#include "contrast.h"
+#include "samplecolors.h"
 
 #include <QApplication>
 #include <QDialog>
+#include <QMenu>
+#include <QPageLayout>
+#include <QPrinter>
+#include <optional>
 #include <QDir>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -91,7 +98,13 @@ private slots:
     void notesPageStartsANewNoteOnEmptyTable();
     void captionsPerPage_data();
     void captionsPerPage();
-    void emailPageMakesTheWindowTaller();
+    void emailPageKeepsTheWindowSize();
+    void menuOpensAtItsButton();
+    void printSetupIsKeptForThePrintJobs();
+    void colourSampleCaptionStaysReadable_data();
+    void colourSampleCaptionStaysReadable();
+    void typingIsKeptAtClose_data();
+    void typingIsKeptAtClose();
     void printOpensTheMatchingPage_data();
     void printOpensTheMatchingPage();
 
@@ -356,16 +369,145 @@ void ToolbarTest::captionsPerPage()
                                                 : ui->TSaveBtn->x() + ui->TSaveBtn->width() + 4;
     QCOMPARE(ui->TDeleteBtn->x(), expectedLeft);
     QCOMPARE(ui->Calendar1->isVisibleTo(Pemmo1), page == QLatin1String("TabSchedule"));
+    // The shown buttons stand side by side from the left: no gap where hidden ones are.
+    int left = 4;
+    for (const char *name : {"TAddBtn", "TEditBtn", "TSaveBtn", "TPreviousBtn", "TNextBtn", "TPrntBtn", "TMenuBtn"}) {
+        auto *b = Pemmo1->findChild<QToolButton *>(QLatin1String(name));
+        if (b->isHidden())
+            continue;
+        if (b == ui->TPreviousBtn && page != QLatin1String("TabSchedule"))
+            left = ui->TDeleteBtn->x() + ui->TDeleteBtn->width() + 4;
+        QCOMPARE(b->x(), left);
+        left += b->width() + 4;
+    }
     QCOMPARE(ui->TAddBtn->toolTip(), QStringLiteral("Add Address, Schedule or Note Record  by Tab."));
 }
 
-void ToolbarTest::emailPageMakesTheWindowTaller()
+void ToolbarTest::emailPageKeepsTheWindowSize()
 {
-    const int h = Pemmo1->height();
-    ui->TabControl1->setCurrentWidget(ui->TabEMail);
-    ui->TabControl1->setCurrentWidget(ui->TabAddress);
-    ui->TabControl1->setCurrentWidget(ui->TabEMail);
-    QCOMPARE(Pemmo1->height(), h + 2);
+    const QSize size = Pemmo1->size();
+    for (int visit = 0; visit < 3; ++visit) {
+        ui->TabControl1->setCurrentWidget(ui->TabEMail);
+        ui->TabControl1->setCurrentWidget(ui->TabAddress);
+    }
+    QCOMPARE(Pemmo1->size(), size);
+}
+
+void ToolbarTest::menuOpensAtItsButton()
+{
+    Pemmo1->move(300, 200);
+    ui->TabControl1->setCurrentWidget(ui->TabSchedule);
+    ui->TMenuBtn->click();
+    auto *menu = Pemmo1->findChild<QMenu *>(QStringLiteral("PopupMenu3"));
+    QTRY_VERIFY(menu->isVisible());
+    QCOMPARE(menu->pos(), ui->TMenuBtn->mapToGlobal(QPoint(0, ui->TMenuBtn->height())));
+    menu->close();
+}
+
+// The page chosen with "Print Setup" is what the print jobs start from; a cancelled set-up
+// keeps the one before.
+void ToolbarTest::printSetupIsKeptForThePrintJobs()
+{
+    ClientDataSet *notes = Pemmo1->store().ClientDataSet3;
+    notes->append();
+    notes->post(); // something to print
+    auto setUp = [this](std::optional<QPageLayout::Orientation> choice) {
+        Pemmo1->PageSetupChooser = [choice](QPrinter &printer) {
+            if (choice)
+                printer.setPageOrientation(*choice);
+            return choice.has_value();
+        };
+        ui->PrntSetBtn->click();
+    };
+    std::optional<QPageLayout::Orientation> printed;
+    auto print = [&] {
+        printed.reset();
+        PrntPrmpt1->PrinterChooser = [&printed](QPrinter &printer) {
+            printed = printer.pageLayout().orientation();
+            return false; // the print dialog is cancelled
+        };
+        ui->TabControl1->setCurrentWidget(ui->TabNotes);
+        ui->TPrntBtn->click(); // the print window on its notes page
+        PrntPrmpt1->ui->OKBtn->click();
+        PrntPrmpt1->hide();
+    };
+    setUp(QPageLayout::Landscape);
+    print();
+    QCOMPARE(printed, std::optional(QPageLayout::Landscape));
+    setUp(std::nullopt);
+    print();
+    QCOMPARE(printed, std::optional(QPageLayout::Landscape));
+    setUp(QPageLayout::Portrait);
+    print();
+    QCOMPARE(printed, std::optional(QPageLayout::Portrait));
+    QVERIFY2(m_program->errors.isEmpty(), qPrintable(m_program->errors.join('\n')));
+}
+
+void ToolbarTest::colourSampleCaptionStaysReadable_data()
+{
+    QTest::addColumn<quint32>("colour");
+    QTest::newRow("white") << 0xFFFFFFFFu;
+    QTest::newRow("pale yellow") << 0xFFFFFFE0u;
+    QTest::newRow("black") << 0xFF000000u;
+    QTest::newRow("mid grey") << 0xFF808080u;
+}
+
+void ToolbarTest::colourSampleCaptionStaysReadable()
+{
+    QFETCH(quint32, colour);
+    samplecolors::setFontColor(ui->Edit36, colour);
+    QCOMPARE(samplecolors::fontColor(ui->Edit36), colour); // the colour chosen stays
+    const QPalette p = ui->Edit36->palette();
+    QCOMPARE(p.color(QPalette::Text), QColor::fromRgba(colour));
+    QVERIFY(quillet::contrastRatio(p.color(QPalette::Text), p.color(QPalette::Base)) >= quillet::ReadableContrast);
+    // and the edit is drawn on that ground
+    ui->Edit36->resize(200, ui->Edit36->height());
+    const QImage shot = ui->Edit36->grab().toImage();
+    QCOMPARE(QColor(shot.pixel(shot.width() - 6, shot.height() / 2)).rgb(), p.color(QPalette::Base).rgb());
+}
+
+void ToolbarTest::typingIsKeptAtClose_data()
+{
+    QTest::addColumn<QString>("what");
+    QTest::newRow("contact being edited") << "contact";
+    QTest::newRow("new contact") << "new contact";
+    QTest::newRow("new note") << "note";
+}
+
+// Text typed and not saved when the window closes is written with the tables.
+void ToolbarTest::typingIsKeptAtClose()
+{
+    QFETCH(QString, what);
+    addContact(QStringLiteral("Smith"), QStringLiteral("Ann"));
+    ui->TSaveBtn->click();
+    if (what == QLatin1String("contact")) {
+        typeInto(ui->Edit2, QStringLiteral("e"));
+    } else if (what == QLatin1String("new contact")) {
+        addContact(QStringLiteral("Jones"), QStringLiteral("Bo"));
+    } else {
+        ui->TabControl1->setCurrentWidget(ui->TabNotes);
+        ui->TAddBtn->click();
+        ui->Edit12->selectAll();
+        typeInto(ui->Edit12, QStringLiteral("Shopping"));
+        ui->Memo3->setFocus();
+        QTest::keyClicks(ui->Memo3, QStringLiteral("milk"));
+    }
+    programblock::destroyWindows(true); // the program ends normally
+    QVERIFY2(m_program->errors.isEmpty(), qPrintable(m_program->errors.join('\n')));
+    ClientDataSet t;
+    if (what == QLatin1String("note")) {
+        t.setFileName(file("Notes.cds"));
+        t.open();
+        QVERIFY(t.locate(QStringLiteral("NoteName"), {QStringLiteral("Shopping")}));
+        QCOMPARE(t.text(t.fieldIndex(QStringLiteral("Note"))), QStringLiteral("milk"));
+    } else {
+        t.setFileName(file("Addresses.cds"));
+        t.open();
+        if (what == QLatin1String("contact"))
+            QVERIFY(t.locate(QStringLiteral("FirstName"), {QStringLiteral("Anne")}));
+        else
+            QCOMPARE(lastNamesInFile(file("Addresses.cds")), (QStringList{"Jones", "Smith"}));
+    }
 }
 
 void ToolbarTest::printOpensTheMatchingPage_data()

@@ -285,8 +285,9 @@ void DayPlannerTest::dragOnTheBottomEdgeResizes()
     QCOMPARE(it->EndTime, at(10, 0));
 }
 
-// Only the end's time is stored, so an end on a later day would come back before the start:
-// the dialog and a resize stop at midnight.
+// Only the end's time is stored, and one earlier than the start means the next day: the
+// dialog takes an end past midnight up to just under a day after the start; a resize on the
+// start's day stops at midnight.
 void DayPlannerTest::endStaysOnTheStartDay()
 {
     PlannerItem *it = add(QStringLiteral("late"), at(23, 0), at(23, 30));
@@ -295,7 +296,10 @@ void DayPlannerTest::endStaysOnTheStartDay()
     m_planner->editWithDialog(it);
     QVERIFY(seen.shown);
     QCOMPARE(it->StartTime, at(23, 0));
-    QCOMPARE(it->EndTime, at(0, 0, Day.addDays(1)));
+    QCOMPARE(it->EndTime, at(1, 0, Day.addDays(1)));
+    answerNextDialog(&seen, QStringLiteral("late"), {}, {}, at(23, 30, Day.addDays(1)));
+    m_planner->editWithDialog(it);
+    QCOMPARE(it->EndTime, at(22, 59, Day.addDays(1)));
 
     it->EndTime = at(23, 30);
     m_planner->refresh();

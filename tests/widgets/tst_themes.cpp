@@ -2,11 +2,15 @@
 // fill, ticked or not, in a plain check box and in a list's check column.
 
 #include "contrast.h"
+#include "dayplanner.h"
 #include "themes.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QRadioButton>
+#include <QScrollBar>
+#include <QFrame>
+#include <QToolButton>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QTreeWidget>
@@ -82,6 +86,84 @@ private slots:
             for (int y = row.top(); y <= row.bottom(); ++y)
                 seen = std::max(seen, quillet::contrastRatio(image.pixelColor(x, y), fill));
         QVERIFY2(seen >= quillet::VisibleContrast, qPrintable(QStringLiteral("list: %1").arg(seen)));
+    }
+
+    void plannerLinesAndItemEdgesShow_data() { uncheckedBoxesShowTheirFrame_data(); }
+
+    // The time line's hour and quarter-hour lines show on the ground of every theme, and
+    // so does the edge of an item drawn all in black.
+    void plannerLinesAndItemEdgesShow()
+    {
+        QFETCH(int, theme);
+        QWidget window;
+        themes::apply(*themes::load(theme), &window);
+        auto *planner = new quillet::DayPlanner(&window);
+        planner->setGeometry(0, 0, 400, 500);
+        const QDate day(2016, 12, 10);
+        planner->setViewStart(QDateTime(day, QTime(8, 0)));
+        quillet::PlannerItem *item = planner->addItem();
+        item->StartTime = QDateTime(day, QTime(9, 0));
+        item->EndTime = QDateTime(day, QTime(10, 0));
+        item->TitleColor = item->Color = 0xFF000000u;
+        planner->refresh();
+        window.resize(400, 500);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+        const QImage image = planner->viewport()->grab().toImage();
+        const QColor ground = planner->palette().color(QPalette::Base);
+        // The strongest contrast along a line of the image (a dotted line has gaps).
+        const auto lineContrast = [&](int y, int fromX, int toX) {
+            double best = 1;
+            for (int x = fromX; x < toX; ++x)
+                best = std::max(best, quillet::contrastRatio(image.pixelColor(x, y), ground));
+            return best;
+        };
+        const int x0 = planner->rowRect(0).left() + 2, x1 = image.width() - 2;
+        const int hourY = planner->rowRect(48).top();    // 12:00, clear of the item
+        const int quarterY = planner->rowRect(49).top(); // 12:15
+        QVERIFY2(lineContrast(hourY, x0, x1) >= 2.0, qPrintable(QString::number(lineContrast(hourY, x0, x1))));
+        QVERIFY2(lineContrast(quarterY, x0, x1) >= 1.4, qPrintable(QString::number(lineContrast(quarterY, x0, x1))));
+        const QRect r = planner->itemRect(item);
+        const double edge = quillet::contrastRatio(image.pixelColor(r.left(), r.center().y()), ground);
+        QVERIFY2(edge >= quillet::VisibleContrast, qPrintable(QString::number(edge)));
+    }
+
+    void toolButtonsAndScrollBarsShow_data() { uncheckedBoxesShowTheirFrame_data(); }
+
+    // Tool bar buttons look like buttons (their edge shows on the tool bar) and a scroll
+    // bar's handle shows on its groove, in every theme.
+    void toolButtonsAndScrollBarsShow()
+    {
+        QFETCH(int, theme);
+        const themes::Theme t = *themes::load(theme);
+        QWidget window;
+        themes::apply(t, &window);
+        auto *toolBar = new QFrame(&window); // as the main window's tool bar
+        toolBar->setObjectName(QStringLiteral("ToolBar1"));
+        toolBar->setGeometry(0, 0, 200, 40);
+        auto *button = new QToolButton(toolBar);
+        button->setText(QStringLiteral("Add"));
+        button->setGeometry(124, 4, 56, 30); // away from the pointer: not hovered
+        auto *bar = new QScrollBar(Qt::Vertical, &window);
+        bar->setGeometry(0, 50, 16, 200);
+        bar->setRange(0, 100);
+        bar->setPageStep(20);
+        window.resize(220, 260);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+        const QImage barImage = toolBar->grab().toImage();
+        const QColor panel = barImage.pixelColor(60, 20); // the bare tool bar
+        const double edge = ringContrast(barImage, button->geometry(), panel);
+        QVERIFY2(edge >= quillet::VisibleContrast, qPrintable(QStringLiteral("button edge %1").arg(edge)));
+
+        const QImage scroll = bar->grab().toImage();
+        const QColor groove = scroll.pixelColor(scroll.width() / 2, scroll.height() - 3);
+        double handle = 1;
+        for (int y = 0; y < scroll.height(); ++y)
+            handle = std::max(handle, quillet::contrastRatio(scroll.pixelColor(scroll.width() / 2, y), groove));
+        QVERIFY2(handle >= quillet::VisibleContrast, qPrintable(QStringLiteral("scroll handle %1").arg(handle)));
     }
 };
 
