@@ -12,6 +12,7 @@
 #include "clientdataset.h"
 #include "contacts.h"
 #include "merger.h"
+#include "processsetup.h"
 #include "tablelayouts.h"
 #include "transfer.h"
 
@@ -48,6 +49,7 @@ int option(int argc, char **argv, const char *name, int def)
 
 int main(int argc, char **argv)
 {
+    programblock::prepareProcess(); // as the program does
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     const int contacts = option(argc, argv, "--contacts=", 10000);

@@ -184,6 +184,17 @@ struct ClientDataSet::Impl {
     quint64 nextChange = 0;
 
     std::vector<std::unique_ptr<HashIndex>> hashIndexes;
+    QString locateNames;          // the columns of the last look-up, as given
+    std::vector<int> locateCols;  // and resolved
+
+    // Batches (see beginBatch()): inside one, posts leave records where they are; those
+    // that may be out of their place are noted and put there when the last batch ends.
+    int batchDepth = 0;
+    bool outOfOrder = false;        // some records may be out of their place
+    std::vector<int> outOfPlace;    // those records (slots; some may be freed since)
+    std::vector<char> isOutOfPlace; // by slot
+    mutable bool rowsMapped = false;    // inside a batch: rowOfSlot is up to date
+    mutable std::vector<int> rowOfSlot; // each slot's row in order, -1 for none
 
     std::vector<std::pair<int, std::function<void()>>> committers;
     int nextCommitterId = 1;
@@ -244,6 +255,78 @@ struct ClientDataSet::Impl {
         auto it = std::lower_bound(order.begin(), order.end(), slot,
                                    [this](int a, int b) { return lessSlots(a, b); });
         return int(it - order.begin());
+    }
+
+    // The row of a record in order: found by its values outside a batch, kept by slot
+    // inside one (where the order need not be sorted).
+    int rowOf(int slot) const
+    {
+        if (batchDepth == 0)
+            return placeOf(slot);
+        if (!rowsMapped) {
+            rowOfSlot.assign(store.size(), -1);
+            for (size_t i = 0; i < order.size(); ++i)
+                rowOfSlot[size_t(order[i])] = int(i);
+            rowsMapped = true;
+        }
+        return rowOfSlot[size_t(slot)];
+    }
+    void forgetRows()
+    {
+        rowsMapped = false;
+        rowOfSlot.clear();
+    }
+
+    // The record at row lies between its neighbours.
+    bool inPlace(int row) const
+    {
+        const int s = order[size_t(row)];
+        return (row == 0 || lessSlots(order[size_t(row - 1)], s))
+            && (row + 1 >= count() || lessSlots(s, order[size_t(row + 1)]));
+    }
+
+    bool sameOrderValues(const std::vector<QVariant> &a, const std::vector<QVariant> &b) const
+    {
+        for (int c : indexCols)
+            if (!equalValues(fields[c].type, a[size_t(c)], b[size_t(c)]))
+                return false;
+        return true;
+    }
+
+    // Inside a batch: slot may be out of its place. The records not noted stay in order
+    // among themselves: their values do not change and the batch moves no record.
+    void noteOutOfPlace(int slot)
+    {
+        outOfOrder = true;
+        if (isOutOfPlace.size() < store.size())
+            isOutOfPlace.resize(store.size(), 0);
+        if (!std::exchange(isOutOfPlace[size_t(slot)], 1))
+            outOfPlace.push_back(slot);
+    }
+
+    // At the end of a batch: the noted records sorted and merged into the others.
+    void restoreOrder()
+    {
+        const auto less = [this](int a, int b) { return lessSlots(a, b); };
+        std::vector<int> moved;
+        moved.reserve(outOfPlace.size());
+        for (int s : outOfPlace)
+            if (store[size_t(s)].live)
+                moved.push_back(s);
+        std::sort(moved.begin(), moved.end(), less);
+        std::vector<int> kept;
+        kept.reserve(order.size() - moved.size());
+        for (int s : order)
+            if (size_t(s) >= isOutOfPlace.size() || !isOutOfPlace[size_t(s)])
+                kept.push_back(s);
+        std::merge(kept.begin(), kept.end(), moved.begin(), moved.end(), order.begin(), less);
+        inOrderAgain();
+    }
+    void inOrderAgain()
+    {
+        outOfOrder = false;
+        outOfPlace.clear();
+        isOutOfPlace.clear();
     }
 
     // ---- ranks ----
@@ -425,6 +508,8 @@ struct ClientDataSet::Impl {
     // compared in turn.
     void sortOrder()
     {
+        inOrderAgain();
+        forgetRows();
         updateRanks(indexCols);
         std::vector<const ColumnRanks *> rs;
         std::vector<int> widths;
@@ -482,6 +567,7 @@ struct ClientDataSet::Impl {
             if (ix->cols == cols)
                 return *ix;
         auto ix = std::make_unique<HashIndex>(cols);
+        ix->reserve(order.size());
         for (int s : order)
             ix->insert(hashOf(cols, valuesOf(s)), s);
         hashIndexes.push_back(std::move(ix));
@@ -539,6 +625,10 @@ struct ClientDataSet::Impl {
         freeStore.clear();
         order.clear();
         hashIndexes.clear();
+        locateNames.clear();
+        locateCols.clear();
+        inOrderAgain();
+        forgetRows();
         ranks.clear();
         slotsInEntryOrder = true;
         sortRoom = {};
@@ -717,20 +807,40 @@ struct ClientDataSet::Impl {
             slot.live = true;
             indexAdd(s);
             noteForRanks(s, nullptr);
-            const int pos = placeOf(s);
+            // After the last record when it sorts last, and always inside a batch.
+            const bool last = order.empty() || lessSlots(order.back(), s);
+            int pos = count();
+            if (!last && batchDepth == 0)
+                pos = placeOf(s);
             order.insert(order.begin() + pos, s);
+            if (batchDepth > 0 && (!last || outOfOrder))
+                noteOutOfPlace(s);
+            if (rowsMapped) {
+                rowOfSlot.resize(store.size(), -1);
+                rowOfSlot[size_t(s)] = pos;
+            }
             cur = pos;
             logChange(slot.row.rowId, ChangeKind::Inserted);
         } else {
             const int s = order[size_t(cur)];
             indexRemove(s);
-            const std::vector<QVariant> old = std::move(store[size_t(s)].row.values);
+            std::vector<QVariant> old = std::move(store[size_t(s)].row.values);
             store[size_t(s)].row.values = std::move(buffer);
             indexAdd(s);
             noteForRanks(s, &old);
-            order.erase(order.begin() + cur);
-            const int pos = placeOf(s);
-            order.insert(order.begin() + pos, s);
+            // A record whose order values are the same, or that is still between its
+            // neighbours, stays; inside a batch every one does.
+            int pos = cur;
+            const bool stays = sameOrderValues(old, valuesOf(s));
+            if (batchDepth > 0) {
+                if (!stays && (outOfOrder || !inPlace(cur)))
+                    noteOutOfPlace(s);
+            } else if (!stays && !inPlace(cur)) {
+                order.erase(order.begin() + cur);
+                pos = placeOf(s);
+                order.insert(order.begin() + pos, s);
+            }
+            buffer = std::move(old); // cleared below; its room serves the next edit
             reordered = pos != cur;
             cur = pos;
             logChange(store[size_t(s)].row.rowId, ChangeKind::Modified);
@@ -770,6 +880,11 @@ struct ClientDataSet::Impl {
         slot.live = false;
         freeStore.push_back(s);
         order.erase(order.begin() + cur);
+        if (rowsMapped) {
+            rowOfSlot[size_t(s)] = -1;
+            for (int row = cur; row < count(); ++row)
+                rowOfSlot[size_t(order[size_t(row)])] = row;
+        }
         dirty = true;
         if (order.empty()) {
             cur = -1;
@@ -856,11 +971,11 @@ void ClientDataSet::setIndexFieldNames(const QString &names)
     d->settle();
     const int slot = d->currentSlot();
     d->indexNames = names;
-    if (cols != d->indexCols) { // the records are always kept in the order of indexCols
+    if (cols != d->indexCols || d->outOfOrder) { // kept in the order of indexCols
         d->indexCols = cols;
         d->sortOrder();
     }
-    d->cur = slot >= 0 ? d->placeOf(slot) : (d->order.empty() ? -1 : 0);
+    d->cur = slot >= 0 ? d->rowOf(slot) : (d->order.empty() ? -1 : 0);
     emit dataReset();
     emit currentChanged();
 }
@@ -995,7 +1110,7 @@ void ClientDataSet::moveTo(int row)
     if (target < 0 || !d->store[size_t(target)].live)
         return;
     const int before = d->currentSlot();
-    d->cur = d->placeOf(target);
+    d->cur = d->rowOf(target);
     d->bof = d->eof = false;
     d->notifyMove(before);
 }
@@ -1003,7 +1118,11 @@ void ClientDataSet::moveTo(int row)
 bool ClientDataSet::locate(const QString &fieldNames, const QVariantList &values)
 {
     d->requireActive();
-    const std::vector<int> cols = d->resolve(fieldNames, d->fields);
+    if (d->locateCols.empty() || fieldNames != d->locateNames) {
+        d->locateCols = d->resolve(fieldNames, d->fields);
+        d->locateNames = fieldNames;
+    }
+    const std::vector<int> cols = d->locateCols; // a hook run by settle() may look up others
     if (cols.empty() || size_t(values.size()) != cols.size())
         fail(QStringLiteral("Locate needs one value for each of the fields '%1'").arg(fieldNames));
     d->settle();
@@ -1015,20 +1134,19 @@ bool ClientDataSet::locate(const QString &fieldNames, const QVariantList &values
             return false; // a value the column cannot hold matches nothing
     }
     const HashIndex &ix = d->indexFor(cols);
-    int best = -1;
+    int best = -1; // the first match in the table's order (which a batch may not show yet)
     ix.forEach(d->hashOfKey(cols, key), [&](int slot) {
         const std::vector<QVariant> &v = d->valuesOf(slot);
         for (size_t i = 0; i < cols.size(); ++i)
             if (!equalValues(d->fields[cols[i]].type, v[size_t(cols[i])], key[i]))
                 return;
-        const int pos = d->placeOf(slot);
-        if (best < 0 || pos < best)
-            best = pos;
+        if (best < 0 || d->lessSlots(slot, best))
+            best = slot;
     });
     if (best < 0)
         return false;
     const int before = d->currentSlot();
-    d->cur = best;
+    d->cur = d->rowOf(best);
     d->bof = d->eof = false;
     d->notifyMove(before);
     return true;
@@ -1107,6 +1225,26 @@ void ClientDataSet::deleteRecord()
 }
 
 bool ClientDataSet::modified() const { return d->editing() && d->modified; }
+
+// ---- batches ------------------------------------------------------------------------------------
+
+void ClientDataSet::beginBatch() { ++d->batchDepth; }
+
+void ClientDataSet::endBatch()
+{
+    if (d->batchDepth == 0 || --d->batchDepth > 0)
+        return;
+    d->forgetRows();
+    if (!d->outOfOrder)
+        return;
+    // The row cur names is a record also while inserting (the one current before).
+    const int slot = d->cur >= 0 && d->cur < d->count() ? d->order[size_t(d->cur)] : -1;
+    d->restoreOrder();
+    if (slot >= 0)
+        d->cur = d->placeOf(slot);
+    emit dataReset();
+    emit currentChanged();
+}
 
 // ---- values -------------------------------------------------------------------------------------
 

@@ -131,6 +131,27 @@ public:
     void deleteRecord(); // cancels a pending insert; throws on an empty table
     bool modified() const; // the current edit or insert holds changes
 
+    // ---- batches ----------------------------------------------------------------------
+    // Many posts in a row (a merge of received records). While a batch is open a posted
+    // record is not moved to its place in the order: an edited record stays at its row
+    // and an inserted one goes after the last, so rows, moves and the record a delete
+    // leaves current follow that order until the batch ends. locate() still finds the first match in the table's order. When the
+    // last open batch ends the records are put in order at once and the current record
+    // stays current. Hooks, checks, signals and the record of pending changes are as for
+    // single posts. Batches nest; Batch opens one for its lifetime.
+    void beginBatch();
+    void endBatch();
+    class Batch {
+    public:
+        explicit Batch(ClientDataSet &table) : m_table(table) { m_table.beginBatch(); }
+        ~Batch() { m_table.endBatch(); }
+        Batch(const Batch &) = delete;
+        Batch &operator=(const Batch &) = delete;
+
+    private:
+        ClientDataSet &m_table;
+    };
+
     // ---- values ---------------------------------------------------------------------
     // A Null value is an invalid QVariant. Types: AutoInc/Int16/Int32 int, Int64 qint64,
     // String/Memo QString, Blob QByteArray, Boolean bool, DateTime QDateTime.

@@ -57,6 +57,13 @@ public:
         ++m_count;
     }
 
+    // Room for n entries without growing.
+    void reserve(size_t n)
+    {
+        while (n * 2 > m_entries.size())
+            grow();
+    }
+
     // Removes the entry (hash, slot); nothing when there is none.
     void remove(size_t hash, int slot);
 

@@ -1,13 +1,17 @@
 #include "merger.h"
 
 #include <algorithm>
+#include <atomic>
+#include <memory>
 #include <vector>
 
 #include <QBuffer>
-#include <QtConcurrent/QtConcurrentMap>
+#include <QFuture>
 #include <QImage>
 #include <QImageReader>
 #include <QTemporaryFile>
+#include <QThread>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace quillet {
 
@@ -45,6 +49,74 @@ bool pngIsWhole(const QByteArray &data)
 {
     return data.endsWith(QByteArrayLiteral("IEND\xAE\x42\x60\x82"));
 }
+
+// The received pictures of a merge, checked (decoded whole, receivedPictureAsPng) by helper
+// threads on the machine's other cores while the merge writes the records. The merge takes
+// each picture when it reaches its record: it waits for a helper that is checking it, and
+// checks one no helper has started on itself. The helpers are stopped and waited for
+// before this is destroyed.
+class PictureChecks {
+public:
+    struct Picture {
+        int row;
+        int pos;
+        bool same = false; // as the found record's: neither checked nor written
+        QByteArray data;   // as received
+        QByteArray png;    // when checked: the picture to write, empty when it is refused
+    };
+
+    explicit PictureChecks(std::vector<Picture> pictures)
+        : m_pictures(std::move(pictures)), m_state(new std::atomic<int>[m_pictures.size()]())
+    {
+        for (size_t i = 0; i < m_pictures.size(); ++i)
+            if (m_pictures[i].same)
+                m_state[i].store(Done, std::memory_order_relaxed);
+        const size_t helpers = std::min<size_t>(m_pictures.size(), std::max(1, QThread::idealThreadCount() - 1));
+        for (size_t k = 0; k < helpers; ++k)
+            m_helpers.push_back(QtConcurrent::run([this] {
+                for (size_t i; !m_stop.load(std::memory_order_relaxed) && (i = m_next++) < m_pictures.size();)
+                    check(i);
+            }));
+    }
+    ~PictureChecks()
+    {
+        m_stop = true;
+        for (QFuture<void> &f : m_helpers)
+            f.waitForFinished();
+    }
+    PictureChecks(const PictureChecks &) = delete;
+    PictureChecks &operator=(const PictureChecks &) = delete;
+
+    const std::vector<Picture> &pictures() const { return m_pictures; }
+
+    // Picture i, checked.
+    const Picture &take(size_t i)
+    {
+        check(i);
+        for (int s; (s = m_state[i].load(std::memory_order_acquire)) != Done;)
+            m_state[i].wait(s, std::memory_order_acquire);
+        return m_pictures[i];
+    }
+
+private:
+    enum { Waiting = 0, Checking = 1, Done = 2 };
+
+    void check(size_t i)
+    {
+        int expected = Waiting;
+        if (!m_state[i].compare_exchange_strong(expected, Checking, std::memory_order_acq_rel))
+            return;
+        m_pictures[i].png = receivedPictureAsPng(m_pictures[i].data);
+        m_state[i].store(Done, std::memory_order_release);
+        m_state[i].notify_all();
+    }
+
+    std::vector<Picture> m_pictures;
+    std::unique_ptr<std::atomic<int>[]> m_state;
+    std::atomic<size_t> m_next{0};
+    std::atomic<bool> m_stop{false};
+    std::vector<QFuture<void>> m_helpers;
+};
 
 } // namespace
 
@@ -138,9 +210,14 @@ Merger::Result Merger::merge(const ClientDataSet &received, ClientDataSet &targe
     }
     requireValues(received, targetCols);
 
+    // The posts leave the records where they are; the target is put in order once at the
+    // end (also when an error ends the merge).
+    ClientDataSet::Batch batch(target);
+
     // Checking the received pictures (decoding each whole) is what a merge spends most of
-    // its time on: they are checked side by side on the machine's cores first.
-    // A picture the found record holds already (a record sent again) is left as it is.
+    // its time on: helpers on the machine's other cores check them while the records are
+    // written. A picture the found record holds already (a record sent again) is left as
+    // it is.
     const auto keysOf = [&](int row) {
         QVariantList keys;
         for (int pos : keyColumns) {
@@ -149,28 +226,22 @@ Merger::Result Merger::merge(const ClientDataSet &received, ClientDataSet &targe
         }
         return keys;
     };
-    struct Picture {
-        int row;
-        int pos;
-        bool same = false; // as the found record's
-        QByteArray png;
-    };
-    std::vector<Picture> pictures;
+    std::vector<PictureChecks::Picture> toCheck;
     for (int row = 0; row < received.recordCount(); ++row) {
         bool located = false, found = false;
         for (int pos = 1; pos < cols.size(); ++pos) {
-            if (cols[pos].type != FieldType::Blob || received.valueAt(row, pos).isNull())
+            if (cols[pos].type != FieldType::Blob)
+                continue;
+            const QVariant v = received.valueAt(row, pos);
+            if (v.isNull())
                 continue;
             if (!std::exchange(located, true))
                 found = target.locate(m_keyNames, keysOf(row));
-            pictures.push_back({row, pos, found && target.value(pos) == received.valueAt(row, pos), {}});
+            toCheck.push_back({row, pos, found && target.value(pos) == v, v.toByteArray(), {}});
         }
     }
-    QtConcurrent::blockingMap(pictures, [&received](Picture &p) {
-        if (!p.same)
-            p.png = receivedPictureAsPng(received.valueAt(p.row, p.pos).toByteArray());
-    });
-    auto picture = pictures.cbegin(); // in row order, then column order
+    PictureChecks checks(std::move(toCheck));
+    size_t picture = 0; // in row order, then column order
 
     Result result;
     const int total = received.recordCount();
@@ -178,9 +249,9 @@ Merger::Result Merger::merge(const ClientDataSet &received, ClientDataSet &targe
         if (m_progress && row > 0 && row % 1000 == 0)
             m_progress(row, total);
         const QVariantList keys = keysOf(row);
-        result.lastKeys.clear();
-        for (const QVariant &k : keys)
-            result.lastKeys << k.toString();
+        if (row == total - 1)
+            for (const QVariant &k : keys)
+                result.lastKeys << k.toString();
         const bool found = target.locate(m_keyNames, keys);
         try {
             if (found)
@@ -195,11 +266,14 @@ Merger::Result Merger::merge(const ClientDataSet &received, ClientDataSet &targe
                     target.setValue(pos, v);
                     continue;
                 }
-                while (picture != pictures.cend() && std::pair(picture->row, picture->pos) < std::pair(row, pos))
+                const auto &all = checks.pictures();
+                while (picture < all.size() && std::pair(all[picture].row, all[picture].pos) < std::pair(row, pos))
                     ++picture;
-                if (picture != pictures.cend() && picture->row == row && picture->pos == pos
-                    && !picture->same && !picture->png.isEmpty())
-                    target.setValue(pos, picture->png);
+                if (picture == all.size() || all[picture].row != row || all[picture].pos != pos)
+                    continue;
+                const PictureChecks::Picture &p = checks.take(picture);
+                if (!p.same && !p.png.isEmpty())
+                    target.setValue(pos, p.png);
             }
             if (m_stamp)
                 target.setValue(m_stampColumn, m_stamp());

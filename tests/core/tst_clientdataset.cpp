@@ -13,6 +13,7 @@
 #include <QtTest>
 
 #include <csignal>
+#include <memory>
 #include <sys/resource.h>
 
 using namespace quillet;
@@ -208,6 +209,8 @@ private slots:
     void orderAfterChanges_data();
     void orderAfterChanges();
     void postedRecordTakesItsPlace();
+    void batchEndsInTheOrderOfSinglePosts_data();
+    void batchEndsInTheOrderOfSinglePosts();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -1148,6 +1151,132 @@ void TstClientDataSet::postedRecordTakesItsPlace()
     t.deleteRecord();
     QCOMPARE(t.value("Name").toString(), QString("Clark"));
     QVERIFY(t.eof());
+}
+
+// The same changes posted one by one and inside a batch: inside it look-ups find the same
+// records (the first match in the table's order, ties in entry order) and hooks run as
+// often; after it the order, the current record and the file written are the same. Posts
+// refused by a hook or a required column inside the batch leave it consistent.
+void TstClientDataSet::batchEndsInTheOrderOfSinglePosts_data()
+{
+    QTest::addColumn<QString>("changes"); // what each step does, in turn
+    QTest::newRow("edits keeping the order's values") << "keep";
+    QTest::newRow("edits to other values") << "edit";
+    QTest::newRow("appends") << "append";
+    QTest::newRow("appends, then edits of the appended") << "append,append,edit";
+    QTest::newRow("deletes and appends into the freed places") << "delete,append,edit,keep";
+    QTest::newRow("refused posts") << "append,refuse,edit,refuse,keep";
+    QTest::newRow("nested batches, deletes") << "nest,edit,delete,append";
+    QTest::newRow("ends while an edit is pending") << "edit,append,pending";
+}
+
+void TstClientDataSet::batchEndsInTheOrderOfSinglePosts()
+{
+    QFETCH(QString, changes);
+    const QStringList steps = changes.split(',');
+    const QString order = "Name;Number";
+    ClientDataSet single, batched;
+    ManyValues manySingle, manyBatched; // the same seed: the same values in both
+    manySingle.fill(single, 200);
+    manyBatched.fill(batched, 200);
+    int hookRuns[2] = {0, 0};
+    for (ClientDataSet *t : {&single, &batched}) {
+        int &runs = hookRuns[t == &batched];
+        t->beforePost = [&runs](ClientDataSet &ds) {
+            ++runs;
+            if (ds.value("Number").toLongLong() == 999)
+                throw DataSetError("refused by the hook");
+        };
+        t->afterPost = [&runs](ClientDataSet &) { ++runs; };
+        t->setIndexFieldNames(order);
+    }
+
+    ManyValues &many = manySingle; // the values and choices for both tables
+    int fresh = 0;
+    const auto step = [&](ClientDataSet &t, const QString &what, const QVariantList &r, const QVariant &id) {
+        if (what == "append") {
+            t.append();
+        } else {
+            QVERIFY(t.locate("ID", {id}));
+            if (what == "delete") {
+                t.deleteRecord();
+                return;
+            }
+            t.edit();
+        }
+        if (what == "keep") {
+            t.setValue("Flag", r[3]);
+        } else {
+            for (int c = 1; c < 5; ++c)
+                t.setValue(c, r[c]);
+        }
+        if (what == "refuse") {
+            t.setValue("Number", 999);
+            QVERIFY_THROWS_EXCEPTION(DataSetError, t.post());
+            t.cancel();
+            return;
+        }
+        if (what != "pending")
+            t.post();
+    };
+
+    auto outer = std::make_unique<ClientDataSet::Batch>(batched);
+    std::unique_ptr<ClientDataSet::Batch> inner;
+    for (int i = 0; i < 120; ++i) {
+        QString what = steps[i % steps.size()];
+        if (what == "nest") {
+            if (inner)
+                inner.reset();
+            else
+                inner = std::make_unique<ClientDataSet::Batch>(batched);
+            what = "edit";
+        }
+        if (what == "pending" && i + 1 < 120)
+            what = "edit";
+        const QVariant id = many.rows[many.pickRow(int(many.rows.size()))][0];
+        const QVariantList r = what == "edit" && i % 3 == 0
+            ? QVariantList{QVariant(), QString("Abd%1").arg(++fresh % 7), qint64(fresh % 5), true, QVariant()}
+            : many.randomRow();
+        for (ClientDataSet *t : {&single, &batched}) {
+            step(*t, what, r, id);
+            if (QTest::currentTestFailed())
+                return;
+        }
+        if (what != "delete") // (after a delete: the next record in each one's order)
+            QCOMPARE(batched.value("ID"), single.value("ID"));
+        if (what == "append")
+            many.rows << QVariantList{single.value("ID"), r[1], r[2], r[3], r[4]};
+        else if (what == "delete")
+            many.remove(id);
+        if (what == "pending")
+            break;
+        // A look-up on a value many records share finds the same one in both.
+        const QVariant name = many.pick(many.names);
+        QCOMPARE(batched.locate("Name", {name}), single.locate("Name", {name}));
+        QCOMPARE(batched.value("ID"), single.value("ID"));
+    }
+    inner.reset();
+    outer.reset();
+
+    QCOMPARE(column(batched, "ID"), column(single, "ID"));
+    QCOMPARE(batched.recNo(), single.recNo());
+    QCOMPARE(batched.state(), single.state());
+    QCOMPARE(batched.value("ID"), single.value("ID"));
+    QCOMPARE(hookRuns[1], hookRuns[0]);
+    if (batched.state() == DataSetState::Edit) { // posted after the batch: takes its place
+        single.post();
+        batched.post();
+        QCOMPARE(column(batched, "ID"), column(single, "ID"));
+        QCOMPARE(batched.recNo(), single.recNo());
+    }
+    QTemporaryDir dir;
+    single.saveToFile(dir.filePath("single.cds"));
+    batched.saveToFile(dir.filePath("batched.cds"));
+    QCOMPARE(readAll(dir.filePath("batched.cds")), readAll(dir.filePath("single.cds")));
+    // The order is the one the values give (the "keep" steps' flags are not in it).
+    single.setIndexFieldNames("");
+    single.setIndexFieldNames(order);
+    QCOMPARE(column(batched, "ID"), column(single, "ID"));
 }
 
 QTEST_MAIN(TstClientDataSet)

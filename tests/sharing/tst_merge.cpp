@@ -222,6 +222,66 @@ private slots:
                  QStringList({"Doe", "Jane", ""}));
     }
 
+    // Many received records into a table kept in its order: updates (of the first of two
+    // local records with the same key), new records (one sent twice: the second updates the
+    // first), pictures whole, cut short and the one the local record holds, and a record
+    // the table's hook refuses. The result is the one of merging the records one at a
+    // time: the same records, values and order, and the same record current.
+    void manyRecordsAsOneAtATime()
+    {
+        const QList<QColor> colours = {Qt::red, Qt::green, Qt::blue};
+        const QByteArray held = quillettest::pictureBytes("PNG", QSize(6, 5), Qt::yellow);
+        Records local, received;
+        for (int i = 0; i < 60; ++i) {
+            QVariantMap more{{"City", "Old"}};
+            if (i % 4 == 0)
+                more["Picture"] = held;
+            local << contact(QString("L%1").arg(i % 7), QString("F%1").arg(i % 5), QString::number(i % 20), more);
+        }
+        for (int i = 0; i < 90; ++i) {
+            QVariantMap more{{"City", QString("New %1").arg(i)}};
+            if (i % 3 == 0) {
+                const QByteArray picture = quillettest::pictureBytes(i % 2 ? "JPEG" : "PNG", QSize(8 + i % 5, 6),
+                                                                     colours[i % 3]);
+                more["Picture"] = i % 9 == 0 ? held : (i % 7 == 0 ? picture.left(picture.size() / 2) : picture);
+            }
+            const int k = i < 45 ? i : 100 + (i % 30); // the second half: new keys, some sent twice
+            received << contact(QString("L%1").arg(k % 7), QString("F%1").arg(k % 5), QString::number(k % 20), more);
+        }
+        received[50]["LastName"] = "Bad";
+        const auto makeTarget = [&] {
+            auto t = memoryTable(layouts::contacts(), local);
+            t->setIndexFieldNames("LastName;FirstName;Phone1");
+            t->beforePost = [](ClientDataSet &ds) {
+                if (ds.value("LastName").toString() == "Bad")
+                    throw DataSetError("refused by the hook");
+            };
+            return t;
+        };
+        const QString keys = quillet::transferFormat(TransferKind::Contacts).keyNames;
+
+        auto whole = makeTarget();
+        auto in = memoryTable(layouts::transferContacts(), received);
+        const Merger::Result r = Merger(keys).dropRefusedRecords(true).merge(*in, *whole);
+
+        auto oneByOne = makeTarget();
+        Merger::Result sum;
+        for (const QVariantMap &record : received) {
+            auto one = memoryTable(layouts::transferContacts(), {record});
+            const Merger::Result part = Merger(keys).dropRefusedRecords(true).merge(*one, *oneByOne);
+            sum.updated += part.updated;
+            sum.appended += part.appended;
+            sum.dropped += part.dropped;
+        }
+        QCOMPARE(r.updated, sum.updated);
+        QCOMPARE(r.appended, sum.appended);
+        QCOMPARE(r.dropped, 1);
+        QVERIFY(r.appended < 45); // some new keys came twice
+        QCOMPARE(contents(*whole), contents(*oneByOne));
+        QCOMPARE(whole->recNo(), oneByOne->recNo());
+        QCOMPARE(whole->state(), quillet::DataSetState::Browse);
+    }
+
     // A record the target refuses to post: dropped when asked (contacts), otherwise the
     // merge ends there with the refused record cancelled.
     void refusedRecords_data()
