@@ -252,6 +252,13 @@ void TestTethering::keyExchange()
     QVERIFY(r.receiveShare(i.share()));
     QVERIFY(!i.checkPeerConfirmation(i.confirmation()));
 
+    // Sides that saw different hellos (a name or key changed on the way) do not agree.
+    CPace hi(CPace::Role::Initiator, "7391", idI, idR, nI, nR, "hello as sent");
+    CPace hr(CPace::Role::Responder, "7391", idI, idR, nI, nR, "hello as changed");
+    QVERIFY(hi.receiveShare(hr.share()) && hr.receiveShare(hi.share()));
+    QVERIFY(!hr.checkPeerConfirmation(hi.confirmation()));
+    QVERIFY(hi.tlsKey() != hr.tlsKey());
+
     // The identity, a non-canonical encoding and a short share are refused.
     CPace c(CPace::Role::Initiator, "7391", idI, idR, nI, nR);
     QVERIFY(!c.receiveShare(QByteArray(32, '\0')));
