@@ -502,11 +502,13 @@ void SharePage::askToAccept(const TetheringManagerInfo &manager, const QString &
     while (!m_toAsk.empty() && m_manager) {
         const AcceptQuestion q = m_toAsk.front();
         m_toAsk.pop_front();
-        const QList<TetheringManagerInfo> paired = m_manager->PairedManagers();
-        const bool stillThere = std::any_of(paired.cbegin(), paired.cend(), [&](const TetheringManagerInfo &m) {
-            return m.ManagerIdentifier == q.managerIdentifier;
-        });
-        if (!stillThere || m_manager->isAccepted(q.managerIdentifier))
+        auto stillPaired = [this, &q] {
+            const QList<TetheringManagerInfo> paired = m_manager->PairedManagers();
+            return std::any_of(paired.cbegin(), paired.cend(), [&](const TetheringManagerInfo &m) {
+                return m.ManagerIdentifier == q.managerIdentifier;
+            });
+        };
+        if (!stillPaired() || m_manager->isAccepted(q.managerIdentifier))
             continue; // gone meanwhile, or accepted
         const QString shownName = q.name.trimmed().isEmpty() ? QStringLiteral("(no name)") : q.name;
         const QString text = QStringLiteral(
@@ -523,8 +525,7 @@ void SharePage::askToAccept(const TetheringManagerInfo &manager, const QString &
             showStatus(QStringLiteral("%1 (key %2) was declined: nothing it sends is added.").arg(shownName, q.fingerprint));
         } else if (m_manager->acceptPeer(q.managerIdentifier)) {
             showStatus(QStringLiteral("%1 (key %2) is accepted.").arg(shownName, q.fingerprint));
-        } else if (m_manager->isAccepted(q.managerIdentifier) == false
-                   && !m_manager->PairedManagers().isEmpty()) {
+        } else if (stillPaired()) { // gone meanwhile, or the accepted list was not written
             showFailure(m_manager->errorString());
         }
     }
