@@ -7,6 +7,7 @@
 #include "errordisplay.h"
 #include "imagecontrol.h"
 #include "merger.h"
+#include "questions.h"
 #include "savefile.h"
 #include "tetheringappprofile.h"
 #include "tetheringmanager.h"
@@ -26,6 +27,8 @@
 #include <QStringDecoder>
 #include <QTabWidget>
 #include <QTreeWidget>
+
+#include <QScopeGuard>
 
 #include <memory>
 #include <optional>
@@ -350,6 +353,12 @@ void SharePage::createLink()
                                .arg(m.Address.isNull() ? m.ManagerIdentifier : m.Address.toString(), reason));
             },
             Qt::QueuedConnection);
+    // A copy not accepted yet: the question waits for the event loop.
+    connect(m_manager.get(), &TetheringManager::PeerAcceptanceNeeded, this,
+            [this](const TetheringManagerInfo &m, const QString &name, const QString &fingerprint) {
+                guarded(m_w.window, [&] { askToAccept(m, name, fingerprint); });
+            },
+            Qt::QueuedConnection);
     // The password is an out-parameter: answered before the signal returns.
     connect(m_manager.get(), &TetheringManager::RequestManagerPassword, this,
             &SharePage::TethMangr1RequestManagerPassword, Qt::DirectConnection);
@@ -380,6 +389,7 @@ void SharePage::activateProfile()
         createLink();
         receiveKept();
     }
+    m_manager->setName(m_state.IPUSER_NAME);
     m_profile->setText(m_profileText);
     m_profile->setEnabled(true);
     if (!m_manager->setEnabled(true))
@@ -494,6 +504,46 @@ void SharePage::CMBUSERSChange()
 {
     if (const TetheringProfileInfo *peer = peerAt(m_w.CMBUSERS->currentIndex()))
         m_state.Connected = m_profile->Connect(*peer);
+}
+
+void SharePage::askToAccept(const TetheringManagerInfo &manager, const QString &name,
+                            const QString &fingerprint)
+{
+    m_toAsk.push_back({manager.ManagerIdentifier, name, fingerprint});
+    if (m_asking)
+        return; // asked after the open question
+    m_asking = true;
+    const auto done = qScopeGuard([this] { m_asking = false; });
+    while (!m_toAsk.empty() && m_manager) {
+        const AcceptQuestion q = m_toAsk.front();
+        m_toAsk.pop_front();
+        auto stillPaired = [this, &q] {
+            const QList<TetheringManagerInfo> paired = m_manager->PairedManagers();
+            return std::any_of(paired.cbegin(), paired.cend(), [&](const TetheringManagerInfo &m) {
+                return m.ManagerIdentifier == q.managerIdentifier;
+            });
+        };
+        if (!stillPaired() || m_manager->isAccepted(q.managerIdentifier))
+            continue; // gone meanwhile, or accepted
+        const QString shownName = q.name.trimmed().isEmpty() ? QStringLiteral("(no name)") : q.name;
+        const QString text = QStringLiteral(
+            "Another copy of Quillet on the network wants to share records with this one.\n\n"
+            "Name: %1\nIts key: %2\nThis copy's key: %3\n\n"
+            "Accept it only when the key matches the one that copy shows. Until it is accepted "
+            "nothing it sends is added.\n\nAccept this copy?")
+                                 .arg(shownName, q.fingerprint, m_manager->fingerprint());
+        const bool yes = askYesNoWarning(m_w.window, text);
+        if (!m_manager)
+            return;
+        if (!yes) {
+            m_manager->declinePeer(q.managerIdentifier);
+            showStatus(QStringLiteral("%1 (key %2) was declined: nothing it sends is added.").arg(shownName, q.fingerprint));
+        } else if (m_manager->acceptPeer(q.managerIdentifier)) {
+            showStatus(QStringLiteral("%1 (key %2) is accepted.").arg(shownName, q.fingerprint));
+        } else if (stillPaired()) { // gone meanwhile, or the accepted list was not written
+            showFailure(m_manager->errorString());
+        }
+    }
 }
 
 void SharePage::Edit34KeyDown()

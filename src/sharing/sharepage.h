@@ -139,6 +139,11 @@ public:
     void CMBUSERSChange();
     // Return in Edit34: the user name takes its text.
     void Edit34KeyDown();
+    // A paired copy whose identity key is not accepted yet: the user is asked, once per
+    // pairing and one question at a time, from the event loop (its name, its key's
+    // fingerprint and this copy's). Yes remembers it; No unpairs it for this run.
+    void askToAccept(const tethering::TetheringManagerInfo &manager, const QString &name,
+                     const QString &fingerprint);
     // The link; null before the first activation.
     tethering::TetheringManager *tetheringManager() const { return m_manager.get(); }
     tethering::TetheringAppProfile *tetheringProfile() const { return m_profile.get(); }
@@ -258,6 +263,13 @@ private:
     QList<tethering::TetheringProfileInfo> m_peers;            // what CMBUSERS lists
     QHash<quint64, QString> m_sending;                         // stream -> peer text
     bool m_sendFailed = false;
+    struct AcceptQuestion {
+        QString managerIdentifier;
+        QString name;
+        QString fingerprint;
+    };
+    std::deque<AcceptQuestion> m_toAsk;
+    bool m_asking = false;
     int m_notSent = 0; // ticked records the last transfer file could not take
 
     struct Received {

@@ -5,7 +5,9 @@
 #include "emailsetup.h"
 #include "errordisplay.h"
 #include "passwordstore.h"
+#include "peeridentity.h"
 #include "pemmo1.h"
+#include "questions.h"
 #include "quillettest.h"
 #include "sharepage.h"
 #include "sharingtests.h"
@@ -16,6 +18,7 @@
 #include "ui_TEMailSet1.h"
 #include "ui_TPemmo1.h"
 
+#include <QMessageBox>
 #include <QProcess>
 #include <csignal>
 #include <QSignalSpy>
@@ -25,6 +28,8 @@
 #include <QtTest>
 
 using quillet::ClientDataSet;
+using quillet::tethering::AcceptedPeers;
+using quillet::tethering::PeerIdentity;
 using quillet::tethering::TetheringAppProfile;
 using quillet::tethering::TetheringManager;
 using quillet::tethering::TetheringProfileInfo;
@@ -45,6 +50,11 @@ struct Peer {
         : manager(std::make_unique<TetheringManager>(settings))
     {
         manager->setDiscoveryTargets({});
+        // Its user accepts the window's copy when asked.
+        QObject::connect(manager.get(), &TetheringManager::PeerAcceptanceNeeded, manager.get(),
+                         [this](const quillet::tethering::TetheringManagerInfo &m, const QString &, const QString &) {
+                             manager->acceptPeer(m.ManagerIdentifier);
+                         });
         for (const QString &text : profileTexts) {
             auto p = std::make_unique<TetheringAppProfile>(manager.get());
             p->setText(text);
@@ -122,9 +132,20 @@ struct Deliveries {
 
 // Another copy of the program, a process of its own in a data folder of its own that
 // answers discovery on `port`; killed when it goes out of scope.
+// The question a copy asks about a peer it does not know yet.
+bool isAcceptQuestion(const QString &question)
+{
+    return question.contains(QStringLiteral("wants to share records with this one"));
+}
+
 struct OtherCopy {
-    bool start(const QString &settings = {})
+    // The copy's user has accepted the window's copy (whose data folder is given) before.
+    bool start(const QString &windowFolder, const QString &settings = {})
     {
+        const PeerIdentity window = PeerIdentity::loadOrCreate(windowFolder);
+        if (!window.isValid()
+            || !AcceptedPeers(QDir(folder.path()).filePath("SharingPeers.txt")).accept(window.publicKey(), {}))
+            return false;
         const QString program = qEnvironmentVariable("QUILLET_BIN");
         if (!QFileInfo(program).isExecutable())
             return false;
@@ -161,8 +182,19 @@ struct OtherCopy {
 class ShareLanTest : public QObject {
     Q_OBJECT
 private slots:
-    void init() { quillet::setPasswordStore(std::make_unique<quillet::MemorySecretStore>()); }
-    void cleanup() { quillet::setPasswordStore(nullptr); }
+    void init()
+    {
+        quillet::setPasswordStore(std::make_unique<quillet::MemorySecretStore>());
+        // The window's user accepts every copy it is asked about.
+        quillet::setQuestionAnswerer([](const QString &q) {
+            return isAcceptQuestion(q) ? QMessageBox::Yes : QMessageBox::No;
+        });
+    }
+    void cleanup()
+    {
+        quillet::setPasswordStore(nullptr);
+        quillet::setQuestionAnswerer({});
+    }
 
     // Only this program's profiles are listed; the first is connected; Send sends the
     // transfer file; the peer's shutdown empties the list.
@@ -273,8 +305,9 @@ private slots:
         const QString shown = Pemmo1->sharePage()->tetheringProfileText();
         QVERIFY(shown.startsWith("Quillet2:"));
 
+        // The peer lists the window's copy once its profiles are in (they travel the other way).
+        QTRY_COMPARE_WITH_TIMEOUT(peer.manager->RemoteProfiles().size(), 1, 10000);
         const QList<TetheringProfileInfo> remote = peer.manager->RemoteProfiles();
-        QCOMPARE(remote.size(), 1);
         QCOMPARE(remote.first().ProfileText, shown);
         QVERIFY(peer.profile()->Connect(remote.first()));
         QSignalSpy finished(peer.profile(), &TetheringAppProfile::SendStreamFinished);
@@ -313,6 +346,12 @@ private slots:
         Pemmo1->show();
         Ui::TPemmo1 *ui = Pemmo1->ui;
         QVERIFY(connectUntilListed(2, 10000));
+        // Both accepted and nothing more on its way that would rebuild the list.
+        TetheringManager *link = Pemmo1->sharePage()->tetheringManager();
+        QTRY_VERIFY_WITH_TIMEOUT(!link->isDiscovering() && link->PairedManagers().size() == 2
+                                     && link->RemoteProfiles().size() == 2,
+                                 10000);
+        QTest::qWait(300);
         QCOMPARE(ui->CMBUSERS->count(), 2);
         const int chosenIndex = 1;
         const bool firstChosen = ui->CMBUSERS->itemText(chosenIndex) == "Quillet2:First 1";
@@ -357,6 +396,7 @@ private slots:
             peer.reset();
             QTest::qWait(300);
         });
+        QTRY_COMPARE_WITH_TIMEOUT(peer->manager->RemoteProfiles().size(), 1, 10000);
         const TetheringProfileInfo remote = peer->manager->RemoteProfiles().value(0);
         QVERIFY(peer->profile()->Connect(remote));
         QSignalSpy finished(peer->profile(), &TetheringAppProfile::SendStreamFinished);
@@ -377,9 +417,9 @@ private slots:
     // time-out, said in the status line, instead of leaving it "sent" for ever.
     void aStoppedPeerFailsTheSend()
     {
-        OtherCopy copy;
-        QVERIFY(copy.start());
         quillettest::RunningProgram p(quillettest::Start::Later);
+        OtherCopy copy;
+        QVERIFY(copy.start(p.path()));
         quillettest::writeTable(p.path("Notes.cds"), layouts::notes(), {{{"NoteName", "N"}}});
         writeSharingSettings(p.path(), {copy.port}, {}, "ackTimeoutMs=1500\n");
         programblock::createWindows();
@@ -402,11 +442,11 @@ private slots:
     // account; the other one, a process of its own, merges them into its data files.
     void twoCopiesExchangeRecords()
     {
+        quillettest::RunningProgram p(quillettest::Start::Later);
         OtherCopy copy;
-        QVERIFY(copy.start());
+        QVERIFY(copy.start(p.path()));
         const quint16 port = copy.port;
         QTemporaryDir &other = copy.folder;
-        quillettest::RunningProgram p(quillettest::Start::Later);
         quillettest::writeTable(p.path("Addresses.cds"), layouts::contacts(),
                                 {{{"LastName", "Smith"}, {"FirstName", "Ann"}, {"Phone1", "555"}, {"City", "Oslo"}}});
         quillettest::writeTable(p.path("Schedules.cds"), layouts::appointments(),
@@ -460,6 +500,94 @@ private slots:
         QVERIFY(a >= 0);
         QCOMPARE(accounts->valueAt(a, 1).toString(), QStringLiteral("pop.work.example"));
         QCOMPARE(accounts->valueAt(a, 7).toInt(), 25);
+    }
+    // A copy that knows the pairing password but that this copy's user has not accepted:
+    // the user is asked once (its name and key's fingerprint shown); while the question is
+    // open nothing it sends is merged; after Yes its records are, after No it is unpaired
+    // and nothing of it is merged.
+    void aStrangerIsAskedBeforeAnythingIsMerged_data()
+    {
+        QTest::addColumn<bool>("yes");
+        QTest::newRow("accepted") << true;
+        QTest::newRow("declined") << false;
+    }
+    void aStrangerIsAskedBeforeAnythingIsMerged()
+    {
+        QFETCH(bool, yes);
+        Peer stranger(loopbackSettings());
+        stranger.manager->setName(QStringLiteral("Stranger"));
+        quillettest::RunningProgram p(quillettest::Start::Later);
+        writeSharingSettings(p.path(), {stranger.manager->discoveryPort()});
+        const QByteArray notes = quillettest::tableFileBytes(
+            layouts::notes(), {{{"NoteName", "Trip"}, {"NoteDescription", "Rome"}, {"LastUpdated", "s"}}});
+        auto merged = [&] { return QFile::exists(p.path("Notes.cds")) && rowWhere(*openFile(p.path("Notes.cds")), 1, "Trip") >= 0; };
+        QSignalSpy finished(stranger.profile(), &TetheringAppProfile::SendStreamFinished);
+        auto sendNote = [&] {
+            const TetheringProfileInfo window = stranger.manager->RemoteProfiles().value(0);
+            return stranger.profile()->Connect(window) && stranger.profile()->SendStream(window, "Note", notes) != 0;
+        };
+        QStringList asked;
+        bool mergedWhileAsked = true;
+        quillet::setQuestionAnswerer([&](const QString &q) {
+            asked << q;
+            // The question is open: the stranger sends (a box's event loop runs meanwhile).
+            if (QTest::qWaitFor([&] { return !stranger.manager->RemoteProfiles().isEmpty(); }, 10000) && sendNote())
+                QTest::qWaitFor([&] { return !finished.isEmpty(); }, 10000);
+            mergedWhileAsked = merged();
+            return yes ? QMessageBox::Yes : QMessageBox::No;
+        });
+        programblock::createWindows();
+        Pemmo1->show();
+        Ui::TPemmo1 *ui = Pemmo1->ui;
+        QTRY_COMPARE_WITH_TIMEOUT(asked.size(), 1, 15000);
+        QVERIFY2(asked[0].contains("Stranger") && asked[0].contains(stranger.manager->fingerprint()), qPrintable(asked[0]));
+        QCOMPARE(finished.size(), 1);
+        QVERIFY(!finished.at(0).at(1).toBool());
+        QCOMPARE(finished.at(0).at(2).toString(), QStringLiteral("The peer has not accepted this copy (yet)."));
+        QVERIFY(!mergedWhileAsked);
+
+        if (yes) {
+            QTRY_COMPARE_WITH_TIMEOUT(ui->CMBUSERS->count(), 1, 10000);
+            QVERIFY(sendNote());
+            QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 2, 10000);
+            QVERIFY(finished.at(1).at(1).toBool());
+            QTRY_VERIFY_WITH_TIMEOUT(merged(), 10000);
+        } else {
+            QTRY_VERIFY_WITH_TIMEOUT(stranger.manager->PairedManagers().isEmpty(), 10000);
+            QVERIFY2(ui->Label29->text().contains("declined"), qPrintable(ui->Label29->text()));
+            QCOMPARE(ui->CMBUSERS->count(), 0);
+            QVERIFY(!sendNote());
+            QTest::qWait(300);
+            QVERIFY(!merged());
+        }
+        QCOMPARE(asked.size(), 1);
+        QVERIFY2(p.errors.isEmpty(), qPrintable(p.errors.join('\n')));
+    }
+
+    // A copy that announces the name of an accepted peer with another key is refused
+    // without a question and said apart in the status line, with its key.
+    void anAcceptedNameWithAnotherKeyIsRefused()
+    {
+        quillettest::RunningProgram p(quillettest::Start::Later);
+        AcceptedPeers(p.path("SharingPeers.txt")).accept(PeerIdentity::generate().publicKey(), "Office");
+        Peer impostor(loopbackSettings());
+        impostor.manager->setName(QStringLiteral("Office"));
+        writeSharingSettings(p.path(), {impostor.manager->discoveryPort()});
+        QStringList asked;
+        quillet::setQuestionAnswerer([&](const QString &q) {
+            asked << q;
+            return QMessageBox::Yes;
+        });
+        programblock::createWindows();
+        Pemmo1->show();
+        Ui::TPemmo1 *ui = Pemmo1->ui;
+        QTRY_VERIFY_WITH_TIMEOUT(ui->Label29->text().contains("not the accepted peer of that name"), 10000);
+        QVERIFY2(ui->Label29->text().contains(impostor.manager->fingerprint()), qPrintable(ui->Label29->text()));
+        QTest::qWait(300);
+        QVERIFY(asked.isEmpty());
+        QCOMPARE(ui->CMBUSERS->count(), 0);
+        QVERIFY(Pemmo1->sharePage()->tetheringManager()->PairedManagers().isEmpty());
+        QVERIFY(impostor.manager->RemoteProfiles().isEmpty());
     }
 };
 

@@ -13,6 +13,7 @@
 #include <QSslSocket>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <memory>
@@ -33,6 +34,12 @@ struct Node {
     {
         manager->setText(managerText);
         manager->setDiscoveryTargets({});
+        // The user says Yes to every copy that asks (tests of the question switch it off).
+        QObject::connect(manager.get(), &TetheringManager::PeerAcceptanceNeeded, manager.get(),
+                         [this](const TetheringManagerInfo &m, const QString &, const QString &) {
+                             if (acceptAll)
+                                 manager->acceptPeer(m.ManagerIdentifier);
+                         });
         profile = std::make_unique<TetheringAppProfile>(manager.get());
         profile->setText(profileText);
         profile->setEnabled(true);
@@ -51,6 +58,7 @@ struct Node {
     std::unique_ptr<TetheringManager> manager;
     std::unique_ptr<TetheringAppProfile> profile; // goes before its manager
     bool ok = false;
+    bool acceptAll = true;
 };
 
 bool containsProfile(const QList<TetheringProfileInfo> &list, const QString &profileId)
@@ -128,6 +136,10 @@ private slots:
     void failedPairingsThrottled();
     void pendingSessionsBounded();
     void receiverRefusesBeforeTheAck();
+    void strangersWaitForAcceptance_data();
+    void strangersWaitForAcceptance();
+    void acceptedNameWithAnotherKeyRefused();
+    void acceptanceOutlivesTheManager();
 
 private:
     // Pairs `from` with `to` and waits until `from` lists the profiles of `to`.
@@ -137,6 +149,7 @@ private:
     QPointer<TetheringSession> rogueSession(Node &to, const QString &profileId = QStringLiteral("rogue-profile"));
 
     QObject m_sessions; // parent of the test's own sessions
+    PeerIdentity m_rogueIdentity = PeerIdentity::generate(); // every rogue session is one copy
 };
 
 // ---- the bytes ----
@@ -153,8 +166,10 @@ void TestTethering::framesAndMessagesAreStrict_data()
     magic[0] = 'X';
     QTest::newRow("wrong magic") << magic << "invalid";
     QByteArray version = wire::encodeFrame(wire::MessageType::Ack, wire::encodeAck({1, wire::AckStatus::Delivered}));
-    version[4] = 2;
+    version[4] = 3;
     QTest::newRow("other version") << version << "invalid";
+    version[4] = 1;
+    QTest::newRow("older version, without identity keys") << version << "invalid";
     QByteArray type = wire::encodeFrame(wire::MessageType::Ack, wire::encodeAck({1, wire::AckStatus::Delivered}));
     type[5] = char(0x7f);
     QTest::newRow("unknown type") << type << "invalid";
@@ -236,6 +251,13 @@ void TestTethering::keyExchange()
     QVERIFY(i.receiveShare(r.share()));
     QVERIFY(r.receiveShare(i.share()));
     QVERIFY(!i.checkPeerConfirmation(i.confirmation()));
+
+    // Sides that saw different hellos (a name or key changed on the way) do not agree.
+    CPace hi(CPace::Role::Initiator, "7391", idI, idR, nI, nR, "hello as sent");
+    CPace hr(CPace::Role::Responder, "7391", idI, idR, nI, nR, "hello as changed");
+    QVERIFY(hi.receiveShare(hr.share()) && hr.receiveShare(hi.share()));
+    QVERIFY(!hr.checkPeerConfirmation(hi.confirmation()));
+    QVERIFY(hi.tlsKey() != hr.tlsKey());
 
     // The identity, a non-canonical encoding and a short share are refused.
     CPace c(CPace::Role::Initiator, "7391", idI, idR, nI, nR);
@@ -342,7 +364,8 @@ void TestTethering::pair(Node &from, Node &to)
 QPointer<TetheringSession> TestTethering::rogueSession(Node &to, const QString &profileId)
 {
     auto *s = new TetheringSession(TetheringSession::Role::Initiator,
-                                   {randomId(), TetheringManager::kManagerText, 1024 * 1024},
+                                   {randomId(), TetheringManager::kManagerText, 1024 * 1024,
+                                    m_rogueIdentity, QStringLiteral("rogue")},
                                    [](const QString &) { return TetheringSettings::defaultPairingPassword(); },
                                    &m_sessions);
     QSignalSpy up(s, &TetheringSession::authenticated);
@@ -873,6 +896,154 @@ void TestTethering::receiverRefusesBeforeTheAck()
     QCOMPARE(received.at(0).at(1).toString(), QStringLiteral("Good"));
 }
 
+
+
+// ---- identities ----
+
+// A copy that knows the password but that the user has not accepted gets nothing
+// delivered and is not listed; accepted, it is; declined, it is unpaired and refused.
+void TestTethering::strangersWaitForAcceptance_data()
+{
+    QTest::addColumn<bool>("accept");
+    QTest::newRow("accepted") << true;
+    QTest::newRow("declined") << false;
+}
+
+void TestTethering::strangersWaitForAcceptance()
+{
+    QFETCH(bool, accept);
+    Node stranger(loopbackSettings()), b(loopbackSettings());
+    QVERIFY(stranger.ok && b.ok);
+    stranger.manager->setName(QStringLiteral("Stranger"));
+    b.acceptAll = false;
+    QSignalSpy asked(b.manager.get(), &TetheringManager::PeerAcceptanceNeeded);
+    QSignalSpy received(b.profile.get(), &TetheringAppProfile::ResourceReceived);
+    stranger.manager->PairManager(b.info()); // b is accepted by the stranger, not the other way round
+    QTRY_VERIFY(containsProfile(stranger.manager->RemoteProfiles(), b.profile->Identifier()));
+    QTRY_COMPARE(asked.size(), 1);
+    QCOMPARE(asked.at(0).at(1).toString(), QStringLiteral("Stranger"));
+    QCOMPARE(asked.at(0).at(2).toString(), stranger.manager->fingerprint());
+    QCOMPARE(asked.at(0).at(2).toString().size(), 24); // five groups of four hex digits
+    QTRY_COMPARE(b.manager->PairedManagers().size(), 1);
+    QVERIFY(b.manager->RemoteProfiles().isEmpty()); // not listed
+    QVERIFY(!b.manager->isAccepted(stranger.manager->Identifier()));
+    QVERIFY(!b.profile->Connect(stranger.profileInfo())); // nothing goes to it either
+
+    QSignalSpy finished(stranger.profile.get(), &TetheringAppProfile::SendStreamFinished);
+    QVERIFY(stranger.profile->Connect(b.profileInfo()));
+    QVERIFY(stranger.profile->SendStream(b.profileInfo(), "Addr", QByteArray("before")) != 0);
+    QTRY_COMPARE(finished.size(), 1);
+    QVERIFY(!finished.at(0).at(1).toBool());
+    QCOMPARE(finished.at(0).at(2).toString(), QStringLiteral("The peer has not accepted this copy (yet)."));
+    QVERIFY(received.isEmpty());
+
+    if (accept) {
+        QSignalSpy listed(b.manager.get(), &TetheringManager::EndProfilesDiscovery);
+        QVERIFY(b.manager->acceptPeer(stranger.manager->Identifier()));
+        QCOMPARE(listed.size(), 1);
+        QVERIFY(containsProfile(b.manager->RemoteProfiles(), stranger.profile->Identifier()));
+        QVERIFY(stranger.profile->SendStream(b.profileInfo(), "Addr", QByteArray("after")) != 0);
+        QTRY_COMPARE(received.size(), 1);
+        QCOMPARE(received.at(0).at(2).toByteArray(), QByteArray("after"));
+        QTRY_COMPARE(finished.size(), 2);
+        QVERIFY(finished.at(1).at(1).toBool());
+        QCOMPARE(b.manager->acceptedPeers().entries().size(), 1);
+        QCOMPARE(b.manager->acceptedPeers().entries().at(0).name, QStringLiteral("Stranger"));
+        return;
+    }
+    QSignalSpy unpaired(stranger.manager.get(), &TetheringManager::RemoteManagerUnpaired);
+    b.manager->declinePeer(stranger.manager->Identifier());
+    QTRY_COMPARE(unpaired.size(), 1);
+    QVERIFY(b.manager->PairedManagers().isEmpty());
+    QVERIFY(b.manager->acceptedPeers().entries().isEmpty());
+    // Asked once: pairing again is refused without a second question.
+    QSignalSpy failed(b.manager.get(), &TetheringManager::PairingFailed);
+    stranger.manager->PairManager(b.info());
+    QTRY_COMPARE(failed.size(), 1);
+    QVERIFY2(failed.at(0).at(1).toString().contains("declined"), qPrintable(failed.at(0).at(1).toString()));
+    QCOMPARE(asked.size(), 1);
+    QVERIFY(b.manager->PairedManagers().isEmpty());
+    QVERIFY(received.isEmpty());
+}
+
+// The name of an accepted peer, announced with another key, is refused without a
+// question, and the refusal names the other key.
+void TestTethering::acceptedNameWithAnotherKeyRefused()
+{
+    Node b(loopbackSettings());
+    QVERIFY(b.ok);
+    QByteArray acceptedKey;
+    {
+        Node office(loopbackSettings());
+        QVERIFY(office.ok);
+        office.manager->setName(QStringLiteral("Office"));
+        pair(office, b);
+        acceptedKey = office.manager->publicKey();
+    }
+    QVERIFY(b.manager->acceptedPeers().isAccepted(acceptedKey));
+    QTRY_VERIFY(b.manager->PairedManagers().isEmpty());
+
+    b.acceptAll = false;
+    Node impostor(loopbackSettings());
+    QVERIFY(impostor.ok);
+    impostor.manager->setName(QStringLiteral(" office ")); // the same name to a reader
+    QSignalSpy asked(b.manager.get(), &TetheringManager::PeerAcceptanceNeeded);
+    QSignalSpy failed(b.manager.get(), &TetheringManager::PairingFailed);
+    QSignalSpy received(b.profile.get(), &TetheringAppProfile::ResourceReceived);
+    impostor.manager->PairManager(b.info());
+    QTRY_COMPARE(failed.size(), 1);
+    const QString reason = failed.at(0).at(1).toString();
+    QVERIFY2(reason.contains("not the accepted peer of that name") && reason.contains(impostor.manager->fingerprint()),
+             qPrintable(reason));
+    QTest::qWait(200);
+    QVERIFY(asked.isEmpty());
+    QVERIFY(b.manager->PairedManagers().isEmpty());
+    QVERIFY(impostor.manager->RemoteProfiles().isEmpty());
+    QVERIFY(received.isEmpty());
+    QCOMPARE(b.manager->acceptedPeers().entries().size(), 1);
+}
+
+// The key pair and the accepted peers live in the data folder: a manager made anew there
+// has the same key, and a peer accepted before is not asked about again.
+void TestTethering::acceptanceOutlivesTheManager()
+{
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    TetheringSettings kept = loopbackSettings();
+    kept.identityFolder = folder.path();
+    Node peer(loopbackSettings());
+    QVERIFY(peer.ok);
+    QByteArray key;
+    {
+        Node b(kept);
+        QVERIFY(b.ok);
+        key = b.manager->publicKey();
+        QSignalSpy asked(b.manager.get(), &TetheringManager::PeerAcceptanceNeeded);
+        pair(peer, b);
+        QCOMPARE(asked.size(), 1); // accepted by the node's user
+    }
+    const QFileInfo secret(QDir(folder.path()).filePath("SharingIdentity.key"));
+    QVERIFY(secret.exists());
+    QCOMPARE(secret.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup
+                                     | QFileDevice::WriteOther),
+             QFileDevice::Permissions());
+    QVERIFY(!sharingtest::fileBytes(folder.filePath("SharingIdentity.pub")).isEmpty());
+    QVERIFY(!sharingtest::fileBytes(folder.filePath("SharingPeers.txt")).isEmpty());
+    QTRY_VERIFY(peer.manager->PairedManagers().isEmpty());
+
+    Node again(kept);
+    QVERIFY(again.ok);
+    again.acceptAll = false;
+    QCOMPARE(again.manager->publicKey(), key);
+    QSignalSpy asked(again.manager.get(), &TetheringManager::PeerAcceptanceNeeded);
+    QSignalSpy received(again.profile.get(), &TetheringAppProfile::ResourceReceived);
+    pair(peer, again);
+    QTRY_VERIFY(containsProfile(again.manager->RemoteProfiles(), peer.profile->Identifier()));
+    QVERIFY(peer.profile->Connect(again.profileInfo()));
+    QVERIFY(peer.profile->SendStream(again.profileInfo(), "Note", QByteArray("n")) != 0);
+    QTRY_COMPARE(received.size(), 1);
+    QVERIFY(asked.isEmpty());
+}
+
 QTEST_GUILESS_MAIN(TestTethering)
 #include "tst_tethering.moc"
-

@@ -41,13 +41,15 @@ bool CPace::init()
 
 CPace::CPace(Role role, QByteArrayView password, QByteArrayView initiatorId,
              QByteArrayView responderId, QByteArrayView initiatorNonce,
-             QByteArrayView responderNonce)
+             QByteArrayView responderNonce, QByteArrayView associatedData)
     : m_role(role)
 {
     if (!init() || initiatorNonce.size() + responderNonce.size() != qsizetype(m_sid.size()))
         return;
     std::copy(initiatorNonce.begin(), initiatorNonce.end(), m_sid.begin());
     std::copy(responderNonce.begin(), responderNonce.end(), m_sid.begin() + initiatorNonce.size());
+    crypto_hash_sha512(m_adHash.data(), reinterpret_cast<const unsigned char *>(associatedData.data()),
+                       size_t(associatedData.size()));
 
     // The generator: a hash of the password and the session's context, mapped onto the group.
     std::array<unsigned char, crypto_core_ristretto255_HASHBYTES> h{};
@@ -101,6 +103,7 @@ bool CPace::receiveShare(QByteArrayView peerShare)
     lvUpdate(&s, view(k));
     lvUpdate(&s, view(yI));
     lvUpdate(&s, view(yR));
+    lvUpdate(&s, view(m_adHash));
     crypto_hash_sha512_final(&s, m_isk.data());
     sodium_memzero(k.data(), k.size());
     sodium_memzero(&s, sizeof s);

@@ -22,9 +22,11 @@ public:
 
     // Initiator and responder pass the same ids and nonces in the same order: the
     // initiator's first. A share of 32 bytes is ready at once (empty if libsodium failed).
+    // The associated data (both sides' hello messages, with their identity keys and names)
+    // goes into the shared key: sides that saw different ones end with different keys.
     CPace(Role role, QByteArrayView password, QByteArrayView initiatorId,
           QByteArrayView responderId, QByteArrayView initiatorNonce,
-          QByteArrayView responderNonce);
+          QByteArrayView responderNonce, QByteArrayView associatedData = {});
     ~CPace();
     CPace(const CPace &) = delete;
     CPace &operator=(const CPace &) = delete;
@@ -52,6 +54,7 @@ private:
     std::array<unsigned char, 32> m_share{};
     std::array<unsigned char, 32> m_peerShare{};
     std::array<unsigned char, 64> m_sid{};
+    std::array<unsigned char, 64> m_adHash{};
     std::array<unsigned char, 64> m_isk{};
 };
 

@@ -6,6 +6,7 @@
 
 #include <sodium.h>
 
+#include <QDir>
 #include <QNetworkDatagram>
 #include <QNetworkInterface>
 #include <QRandomGenerator>
@@ -52,7 +53,12 @@ TetheringManager::TetheringManager(QObject *parent)
 }
 
 TetheringManager::TetheringManager(const TetheringSettings &settings, QObject *parent)
-    : QObject(parent), m_settings(settings), m_instanceId(newInstanceId())
+    : QObject(parent), m_settings(settings),
+      m_identity(PeerIdentity::loadOrCreate(settings.identityFolder, &m_identityError)),
+      m_accepted(settings.identityFolder.isEmpty()
+                     ? QString()
+                     : QDir(settings.identityFolder).filePath(QStringLiteral("SharingPeers.txt"))),
+      m_instanceId(newInstanceId())
 {
     qRegisterMetaType<TetheringManagerInfo>();
     qRegisterMetaType<TetheringProfileInfo>();
@@ -103,6 +109,10 @@ bool TetheringManager::setEnabled(bool enabled)
     m_error.clear();
     if (!CPace::init()) {
         m_error = tr("The key exchange library cannot be used.");
+        return false;
+    }
+    if (!m_identity.isValid()) {
+        m_error = tr("This copy has no identity key: %1").arg(m_identityError);
         return false;
     }
     const QHostAddress local = m_settings.loopbackOnly ? QHostAddress(QHostAddress::LocalHost)
@@ -275,7 +285,7 @@ void TetheringManager::onDatagrams(QUdpSocket *socket)
 TetheringSession *TetheringManager::newSession(TetheringSession::Role role)
 {
     auto *s = new TetheringSession(role,
-                                   {m_instanceId, m_text, m_settings.maxFrameBytes},
+                                   {m_instanceId, m_text, m_settings.maxFrameBytes, m_identity, m_name},
                                    [this](const QString &id) { return passwordFor(id); }, this);
     connect(s, &TetheringSession::authenticated, this, [this, s] { onAuthenticated(s); });
     connect(s, &TetheringSession::messageReceived, this,
@@ -428,7 +438,8 @@ QList<TetheringProfileInfo> TetheringManager::RemoteProfiles() const
 {
     QList<TetheringProfileInfo> out;
     for (const Peer &p : m_peers)
-        out += p.profiles;
+        if (p.accepted)
+            out += p.profiles;
     return out;
 }
 
@@ -500,19 +511,100 @@ void TetheringManager::onAuthenticated(TetheringSession *session)
     info.ManagerText = session->remoteManagerText();
     if (!ours)
         info.Address = plainIPv4(session->peerAddress());
+    const QByteArray key = session->remotePublicKey();
+    const QString name = session->remoteName();
+    const QString print = PeerIdentity::fingerprint(key);
+    const bool accepted = m_accepted.isAccepted(key);
+    // A copy that announces the name of an accepted peer with another key is not that peer.
+    if (!accepted && m_accepted.nameTakenByAnother(name, key)) {
+        refuseSession(session, info,
+                      tr("\"%1\" (key %2) is not the accepted peer of that name: its key differs; refused")
+                          .arg(name, print));
+        return;
+    }
+    if (m_declined.contains(key)) {
+        refuseSession(session, info, tr("\"%1\" (key %2) was declined").arg(name, print));
+        return;
+    }
     qsizetype i = peerIndex(info.ManagerIdentifier);
-    if (i < 0) {
-        m_peers.append(Peer{info, {}, 0, {}});
+    if (i >= 0 && m_peers[i].publicKey != key) { // the same instance with another key: never
+        refuseSession(session, info, tr("the peer changed its identity key"));
+        return;
+    }
+    // One peer per identity: a copy that was restarted (a new instance, the same key)
+    // replaces what is left of its former self.
+    for (qsizetype j = m_peers.size() - 1; j >= 0; --j) {
+        if (j != i && m_peers[j].publicKey == key) {
+            const QString gone = m_peers[j].info.ManagerIdentifier;
+            dropPeer(j, wire::MessageType::Unpair, tr("The peer was restarted."));
+            if (i > j)
+                --i;
+            emit RemoteManagerShutdown(gone);
+        }
+    }
+    const bool isNew = i < 0;
+    if (isNew) {
+        m_peers.append(Peer{info, {}, 0, {}, key, name, accepted});
         i = m_peers.size() - 1;
     } else if (ours) {
         m_peers[i].info = info; // now with the address its sessions are accepted at
     }
     m_peers[i].sessions.append(session);
     sendProfiles(session);
+    QPointer<TetheringManager> self(this);
     if (ours)
         emit PairedToRemote(info);
     else
         emit PairedFromRemote(info);
+    if (self && isNew && !accepted && peerIndex(info.ManagerIdentifier) >= 0)
+        emit PeerAcceptanceNeeded(info, name, print);
+}
+
+void TetheringManager::refuseSession(TetheringSession *session, const TetheringManagerInfo &info,
+                                     const QString &reason)
+{
+    session->disconnect(this);
+    m_sessions.removeAll(session);
+    session->send(wire::MessageType::Unpair, {});
+    session->flushNow();
+    session->close();
+    emit PairingFailed(info, reason);
+}
+
+bool TetheringManager::isAccepted(const QString &managerIdentifier) const
+{
+    const qsizetype i = peerIndex(managerIdentifier);
+    return i >= 0 && m_peers[i].accepted;
+}
+
+bool TetheringManager::acceptPeer(const QString &managerIdentifier)
+{
+    const qsizetype i = peerIndex(managerIdentifier);
+    if (i < 0)
+        return false;
+    Peer &peer = m_peers[i];
+    if (peer.accepted)
+        return true;
+    QString error;
+    if (!m_accepted.accept(peer.publicKey, peer.name, &error)) {
+        m_error = tr("The accepted peers cannot be written: %1").arg(error);
+        return false;
+    }
+    peer.accepted = true;
+    if (!peer.profiles.isEmpty()) // now listed
+        emit EndProfilesDiscovery(RemoteProfiles());
+    return true;
+}
+
+void TetheringManager::declinePeer(const QString &managerIdentifier)
+{
+    const qsizetype i = peerIndex(managerIdentifier);
+    if (i < 0 || m_peers[i].accepted)
+        return;
+    if (m_declined.size() < 4096)
+        m_declined.insert(m_peers[i].publicKey);
+    dropPeer(i, wire::MessageType::Unpair, tr("The peer was declined."));
+    emit RemoteManagerUnpaired(managerIdentifier);
 }
 
 void TetheringManager::sendProfiles(TetheringSession *session)
@@ -569,9 +661,12 @@ void TetheringManager::onMessage(TetheringSession *session, wire::MessageType ty
         const QPointer<TetheringAppProfile> from = it->from;
         m_streams.erase(it);
         const bool delivered = m->status == wire::AckStatus::Delivered;
+        const QString error = delivered ? QString()
+            : m->status == wire::AckStatus::NotAccepted
+            ? tr("The peer has not accepted this copy (yet).")
+            : tr("The peer refused the stream.");
         if (from)
-            emit from->SendStreamFinished(m->id, delivered,
-                                          delivered ? QString() : tr("The peer refused the stream."));
+            emit from->SendStreamFinished(m->id, delivered, error);
         return;
     }
     case wire::MessageType::Unpair:
@@ -603,6 +698,10 @@ void TetheringManager::onStream(TetheringSession *session, Peer &peer, const wir
     const auto sender = std::find_if(peer.profiles.cbegin(), peer.profiles.cend(), [&](const auto &p) {
         return p.ProfileIdentifier == stream.senderProfile;
     });
+    if (!peer.accepted) { // nothing from a copy the user has not accepted
+        session->send(wire::MessageType::Ack, wire::encodeAck({stream.id, wire::AckStatus::NotAccepted}));
+        return;
+    }
     if (!target || sender == peer.profiles.cend()) {
         session->send(wire::MessageType::Ack, wire::encodeAck({stream.id, wire::AckStatus::Refused}));
         return;
@@ -668,6 +767,8 @@ bool TetheringManager::knowsRemoteProfile(const TetheringProfileInfo &profile) c
     if (i < 0 || profile.ProfileIdentifier.isEmpty())
         return false;
     const Peer &peer = m_peers[i];
+    if (!peer.accepted)
+        return false;
     return std::any_of(peer.profiles.cbegin(), peer.profiles.cend(), [&](const auto &p) {
         return p.ProfileIdentifier == profile.ProfileIdentifier;
     });

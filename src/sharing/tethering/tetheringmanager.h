@@ -8,6 +8,7 @@
 // Everything runs on the thread that owns the manager (the user-interface thread) on Qt's
 // event loop; every signal arrives there. Nothing here uses widgets.
 
+#include "peeridentity.h"
 #include "tetheringsession.h"
 #include "tetheringsettings.h"
 #include "tetheringwire.h"
@@ -65,6 +66,21 @@ public:
     QString Identifier() const;
     QString Text() const { return m_text; }
     void setText(const QString &text) { m_text = text; }
+    // The name announced to peers with this copy's identity key (the user name). Sessions
+    // made afterwards carry it.
+    QString Name() const { return m_name; }
+    void setName(const QString &name) { m_name = name; }
+    // This copy's identity key and its short fingerprint.
+    QByteArray publicKey() const { return m_identity.publicKey(); }
+    QString fingerprint() const { return PeerIdentity::fingerprint(m_identity.publicKey()); }
+    const AcceptedPeers &acceptedPeers() const { return m_accepted; }
+    // A paired manager whose identity the user has not accepted yet: nothing it sends is
+    // delivered, and its profiles are not listed, until acceptPeer. declinePeer unpairs it
+    // and refuses it until this manager is made anew. False when no such peer is waiting
+    // (gone meanwhile) or the accepted list cannot be written.
+    bool acceptPeer(const QString &managerIdentifier);
+    void declinePeer(const QString &managerIdentifier);
+    bool isAccepted(const QString &managerIdentifier) const;
     QString AllowedAdapters() const { return m_adapters; }
     void setAllowedAdapters(const QString &adapters) { m_adapters = adapters; }
     bool Enabled() const { return m_enabled; }
@@ -87,9 +103,9 @@ public:
     static QList<DiscoveryTarget> broadcastTargets(quint16 port);
 
     bool isDiscovering() const { return m_discoveryTimer.isActive(); }
-    // Managers with an authenticated session, in the order they paired.
+    // Managers with an authenticated session, in the order they paired (accepted or not).
     QList<TetheringManagerInfo> PairedManagers() const;
-    // The profiles those managers published, in the same order.
+    // The profiles the accepted ones published, in the same order.
     QList<TetheringProfileInfo> RemoteProfiles() const;
 
     // The manager text of this program ("Quillet1", whole and case-sensitive).
@@ -120,6 +136,10 @@ signals:
     // A pairing (either side) that did not end authenticated: wrong password, refused,
     // timed out, or a peer that broke the protocol.
     void PairingFailed(const quillet::tethering::TetheringManagerInfo &manager, const QString &reason);
+    // A manager paired whose identity key is not among the accepted peers: the user is to
+    // be asked (acceptPeer / declinePeer). Emitted once per pairing, from the network code.
+    void PeerAcceptanceNeeded(const quillet::tethering::TetheringManagerInfo &manager, const QString &name,
+                              const QString &fingerprint);
 
 private:
     friend class TetheringAppProfile;
@@ -129,6 +149,9 @@ private:
         QList<TetheringProfileInfo> profiles;
         quint32 maxFrame = 0;
         QList<QPointer<TetheringSession>> sessions; // authenticated ones
+        QByteArray publicKey;
+        QString name;
+        bool accepted = false;
     };
     struct PendingStream {
         QPointer<TetheringAppProfile> from;
@@ -165,7 +188,15 @@ private:
     quint64 sendStream(TetheringAppProfile *from, const TetheringProfileInfo &to,
                        const QString &description, const QByteArray &data, QString &error);
 
+    // Ends a session that just authenticated without it becoming a peer.
+    void refuseSession(TetheringSession *session, const TetheringManagerInfo &info, const QString &reason);
+
     TetheringSettings m_settings;
+    PeerIdentity m_identity;
+    AcceptedPeers m_accepted;
+    QSet<QByteArray> m_declined; // identity keys the user declined in this run
+    QString m_name;
+    QString m_identityError;
     QByteArray m_instanceId;
     QString m_text = kManagerText;
     QString m_adapters = kNetworkAdapter;

@@ -10,6 +10,7 @@
 #include <QSslPreSharedKeyAuthenticator>
 #include <QSslSocket>
 #include <QUuid>
+#include <QtEndian>
 
 namespace quillet::tethering {
 
@@ -17,6 +18,14 @@ namespace {
 
 const QString kCipher = QStringLiteral("ECDHE-PSK-CHACHA20-POLY1305");
 const QByteArray kPskIdentity = QByteArrayLiteral("Quillet tethering 1");
+
+void appendLv(QByteArray &out, QByteArrayView v)
+{
+    char len[4];
+    qToBigEndian(quint32(v.size()), len);
+    out.append(len, 4);
+    out.append(v.data(), v.size());
+}
 
 QByteArray randomBytes(qsizetype n)
 {
@@ -72,12 +81,12 @@ void TetheringSession::setUpSocket()
         if (m_closing)
             deleteLater();
         else
-            fail(tr("the connection was closed"));
+            fail(closedReason());
     });
     connect(m_socket.get(), &QSslSocket::errorOccurred, this, [this](QAbstractSocket::SocketError e) {
         if (m_closing)
             return;
-        fail(e == QAbstractSocket::RemoteHostClosedError ? tr("the connection was closed")
+        fail(e == QAbstractSocket::RemoteHostClosedError ? closedReason()
                                                          : m_socket->errorString());
     });
     connect(m_socket.get(), &QSslSocket::sslErrors, this,
@@ -96,6 +105,15 @@ void TetheringSession::setUpSocket()
     m_handshakeTimer.start();
 }
 
+QString TetheringSession::closedReason() const
+{
+    // An older copy ends the session at our first frame, whose version it does not know.
+    if (m_role == Role::Initiator && m_state == State::AwaitHello)
+        return tr("the connection was closed before the peer answered (an older version of the "
+                  "program, without identity keys, cannot pair with this one)");
+    return tr("the connection was closed");
+}
+
 void TetheringSession::connectToPeer(const QHostAddress &address, quint16 port,
                                      const QByteArray &expectedInstanceId)
 {
@@ -112,8 +130,7 @@ void TetheringSession::connectToPeer(const QHostAddress &address, quint16 port,
     m_state = State::Connecting;
     connect(m_socket.get(), &QSslSocket::connected, this, [this] {
         m_nonce = randomBytes(wire::kNonceSize);
-        writeFrame(wire::MessageType::Hello,
-                   wire::encodeHello({m_local.instanceId, m_nonce, m_local.managerText}));
+        writeFrame(wire::MessageType::Hello, localHello());
         m_state = State::AwaitHello;
     });
     m_socket->connectToHost(address, port);
@@ -134,6 +151,32 @@ bool TetheringSession::acceptDescriptor(qintptr socketDescriptor)
     m_nonce = randomBytes(wire::kNonceSize);
     m_state = State::AwaitHello;
     return true;
+}
+
+QByteArray TetheringSession::localHello()
+{
+    if (m_localHello.isEmpty())
+        m_localHello = wire::encodeHello({m_local.instanceId, m_nonce, m_local.managerText,
+                                          m_local.identity.publicKey(), m_local.name});
+    return m_localHello;
+}
+
+QByteArray TetheringSession::transcript(Role signer) const
+{
+    const bool initiator = m_role == Role::Initiator;
+    QByteArray t;
+    appendLv(t, signer == Role::Initiator ? QByteArrayView("Quillet pairing initiator")
+                                          : QByteArrayView("Quillet pairing responder"));
+    appendLv(t, initiator ? m_localHello : m_remoteHello);
+    appendLv(t, initiator ? m_remoteHello : m_localHello);
+    appendLv(t, initiator ? m_localShare : m_remoteShare);
+    appendLv(t, initiator ? m_remoteShare : m_localShare);
+    return t;
+}
+
+QByteArray TetheringSession::confirmMessage() const
+{
+    return m_pake->confirmation() + m_local.identity.sign(transcript(m_role));
 }
 
 void TetheringSession::writeFrame(wire::MessageType type, QByteArrayView payload)
@@ -240,21 +283,33 @@ bool TetheringSession::takeHello(const wire::Frame &frame)
         fail(tr("another manager answered at that address"));
         return false;
     }
+    if (!m_local.identity.isValid()) {
+        fail(tr("this copy has no identity key"));
+        return false;
+    }
     m_remoteId = hello->instanceId;
     m_remoteNonce = hello->nonce;
     m_remoteText = hello->managerText;
+    m_remoteKey = hello->publicKey;
+    m_remoteName = hello->name;
+    m_remoteHello = frame.payload;
+    // Both hellos, as sent, go into the key: a name or key changed on the way breaks it.
+    QByteArray helloes;
+    appendLv(helloes, m_role == Role::Initiator ? localHello() : m_remoteHello);
+    appendLv(helloes, m_role == Role::Initiator ? m_remoteHello : localHello());
     QPointer<TetheringSession> self(this);
     QByteArray password = (m_password ? m_password(remoteIdentifier()) : QString()).toUtf8();
     if (!self || m_state == State::Done)
         return false;
     if (m_role == Role::Initiator)
         m_pake = std::make_unique<CPace>(CPace::Role::Initiator, password, m_local.instanceId,
-                                         m_remoteId, m_nonce, m_remoteNonce);
+                                         m_remoteId, m_nonce, m_remoteNonce, helloes);
     else
         m_pake = std::make_unique<CPace>(CPace::Role::Responder, password, m_remoteId,
-                                         m_local.instanceId, m_remoteNonce, m_nonce);
+                                         m_local.instanceId, m_remoteNonce, m_nonce, helloes);
     sodium_memzero(password.data(), size_t(password.size()));
-    if (m_pake->share().isEmpty()) {
+    m_localShare = m_pake->share();
+    if (m_localShare.isEmpty()) {
         fail(tr("the key exchange failed"));
         return false;
     }
@@ -269,9 +324,8 @@ bool TetheringSession::handleHandshake(const wire::Frame &frame)
         if (!takeHello(frame))
             return false;
         if (m_role == Role::Responder) {
-            writeFrame(MessageType::Hello,
-                       wire::encodeHello({m_local.instanceId, m_nonce, m_local.managerText}));
-            writeFrame(MessageType::Share, m_pake->share());
+            writeFrame(MessageType::Hello, localHello());
+            writeFrame(MessageType::Share, m_localShare);
         }
         m_state = State::AwaitShare;
         return true;
@@ -282,18 +336,24 @@ bool TetheringSession::handleHandshake(const wire::Frame &frame)
             fail(tr("the key exchange failed"));
             return false;
         }
+        m_remoteShare = *share;
         if (m_role == Role::Initiator) {
-            writeFrame(MessageType::Share, m_pake->share());
-            writeFrame(MessageType::Confirm, m_pake->confirmation());
+            writeFrame(MessageType::Share, m_localShare);
+            writeFrame(MessageType::Confirm, confirmMessage());
         }
         m_state = State::AwaitConfirm;
         return true;
     }
     case State::AwaitConfirm: {
-        const auto tag = frame.type == MessageType::Confirm
-            ? wire::parseFixed(frame.payload, wire::kConfirmSize) : std::nullopt;
-        if (!tag || !m_pake->checkPeerConfirmation(*tag)) {
+        const auto confirm = frame.type == MessageType::Confirm
+            ? wire::parseFixed(frame.payload, wire::kConfirmMessageSize) : std::nullopt;
+        if (!confirm || !m_pake->checkPeerConfirmation(confirm->left(wire::kConfirmSize))) {
             fail(tr("the pairing password does not match"));
+            return false;
+        }
+        const Role peer = m_role == Role::Initiator ? Role::Responder : Role::Initiator;
+        if (!PeerIdentity::verify(m_remoteKey, transcript(peer), confirm->mid(wire::kConfirmSize))) {
+            fail(tr("the peer's identity key does not match its signature"));
             return false;
         }
         // TLS starts right after the confirmation; nothing may have been sent behind it.
@@ -302,7 +362,7 @@ bool TetheringSession::handleHandshake(const wire::Frame &frame)
             return false;
         }
         if (m_role == Role::Responder)
-            writeFrame(MessageType::Confirm, m_pake->confirmation());
+            writeFrame(MessageType::Confirm, confirmMessage());
         m_psk = m_pake->tlsKey();
         m_pake.reset();
         startTls();

@@ -1,12 +1,13 @@
 #pragma once
 // One TCP session between two managers: the pairing handshake (CPace over the pairing
-// password, key confirmation both ways), then TLS 1.2 with the derived pre-shared key,
-// then framed messages inside TLS. Nothing but the handshake passes before the session is
+// password, key confirmation both ways, each side's identity key signing the transcript),
+// then TLS 1.2 with the derived pre-shared key, then framed messages inside TLS. Nothing but the handshake passes before the session is
 // authenticated, and a wrong password ends it on both sides before any data.
 //
 // A session ends once: closed() says why, after which it deletes itself. close() ends it
 // from this side without that signal.
 
+#include "peeridentity.h"
 #include "tetheringwire.h"
 
 #include <QByteArray>
@@ -34,6 +35,8 @@ public:
         QByteArray instanceId;
         QString managerText;
         quint32 maxFrame = 0; // the cap on frames once authenticated
+        PeerIdentity identity; // signs this side's part of the pairing
+        QString name;          // the name announced with it
     };
     // The pairing password to use with the remote manager of the given identifier.
     using PasswordSource = std::function<QString(const QString &remoteIdentifier)>;
@@ -55,6 +58,9 @@ public:
     QByteArray remoteInstanceId() const { return m_remoteId; }
     QString remoteIdentifier() const { return instanceIdentifier(m_remoteId); }
     QString remoteManagerText() const { return m_remoteText; }
+    // The peer's identity key and announced name, proven by its signature once authenticated.
+    QByteArray remotePublicKey() const { return m_remoteKey; }
+    QString remoteName() const { return m_remoteName; }
     QHostAddress peerAddress() const { return m_peerAddress; }
     QSslSocket *socket() const { return m_socket.get(); }
 
@@ -81,6 +87,11 @@ private:
     bool handleHandshake(const wire::Frame &frame);
     bool takeHello(const wire::Frame &frame);
     void writeFrame(wire::MessageType type, QByteArrayView payload);
+    QByteArray localHello();
+    QString closedReason() const;
+    // What each side signs: its role, both hellos and both shares.
+    QByteArray transcript(Role signer) const;
+    QByteArray confirmMessage() const;
     void startTls();
     void onEncrypted();
 
@@ -95,6 +106,12 @@ private:
     QByteArray m_expectedId;
     QByteArray m_remoteNonce;
     QString m_remoteText;
+    QByteArray m_remoteKey;
+    QString m_remoteName;
+    QByteArray m_localHello;  // the hello payloads as they went over the wire
+    QByteArray m_remoteHello;
+    QByteArray m_localShare;
+    QByteArray m_remoteShare;
     QHostAddress m_peerAddress;
     std::unique_ptr<CPace> m_pake;
     QByteArray m_psk;

@@ -66,6 +66,7 @@ TetheringSettings TetheringSettings::fromAppSettings()
     s.maxFrameBytes = ok ? quint32(qBound(qulonglong(kMinFrameBytes), cap, qulonglong(kMaxFrameBytes)))
                          : kDefaultMaxFrameBytes;
     s.loopbackOnly = AppSettings::value(QStringLiteral("sharing/loopbackOnly"), false).toBool();
+    s.identityFolder = AppSettings::dataFolder();
     const int ackTimeout = AppSettings::value(QStringLiteral("sharing/ackTimeoutMs"),
                                               kDefaultAckTimeoutMs).toInt(&ok);
     s.ackTimeoutMs = ok && ackTimeout >= 100 && ackTimeout <= 3600000 ? ackTimeout : kDefaultAckTimeoutMs;

@@ -54,6 +54,9 @@ struct TetheringSettings {
     int maxFailedPairings = kDefaultMaxFailedPairings;   // a minute, per address and in all
     int maxPendingSessions = kDefaultMaxPendingSessions;
     qint64 maxWaitingBytes = kDefaultMaxWaitingBytes;
+    // Where the copy's identity key pair and its accepted peers are kept (the data folder);
+    // empty: a key pair and a list for this run only.
+    QString identityFolder;
 
     static QString defaultPairingPassword() { return QStringLiteral("7391"); }
     // The values in Quillet.ini (AppSettings), defaults for what is missing or unusable.

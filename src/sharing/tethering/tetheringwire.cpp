@@ -186,7 +186,7 @@ QByteArray encodeFrame(MessageType type, QByteArrayView payload)
 {
     Writer w;
     w.bytes(kFrameMagic);
-    w.u8(kVersion);
+    w.u8(kFrameVersion);
     w.u8(quint8(type));
     w.u32(quint32(payload.size()));
     w.bytes(payload);
@@ -215,7 +215,10 @@ FrameReader::Status FrameReader::next(Frame &out)
     const quint32 length = r.u32();
     if (magic != kFrameMagic)
         m_error = QStringLiteral("not a tethering frame");
-    else if (version != kVersion)
+    else if (version == 1)
+        m_error = QStringLiteral("the peer is an older version of the program, without identity keys: "
+                                 "update it to pair");
+    else if (version != kFrameVersion)
         m_error = QStringLiteral("unsupported protocol version %1").arg(version);
     else if (!isKnownMessageType(type))
         m_error = QStringLiteral("unknown message type %1").arg(type);
@@ -243,6 +246,8 @@ QByteArray encodeHello(const Hello &m)
     w.bytes(m.instanceId.left(kInstanceIdSize).leftJustified(kInstanceIdSize, '\0'));
     w.bytes(m.nonce.left(kNonceSize).leftJustified(kNonceSize, '\0'));
     w.text(m.managerText, kMaxManagerText);
+    w.bytes(m.publicKey.left(kPublicKeySize).leftJustified(kPublicKeySize, '\0'));
+    w.text(m.name, kMaxPeerName);
     return w.take();
 }
 
@@ -253,6 +258,8 @@ std::optional<Hello> parseHello(QByteArrayView payload)
     m.instanceId = r.take(kInstanceIdSize).toByteArray();
     m.nonce = r.take(kNonceSize).toByteArray();
     m.managerText = r.text(kMaxManagerText);
+    m.publicKey = r.take(kPublicKeySize).toByteArray();
+    m.name = r.text(kMaxPeerName);
     if (!r.finished())
         return std::nullopt;
     return m;
@@ -359,7 +366,7 @@ std::optional<Ack> parseAck(QByteArrayView payload)
     m.id = r.u64();
     const quint8 status = r.u8();
     if (!r.finished() || m.id == 0
-        || (status != quint8(AckStatus::Delivered) && status != quint8(AckStatus::Refused)))
+        || status > quint8(AckStatus::NotAccepted))
         return std::nullopt;
     m.status = AckStatus(status);
     return m;

@@ -16,7 +16,10 @@
 
 namespace quillet::tethering::wire {
 
+// Discovery datagrams are version 1; session frames version 2 (pairing with identity keys,
+// see Hello and Confirm). A version 1 frame is an older copy without identity keys.
 inline constexpr quint8 kVersion = 1;
+inline constexpr quint8 kFrameVersion = 2;
 inline constexpr QByteArrayView kDatagramMagic("QLTD");
 inline constexpr QByteArrayView kFrameMagic("QLTS");
 
@@ -24,6 +27,10 @@ inline constexpr qsizetype kInstanceIdSize = 16;
 inline constexpr qsizetype kNonceSize = 32;
 inline constexpr qsizetype kShareSize = 32;   // a ristretto255 element
 inline constexpr qsizetype kConfirmSize = 32; // an HMAC-SHA-512-256 tag
+inline constexpr qsizetype kPublicKeySize = 32; // an Ed25519 public key
+inline constexpr qsizetype kSignatureSize = 64; // an Ed25519 signature
+// A Confirm message: the tag, then the signature over the pairing transcript.
+inline constexpr qsizetype kConfirmMessageSize = kConfirmSize + kSignatureSize;
 
 inline constexpr qsizetype kMaxDatagramSize = 512;
 inline constexpr qsizetype kFrameHeaderSize = 10; // magic, version, type, u32 length
@@ -32,6 +39,7 @@ inline constexpr quint32 kHandshakeFrameCap = 1024;
 
 // Field limits in UTF-8 bytes.
 inline constexpr qsizetype kMaxManagerText = 255;
+inline constexpr qsizetype kMaxPeerName = 255;
 inline constexpr qsizetype kMaxIdentifier = 64;
 inline constexpr qsizetype kMaxGroup = 255;
 inline constexpr qsizetype kMaxProfileText = 1024;
@@ -103,6 +111,8 @@ struct Hello {
     QByteArray instanceId; // kInstanceIdSize
     QByteArray nonce;      // kNonceSize
     QString managerText;
+    QByteArray publicKey;  // kPublicKeySize: the copy's identity key
+    QString name;          // the name the copy's user goes by
 };
 
 struct ProfileEntry {
@@ -125,7 +135,8 @@ struct Stream {
     QByteArray data;
 };
 
-enum class AckStatus : quint8 { Delivered = 0, Refused = 1 };
+// NotAccepted: the receiver's user has not accepted the sending copy (yet).
+enum class AckStatus : quint8 { Delivered = 0, Refused = 1, NotAccepted = 2 };
 
 struct Ack {
     quint64 id = 0;
