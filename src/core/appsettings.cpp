@@ -109,6 +109,13 @@ QString AppSettings::folderIdentity(bool *created)
     const QString &key = folderIdKey;
     if (created)
         *created = false;
+    // Settings that cannot be read may hold the identity: a new one would hide every
+    // secret kept under the old one, and could not be written anyway.
+    QString why;
+    if (const FileState state = fileState(&why); state == FileState::Unreadable || state == FileState::Damaged)
+        throw DataSetError(QStringLiteral("The passwords and sign-ins kept for this data folder cannot be "
+                                          "found while its settings cannot be read. %1")
+                               .arg(why));
     const QString stored = value(key).toString();
     if (!QUuid::fromString(stored).isNull())
         return stored;
@@ -180,8 +187,9 @@ QString AppSettings::checkAtStart()
     case FileState::Sound:
         return {};
     case FileState::Unreadable:
-        return QStringLiteral("%1\n\nQuillet starts without these settings; sharing with other "
-                              "devices stays off until they can be read.")
+        return QStringLiteral("%1\n\nQuillet starts without these settings: the stored mail passwords "
+                              "and Google sign-in cannot be found, and sharing with other devices "
+                              "stays off until they can be read.")
             .arg(why);
     case FileState::Damaged:
         break;
