@@ -48,6 +48,44 @@ QString whyNotWritten(const QTemporaryDir &work, qint64 size)
     return QStringLiteral("the settings could not be written");
 }
 
+const QString folderIdKey = QStringLiteral("secrets/folderId");
+
+// The folder identity a damaged settings file still shows as plain text: the one
+// "folderId=<uuid>" line of its "[secrets]" section. Nothing when there is none, or when
+// the file shows more than one: the secrets would then be claimed on a guess.
+QString folderIdentityIn(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QString found;
+    bool inSecrets = false;
+    // Only so much is looked at: a huge damaged file would never end.
+    constexpr qint64 maxLine = 4096;
+    for (qint64 seen = 0; seen < AppSettings::MaxFileBytes * 16 && !file.atEnd();) {
+        const QByteArray raw = file.readLine(maxLine);
+        seen += raw.size();
+        const QByteArray line = raw.trimmed();
+        if (line.startsWith('[')) {
+            inSecrets = line == "[secrets]";
+            continue;
+        }
+        if (!inSecrets)
+            continue;
+        const qsizetype eq = line.indexOf('=');
+        if (eq < 0 || line.left(eq).trimmed() != "folderId")
+            continue;
+        const QUuid id = QUuid::fromString(QLatin1String(line.mid(eq + 1).trimmed()));
+        if (id.isNull())
+            continue;
+        const QString text = id.toString(QUuid::WithoutBraces);
+        if (!found.isEmpty() && found != text)
+            return {};
+        found = text;
+    }
+    return found;
+}
+
 } // namespace
 
 void AppSettings::setDataFolder(const QString &folder)
@@ -68,9 +106,16 @@ QString AppSettings::fileName()
 
 QString AppSettings::folderIdentity(bool *created)
 {
-    const QString key = QStringLiteral("secrets/folderId");
+    const QString &key = folderIdKey;
     if (created)
         *created = false;
+    // Settings that cannot be read may hold the identity: a new one would hide every
+    // secret kept under the old one, and could not be written anyway.
+    QString why;
+    if (const FileState state = fileState(&why); state == FileState::Unreadable || state == FileState::Damaged)
+        throw DataSetError(QStringLiteral("The passwords and sign-ins kept for this data folder cannot be "
+                                          "found while its settings cannot be read. %1")
+                               .arg(why));
     const QString stored = value(key).toString();
     if (!QUuid::fromString(stored).isNull())
         return stored;
@@ -142,8 +187,9 @@ QString AppSettings::checkAtStart()
     case FileState::Sound:
         return {};
     case FileState::Unreadable:
-        return QStringLiteral("%1\n\nQuillet starts without these settings; sharing with other "
-                              "devices stays off until they can be read.")
+        return QStringLiteral("%1\n\nQuillet starts without these settings: the stored mail passwords "
+                              "and Google sign-in cannot be found, and sharing with other devices "
+                              "stays off until they can be read.")
             .arg(why);
     case FileState::Damaged:
         break;
@@ -161,6 +207,15 @@ QString AppSettings::checkAtStart()
     QFile fresh(path);
     if (fresh.open(QIODevice::WriteOnly | QIODevice::NewOnly, ownerOnly))
         fresh.close();
+    // The folder keeps its identity when the damaged file still shows it: the passwords
+    // and tokens kept in the secret store under it stay this folder's.
+    if (const QString id = folderIdentityIn(aside); !id.isEmpty()) {
+        try {
+            setValue(folderIdKey, id);
+        } catch (const DataSetError &) {
+            // Not written: the folder gets a new identity when it is next asked for.
+        }
+    }
     return QStringLiteral("%1\n\nThe damaged settings file was kept as %2. Quillet starts with the "
                           "default settings; sharing with other devices stays off until Quillet "
                           "is started again.")

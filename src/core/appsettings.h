@@ -23,7 +23,8 @@ public:
 
     // The data folder's own identity ("secrets/folderId", made and written the first time
     // it is asked for; `created` tells whether that was now). Secrets in the desktop store
-    // are kept under it, so each data folder has its own.
+    // are kept under it, so each data folder has its own. While Quillet.ini cannot be read
+    // (see fileState) there is none to give: throws DataSetError naming the file and why.
     static QString folderIdentity(bool *created = nullptr);
 
     // Largest Quillet.ini that is read; a larger one counts as damaged.

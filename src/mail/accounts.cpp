@@ -2,6 +2,7 @@
 
 #include "mailpage.h"
 
+#include "appsettings.h"
 #include "mailaccounts.h"
 #include "scrambler.h"
 #include "store.h"
@@ -63,6 +64,12 @@ QString MailPage::UnConvertPassword(const QString &text) const
 
 QString MailPage::AccountPassword(const QString &accountName, bool smtp, const QString &column) const
 {
+    // Settings that cannot be read hide the folder identity the stored passwords are kept
+    // under: that was said at start, and a password that is needed is asked for.
+    using quillet::AppSettings;
+    if (const auto settings = AppSettings::fileState();
+        settings == AppSettings::FileState::Unreadable || settings == AppSettings::FileState::Damaged)
+        return quillet::unconvertPassword(m_state, column);
     try {
         return quillet::accountPassword(m_state, accountName, smtp, column);
     } catch (const std::exception &e) {

@@ -16,6 +16,8 @@ private slots:
     void fileIsOwnerOnly();
     void settingsThatCannotBeUsed_data();
     void settingsThatCannotBeUsed();
+    void damagedSettingsKeepTheFolderIdentity_data();
+    void damagedSettingsKeepTheFolderIdentity();
     void baseUrl_data();
     void baseUrl();
 
@@ -145,6 +147,48 @@ void TestAppSettings::settingsThatCannotBeUsed()
     QVERIFY2(why.contains(path), qPrintable(why));
     AppSettings::setValue("options/x", 1);
     QCOMPARE(AppSettings::value("options/x").toInt(), 1);
+}
+
+void TestAppSettings::damagedSettingsKeepTheFolderIdentity_data()
+{
+    const QByteArray id("0f8e2a52-7c1d-4b6e-9a43-5d2c11e0b7aa");
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<bool>("kept");
+    QTest::newRow("damage after it") << "[sharing]\npairingPassword=mine\n[secrets]\nfolderId=" + id + "\n[unclosed\n" << true;
+    QTest::newRow("damage before it") << "[unclosed\nx=1\n[secrets]\r\nfolderId = {" + id + "}\r\n" << true;
+    QTest::newRow("same one twice") << "[secrets]\nfolderId=" + id + "\n[unclosed\n[secrets]\nfolderId=" + id + "\n" << true;
+    QTest::newRow("larger than read") << "[secrets]\nfolderId=" + id + "\n" + QByteArray(2 << 20, '#') << true;
+    QTest::newRow("in another section") << "[sharing]\nfolderId=" + id + "\n[unclosed\n" << false;
+    QTest::newRow("not a uuid") << QByteArray("[secrets]\nfolderId=0f8e2a52-nonsense\n[unclosed\n") << false;
+    QTest::newRow("two different ones")
+        << "[secrets]\nfolderId=" + id + "\n[unclosed\n[secrets]\nfolderId=11111111-2222-4333-8444-555555555555\n" << false;
+    QTest::newRow("none") << QByteArray("[sharing]\npairingPassword=mine\n[unclosed\n") << false;
+}
+
+// The folder identity names where the folder's mail passwords and Google tokens are kept:
+// a damaged settings file that still shows it plainly hands it on to the file that takes
+// its place; one that does not (or shows two) gives a new identity, as a new folder has.
+void TestAppSettings::damagedSettingsKeepTheFolderIdentity()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(bool, kept);
+    {
+        QFile f(AppSettings::fileName());
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(text);
+    }
+    QCOMPARE(AppSettings::fileState(), AppSettings::FileState::Damaged);
+    QVERIFY(!AppSettings::checkAtStart().isEmpty());
+    QCOMPARE(QDir(m_dir->path()).entryList({"Quillet.ini.damaged-*"}).size(), 1);
+    QCOMPARE(AppSettings::fileState(), AppSettings::FileState::Sound);
+    bool created = false;
+    const QString identity = AppSettings::folderIdentity(&created);
+    QCOMPARE(created, !kept);
+    QCOMPARE(identity == "0f8e2a52-7c1d-4b6e-9a43-5d2c11e0b7aa", kept);
+    QVERIFY(!QUuid::fromString(identity).isNull());
+    QCOMPARE(AppSettings::folderIdentity(), identity); // and it stays
+    QVERIFY(AppSettings::sharingBlocked()); // nothing else of the damaged file is trusted
+    QVERIFY(!AppSettings::value("sharing/pairingPassword").isValid());
 }
 
 void TestAppSettings::baseUrl_data()

@@ -22,12 +22,15 @@
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QFile>
+#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSet>
 #include <QSignalSpy>
 #include <QtTest>
+
+#include <sys/stat.h>
 
 using quillet::ClientDataSet;
 using quillet::DataSetState;
@@ -204,6 +207,8 @@ private slots:
     void accountTextArrivesUnchanged();
     void olderFileLosesItsPasswordsAtTheFirstWrite();
     void passwordsBelongToOneDataFolder();
+    void unreadableSettingsHideThePasswords_data();
+    void unreadableSettingsHideThePasswords();
 
 private:
     DesktopStoreStandIn *m_store = nullptr;
@@ -1163,4 +1168,66 @@ void AccountsTest::passwordsBelongToOneDataFolder()
 }
 
 QTEST_MAIN(AccountsTest)
+void AccountsTest::unreadableSettingsHideThePasswords_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("directory") << "directory" << "is a directory";
+    QTest::newRow("pipe") << "fifo" << "not a regular file";
+}
+
+// The folder identity that names the stored passwords is in Quillet.ini: while that
+// cannot be read the passwords cannot be found. The program still starts and says so
+// once; the passwords stay where they are, and nothing is stored under another key.
+void AccountsTest::unreadableSettingsHideThePasswords()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, reason);
+    const QString home = QStringLiteral("Home");
+    m_store->write(passwordKey(home, PasswordKind::Pop), QStringLiteral("hp"));
+    m_store->write(passwordKey(home, PasswordKind::Smtp), QStringLiteral("hs"));
+    const QHash<QString, QString> stored = m_store->entries();
+    const QString ini = quillet::AppSettings::fileName();
+    const QString shown = QDir::toNativeSeparators(ini);
+    QVERIFY(QFile::rename(ini, ini + QStringLiteral(".kept")));
+    if (kind == "directory")
+        QVERIFY(QDir().mkdir(ini));
+    if (kind == "fifo")
+        QCOMPARE(::mkfifo(QFile::encodeName(ini).constData(), 0600), 0);
+
+    Program program({account(home, QStringLiteral("h@x.test"))});
+    QVERIFY(Pemmo1);
+    QCOMPARE(Pemmo1->ui->CMBEMAIL->currentText(), home);
+    QCOMPARE(state().FROM_EMAIL, QStringLiteral("h@x.test"));
+    QVERIFY(state().POP_PASSWORD.isEmpty());
+    QVERIFY(state().SMTP_PASSWORD.isEmpty());
+    QCOMPARE(program.errors.size(), 1);
+    QVERIFY2(program.errors[0].contains(shown) && program.errors[0].contains(reason)
+                 && program.errors[0].contains("passwords"),
+             qPrintable(program.errors[0]));
+
+    // A password that is needed is asked for, as for an account without one.
+    QString asked;
+    quillettest::whenModal<QInputDialog>([&asked](QInputDialog *d) {
+        asked = d->labelText();
+        d->reject();
+    });
+    Pemmo1->ui->TabControl1->setCurrentWidget(Pemmo1->ui->TabEMail);
+    Pemmo1->ui->TEditBtn->click(); // Receive
+    QVERIFY2(asked.contains("pu-Home"), qPrintable(asked));
+    QCOMPARE(program.errors.size(), 1);
+
+    // What needs the identity says why it cannot have it, naming the file.
+    try {
+        passwordKey(home, PasswordKind::Pop);
+        QFAIL("a key without the folder identity");
+    } catch (const quillet::DataSetError &e) {
+        const QString why = QString::fromUtf8(e.what());
+        QVERIFY2(why.contains(shown) && why.contains(reason), qPrintable(why));
+    }
+    QCOMPARE(m_store->entries(), stored);
+    QCOMPARE(QFileInfo(ini).isDir(), kind == "directory");
+    QVERIFY(!QFileInfo(ini).isFile());
+}
+
 #include "tst_accounts.moc"
