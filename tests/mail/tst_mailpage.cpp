@@ -219,8 +219,9 @@ private slots:
         bool ran = false;
         bool indicatorKept = false;
         bool flagKept = false;
-        // The mail commands are shown disabled meanwhile.
-        QList<QWidget *> commands{ui->TEditBtn, ui->TSaveBtn, ui->TPreviousBtn, ui->TNextBtn,
+        // The mail commands are shown disabled meanwhile ("Receive" reads "Cancel": see
+        // slowReceiveCanBeCancelled).
+        QList<QWidget *> commands{ui->TSaveBtn, ui->TPreviousBtn, ui->TNextBtn,
                                   ui->TDeleteBtn, ui->ViewBtn, ui->SaveAttBtn, ui->AttachBtn,
                                   ui->DellAttBtn, ui->DellMsgBtn, ui->CMBEMAIL};
         ui->ViewBtn->setEnabled(true);
@@ -230,7 +231,6 @@ private slots:
             for (QWidget *w : commands)
                 if (w->isEnabled())
                     enabledWhileBusy << w->objectName();
-            receive();                 // a second "Receive"
             ui->TSaveBtn->click();     // "New"
             ui->TPreviousBtn->click(); // "Reply"
             ui->StringGrid3->setCurrentCell(0, 0);
