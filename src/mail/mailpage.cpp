@@ -89,11 +89,19 @@ QList<QWidget *> commandsOf(const MailPage::Widgets &w)
 }
 } // namespace
 
-MailPage::MailBusy::MailBusy(MailPage &page) : m_page(page)
+MailPage::MailBusy::MailBusy(MailPage &page, bool cancellable)
+    : m_page(page), m_cancellable(cancellable && page.m_w.cancelButton)
 {
     page.m_state.MAILBUSY_FLG = true;
+    if (m_cancellable) {
+        m_caption = page.m_w.cancelButton->text();
+        page.m_w.cancelButton->setText(QStringLiteral("Cancel"));
+        page.m_cancellable = true;
+    }
     // The mail commands are shown disabled while this one runs.
     for (QWidget *w : commandsOf(page.m_w)) {
+        if (m_cancellable && w == page.m_w.cancelButton)
+            continue;
         if (!page.m_enabledAfterBusy.contains(w))
             page.m_enabledAfterBusy.insert(w, w->isEnabled());
         w->setEnabled(false);
@@ -113,6 +121,12 @@ MailPage::MailBusy::~MailBusy()
     for (auto it = m_page.m_enabledAfterBusy.cbegin(); it != m_page.m_enabledAfterBusy.cend(); ++it)
         it.key()->setEnabled(it.value());
     m_page.m_enabledAfterBusy.clear();
+    if (m_cancellable) {
+        m_page.m_cancellable = false;
+        // Another tab may have given the button its own caption meanwhile.
+        if (m_page.m_w.cancelButton->text() == QLatin1String("Cancel"))
+            m_page.m_w.cancelButton->setText(m_caption);
+    }
     emit m_page.busyChanged(false);
 }
 
@@ -188,10 +202,31 @@ void MailPage::ShowSetupWindow()
 
 void MailPage::EMailReceive()
 {
-    if (m_state.MAILBUSY_FLG)
+    if (m_state.MAILBUSY_FLG) {
+        cancel(); // the button reads "Cancel" now
         return;
+    }
     m_state.REPLYFORWRD_FLG.clear();
-    StartReceive();
+    try {
+        StartReceive();
+    } catch (const quillet::MailCancelled &) {
+        // The user ended it: the list keeps what arrived, nothing to report.
+    }
+}
+
+bool MailPage::busy() const
+{
+    return m_state.MAILBUSY_FLG;
+}
+
+void MailPage::cancel()
+{
+    m_mail->POP.cancel();
+}
+
+QString MailPage::receiveCaption() const
+{
+    return m_cancellable ? QStringLiteral("Cancel") : QStringLiteral("Receive");
 }
 
 bool MailPage::ask(const QString &question) const

@@ -66,6 +66,9 @@ public:
         // The window's other controls that start mail commands (the toolbar's buttons):
         // disabled, with the page's own commands, while a mail command runs.
         QList<QWidget *> commands;
+        // The toolbar's "Receive": it stays enabled and reads "Cancel" while a receive or
+        // a message's retrieval waits for the server, and a press then cancels it.
+        QToolButton *cancelButton = nullptr;
     };
     // What the page asks the window and waits for.
     struct Services {
@@ -116,6 +119,13 @@ public:
     void EMailDeleteSelected();
     void EMailReply();
     void EMailForward();
+    // True while a mail command runs.
+    bool busy() const;
+    // Ends the POP3 command that waits for the server (the session is dropped without
+    // QUIT, the page goes back to idle without an error). Nothing when none waits.
+    void cancel();
+    // The caption of the toolbar's "Receive" for now: "Cancel" while a press cancels.
+    QString receiveCaption() const;
 
     // ---- the page ---------------------------------------------------------------------------
     // Opens the message of the selected row (a click on the list).
@@ -198,6 +208,7 @@ private:
     // persists between sends.
     std::unique_ptr<Clients> m_mail;
     bool m_painting = false;
+    bool m_cancellable = false; // a running command takes the cancel button
     // While a mail command runs: the enabled state each command control returns to.
     QHash<QWidget *, bool> m_enabledAfterBusy;
     QString m_currentAccount;

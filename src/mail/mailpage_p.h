@@ -19,12 +19,15 @@ struct MailPage::Clients {
 // also after an error.
 class MailPage::MailBusy {
 public:
-    explicit MailBusy(MailPage &page);
+    // cancellable: the cancel button stays enabled and reads "Cancel" meanwhile.
+    explicit MailBusy(MailPage &page, bool cancellable = false);
     ~MailBusy();
     MailBusy(const MailBusy &) = delete;
     MailBusy &operator=(const MailBusy &) = delete;
 
 private:
     MailPage &m_page;
+    bool m_cancellable;
+    QString m_caption; // the cancel button's caption before
     quillet::BusyCursor m_cursor;
 };

@@ -3,6 +3,10 @@
 #include "appsettings.h"
 
 #include <QDeadlineTimer>
+#include <QEventLoop>
+#include <QTimer>
+
+#include <algorithm>
 #include <QSslConfiguration>
 #include <QSslSocket>
 
@@ -36,6 +40,51 @@ void Pop3Client::startDeadline()
 {
     m_deadline = QDeadlineTimer(m_timeoutMs);
     m_receivedAtDeadline = m_received;
+}
+
+void Pop3Client::cancel()
+{
+    if (!m_loop)
+        return;
+    m_cancelled = true;
+    m_loop->quit();
+}
+
+bool Pop3Client::waitUntil(const std::function<bool()> &done)
+{
+    QEventLoop loop;
+    QSslSocket *s = m_socket.get();
+    QObject::connect(s, &QSslSocket::readyRead, &loop, &QEventLoop::quit);
+    QObject::connect(s, &QSslSocket::encrypted, &loop, &QEventLoop::quit);
+    QObject::connect(s, &QSslSocket::errorOccurred, &loop, &QEventLoop::quit);
+    QObject::connect(s, &QSslSocket::stateChanged, &loop, &QEventLoop::quit);
+    QTimer timer;
+    timer.setSingleShot(true);
+    QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
+    m_cancelled = false;
+    m_loop = &loop;
+    struct Leave {
+        QEventLoop *&loop;
+        ~Leave() { loop = nullptr; }
+    } leave{m_loop};
+    for (;;) {
+        if (done())
+            return true;
+        const auto state = s->state();
+        if (state != QAbstractSocket::ConnectedState && state != QAbstractSocket::ConnectingState
+            && state != QAbstractSocket::HostLookupState)
+            return false;
+        if (m_deadline.hasExpired())
+            return false;
+        timer.start(int(std::max<qint64>(1, m_deadline.remainingTime())));
+        loop.exec();
+        if (m_cancelled) {
+            m_cancelled = false;
+            m_marked = false; // not committed: the user ended the session
+            m_socket->abort();
+            throw MailCancelled();
+        }
+    }
 }
 
 bool Pop3Client::connected() const
@@ -72,11 +121,11 @@ void Pop3Client::connectToHost(const QString &host, quint16 port, bool tls,
     startDeadline(); // for the greeting
     if (tls) {
         m_socket->connectToHostEncrypted(host, port);
-        if (!m_socket->waitForEncrypted(m_timeoutMs))
+        if (!waitUntil([this] { return m_socket->isEncrypted(); }))
             fail(QStringLiteral("secure connection"));
     } else {
         m_socket->connectToHost(host, port);
-        if (!m_socket->waitForConnected(m_timeoutMs))
+        if (!waitUntil([this] { return m_socket->state() == QAbstractSocket::ConnectedState; }))
             fail(QStringLiteral("connection"));
     }
     const QByteArray greeting = readLine();
@@ -129,7 +178,8 @@ void Pop3Client::startTlsWhenOffered()
         return; // no STLS, or no capability list: an old server, left as it is
     command("STLS", QStringLiteral("STLS"));
     m_socket->startClientEncryption();
-    if (!m_socket->waitForEncrypted(m_timeoutMs))
+    startDeadline();
+    if (!waitUntil([this] { return m_socket->isEncrypted(); }))
         fail(QStringLiteral("secure connection"));
 }
 
@@ -165,7 +215,10 @@ QByteArray Pop3Client::readLine()
             lineTooLong();
         if (m_socket->state() != QAbstractSocket::ConnectedState && m_socket->bytesAvailable() == 0)
             fail(QStringLiteral("reading"));
-        if (!m_socket->waitForReadyRead(int(m_deadline.remainingTime())) && !m_socket->canReadLine()) {
+        const qint64 before = m_socket->bytesAvailable();
+        if (!waitUntil([this, before] {
+                return m_socket->canReadLine() || m_socket->bytesAvailable() > before;
+            })) {
             if (m_deadline.hasExpired()) {
                 m_socket->abort(); // the rest of a late answer would be read as the next one
                 throw MailError(QStringLiteral("POP3 server %1 did not answer in time").arg(m_host));
@@ -271,8 +324,10 @@ QList<QByteArray> Pop3Client::headers(int first, int last)
     } catch (const MailError &) {
         // The answers still on their way would be read as later ones: the session ends
         // here, without QUIT, so nothing marked is removed.
-        m_socket->abort();
-        m_socket.reset();
+        if (m_socket) {
+            m_socket->abort();
+            m_socket.reset();
+        }
         throw;
     }
     return out;

@@ -1,17 +1,20 @@
 #pragma once
 // A small POP3 client on one explicit session: message numbers stay valid while it is
-// open and DELE marks are committed by QUIT. Each command blocks until the server
-// answers or the time-out passes: one time-out for the whole answer, however slowly its
-// lines come, and a cap on the length of a line. Every failure throws MailError with a
-// readable text; the password never appears in an error.
+// open and DELE marks are committed by QUIT. Each command returns when the server has
+// answered or the time-out passes: one time-out for the whole answer, however slowly its
+// lines come, and a cap on the length of a line. While it waits the event loop runs (the
+// window paints and takes input) and cancel() ends the wait. Every failure throws
+// MailError with a readable text; the password never appears in an error.
 
 #include <QByteArray>
 #include <QDeadlineTimer>
 #include <QList>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 
+class QEventLoop;
 class QSslSocket;
 
 namespace quillet {
@@ -19,6 +22,12 @@ namespace quillet {
 class MailError : public std::runtime_error {
 public:
     explicit MailError(const QString &text) : std::runtime_error(text.toStdString()) {}
+};
+
+// A command ended by Pop3Client::cancel(): the session is gone, nothing to report.
+class MailCancelled : public MailError {
+public:
+    MailCancelled() : MailError(QStringLiteral("Cancelled")) {}
 };
 
 // The extra CA file for mail servers (setting "mail/caFile" in Quillet.ini); empty when
@@ -41,6 +50,10 @@ public:
     void connectToHost(const QString &host, quint16 port, bool tls, const QString &user,
                        const QString &password);
     bool connected() const;
+    // Ends the command that waits for the server now: it throws MailCancelled and the
+    // session is dropped without QUIT. Does nothing when no command waits.
+    void cancel();
+    bool waiting() const { return m_loop != nullptr; }
     // Ends the session with QUIT (the server then removes marked messages) and closes.
     // Never throws; a session that is already gone is just closed.
     void disconnect();
@@ -68,6 +81,10 @@ public:
 
 private:
     void startDeadline();
+    // Runs the event loop until done() holds, the socket leaves the connected (or
+    // connecting) state, or the deadline passes; false unless done() holds. Throws
+    // MailCancelled after cancel().
+    bool waitUntil(const std::function<bool()> &done);
     [[noreturn]] void lineTooLong();
     QByteArray readLine();
     // Writes one command line (or several, CRLF-separated).
@@ -89,6 +106,8 @@ private:
     QDeadlineTimer m_deadline;
     qint64 m_received = 0;
     qint64 m_receivedAtDeadline = 0;
+    QEventLoop *m_loop = nullptr; // the wait that runs now
+    bool m_cancelled = false;
     bool m_marked = false; // DELE was accepted in this session: it must end with QUIT
 };
 

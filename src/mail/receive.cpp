@@ -42,7 +42,7 @@ void MailPage::StartReceive()
     setCommandEnabled(m_w.SaveAttBtn, false);
     if (!passwordAtHand(false))
         return;
-    MailBusy busy(*this);
+    MailBusy busy(*this, true);
     quillet::Pop3Client &pop = m_mail->POP;
     pop.disconnect();
     const quint16 port = quint16(m_state.POP_PORT & 0xFFFF);
@@ -89,13 +89,15 @@ void MailPage::StringGrid3Click()
         const int n = selectedMessage();
         if (m_state.MAILBUSY_FLG || n < 1)
             return;
-        MailBusy busy(*this);
+        MailBusy busy(*this, true);
         quillet::MailMessage &msg = m_mail->Msg;
         msg.clear();
         setCommandEnabled(m_w.SaveAttBtn, false);
         QByteArray raw;
         try {
             raw = m_mail->POP.retrieve(n);
+        } catch (const quillet::MailCancelled &) {
+            return;
         } catch (const quillet::MailError &) {
             // A number the server no longer knows shows an empty message.
             if (!m_mail->POP.connected())
@@ -133,7 +135,10 @@ void MailPage::DellMsgBtnClick()
         if (m_state.MAILBUSY_FLG || n < 1)
             return;
         MailBusy busy(*this);
-        m_mail->POP.deleteMessage(n);
+        try {
+            m_mail->POP.deleteMessage(n);
+        } catch (const quillet::MailCancelled &) {
+        }
     });
 }
 
@@ -146,8 +151,12 @@ void MailPage::EMailDeleteSelected()
     if (m_state.MAILBUSY_FLG || n < 1)
         return;
     MailBusy busy(*this);
-    if (!m_mail->POP.deleteMessage(n))
-        return;
+    try {
+        if (!m_mail->POP.deleteMessage(n))
+            return;
+    } catch (const quillet::MailCancelled &) {
+        return; // the window is closing
+    }
     for (int c = 0; c < m_w.StringGrid3->columnCount(); ++c) {
         if (QTableWidgetItem *item = m_w.StringGrid3->item(n - 1, c)) {
             QFont f = item->font();

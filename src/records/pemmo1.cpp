@@ -85,6 +85,7 @@ void TPemmo1::createMailPage()
     w.TSaveBtn = ui->TSaveBtn;
     w.CHKTOEMAIL = ui->CHKTOEMAIL;
     w.commands = {ui->TAddBtn, ui->TEditBtn, ui->TDeleteBtn, ui->TPreviousBtn, ui->TNextBtn};
+    w.cancelButton = ui->TEditBtn;
     MailPage::Services services;
     services.ask = [](const QString &question) { return TMessageWin1::Ask(question); };
     services.chooseFile = [this](const QString &filter) { return chooseFile(filter); };
@@ -95,6 +96,13 @@ void TPemmo1::createMailPage()
     // The account set-up window's "Send" goes to the first peer of the share page.
     connect(m_mailPage.get(), &MailPage::accountSendWanted, m_sharePage.get(),
             [this](const QByteArray &text) { quillet::guarded(this, [&] { m_sharePage->SendAccountRemote(text); }); });
+    // A close asked for while a mail command ran goes ahead once the command has ended.
+    connect(m_mailPage.get(), &MailPage::busyChanged, this, [this](bool busy) {
+        if (!busy && m_closeWhenMailEnds) {
+            m_closeWhenMailEnds = false;
+            QTimer::singleShot(0, this, &QWidget::close);
+        }
+    });
 }
 
 void TPemmo1::setTableHooks()
@@ -386,6 +394,15 @@ void TPemmo1::changeEvent(QEvent *event)
 
 void TPemmo1::closeEvent(QCloseEvent *event)
 {
+    if (m_mailPage && m_mailPage->busy()) {
+        // The mail command waits for its server with the event loop running: it is
+        // cancelled (its session dropped without QUIT), and the close comes back once it
+        // has returned.
+        m_closeWhenMailEnds = true;
+        m_mailPage->cancel();
+        event->ignore();
+        return;
+    }
     quillet::guarded(this, [this] { FormClose(); });
     event->accept();
     emit closed();

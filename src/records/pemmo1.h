@@ -243,6 +243,7 @@ private:
     void connectLayout();
     void connectPictures();
     void deleteActiveAppointment();
+    bool m_closeWhenMailEnds = false; // closed during a mail command: close after it
     bool m_plannerDayShown = false; // the planner was opened on a day: rebuilds keep it
     void fillDayList();
     void showHelpWindow();

@@ -103,7 +103,7 @@ void TPemmo1::TabControl1Change()
     const Page page = activePage(ui);
     if (page == Page::EMail) {
         // The third button keeps the caption of the mode it acts in (a draft is sent).
-        setCaptions(ui, {QStringLiteral("Setup"), QStringLiteral("Receive"), m_mailPage->newOrSendCaption(),
+        setCaptions(ui, {QStringLiteral("Setup"), m_mailPage->receiveCaption(), m_mailPage->newOrSendCaption(),
                          QStringLiteral("Delete"), QStringLiteral("Reply"), QStringLiteral("Forward")});
         ui->CMBEMAIL->show();
         ArrangeToolBar();

@@ -4,7 +4,8 @@
   pop3_script.py MODE
 
 Listens on a free port of 127.0.0.1, prints it, and serves one connection. Every command
-is answered "+OK" at once (CAPA with "-ERR": no capability list), except:
+is answered "+OK" at once (CAPA with "-ERR": no capability list; STAT with one message),
+except:
   drip      TOP: twenty header lines, one every 0.3 s
   endless   TOP: 300,000 bytes without a line end
   refuse:T  PASS: "-ERR T"
@@ -24,6 +25,8 @@ c.sendall(b"+OK ready\r\n")
 for line in f:
     if line.startswith(b"CAPA"):
         c.sendall(b"-ERR\r\n")
+    elif line.startswith(b"STAT"):
+        c.sendall(b"+OK 1 100\r\n")
     elif line.startswith(b"PASS") and mode.startswith("refuse:"):
         c.sendall(b"-ERR " + mode[7:].encode() + b"\r\n")
     elif line.startswith(b"TOP") and mode == "drip":

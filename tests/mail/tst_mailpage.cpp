@@ -219,8 +219,9 @@ private slots:
         bool ran = false;
         bool indicatorKept = false;
         bool flagKept = false;
-        // The mail commands are shown disabled meanwhile.
-        QList<QWidget *> commands{ui->TEditBtn, ui->TSaveBtn, ui->TPreviousBtn, ui->TNextBtn,
+        // The mail commands are shown disabled meanwhile ("Receive" reads "Cancel": see
+        // slowReceiveCanBeCancelled).
+        QList<QWidget *> commands{ui->TSaveBtn, ui->TPreviousBtn, ui->TNextBtn,
                                   ui->TDeleteBtn, ui->ViewBtn, ui->SaveAttBtn, ui->AttachBtn,
                                   ui->DellAttBtn, ui->DellMsgBtn, ui->CMBEMAIL};
         ui->ViewBtn->setEnabled(true);
@@ -230,7 +231,6 @@ private slots:
             for (QWidget *w : commands)
                 if (w->isEnabled())
                     enabledWhileBusy << w->objectName();
-            receive();                 // a second "Receive"
             ui->TSaveBtn->click();     // "New"
             ui->TPreviousBtn->click(); // "Reply"
             ui->StringGrid3->setCurrentCell(0, 0);
@@ -575,6 +575,56 @@ private slots:
         quillet::setErrorSink([this](const QString &e) { program->errors << e; });
         QCOMPARE(format, Qt::PlainText);
         QVERIFY2(shown.contains(refusal), qPrintable(shown));
+    }
+
+    // A server that sends a header line every 0.3 s: while it does, the event loop runs
+    // and the toolbar's "Receive" reads "Cancel"; pressing it, or closing the window,
+    // ends the receive at once without an error, and a close then goes ahead.
+    void slowReceiveCanBeCancelled_data()
+    {
+        QTest::addColumn<bool>("closeWindow");
+        QTest::newRow("Cancel pressed") << false;
+        QTest::newRow("window closed") << true;
+    }
+    void slowReceiveCanBeCancelled()
+    {
+        QFETCH(bool, closeWindow);
+        mailtest::ScriptedPop3 server;
+        const QString started = server.start(QStringLiteral("drip"));
+        QVERIFY2(started.isEmpty(), qPrintable(started));
+        state().POP_PORT = server.port;
+        QSignalSpy closed(Pemmo1, &TPemmo1::closed);
+        int ticks = 0;
+        QTimer ticker;
+        connect(&ticker, &QTimer::timeout, this, [&] { ++ticks; });
+        ticker.start(50);
+        int ticksAtCancel = -1;
+        QString caption;
+        bool enabled = false;
+        QTimer::singleShot(1000, this, [&] {
+            ticksAtCancel = ticks;
+            caption = ui->TEditBtn->text();
+            enabled = ui->TEditBtn->isEnabled();
+            if (closeWindow)
+                Pemmo1->close();
+            else
+                ui->TEditBtn->click();
+        });
+        receive();
+        QVERIFY2(ticksAtCancel >= 3, qPrintable(QString::number(ticksAtCancel)));
+        QCOMPARE(caption, QStringLiteral("Cancel"));
+        QVERIFY(enabled);
+        QCOMPARE(ui->StringGrid3->rowCount(), 0); // ended before the header came
+        QVERIFY(!state().MAILBUSY_FLG);
+        QVERIFY(!QApplication::activeModalWidget());
+        if (closeWindow) {
+            QTRY_COMPARE(closed.count(), 1);
+            QVERIFY(!Pemmo1->isVisible());
+        } else {
+            QCOMPARE(closed.count(), 0);
+            QCOMPARE(ui->TEditBtn->text(), QStringLiteral("Receive"));
+            QVERIFY(ui->TAddBtn->isEnabled());
+        }
     }
 
     void lineBreaksInFieldsAreRefused_data()

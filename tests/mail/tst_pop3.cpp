@@ -152,6 +152,40 @@ private slots:
         QVERIFY(!c.connected());
     }
 
+    // While a slow answer arrives the event loop runs (timers fire, the window would
+    // paint and take input), and cancel() ends the command at once, dropping the session.
+    void waitingRunsTheEventLoopAndCancels()
+    {
+        mailtest::ScriptedPop3 server;
+        const QString started = server.start(QStringLiteral("drip"));
+        QVERIFY2(started.isEmpty(), qPrintable(started));
+        Pop3Client c;
+        c.setTimeout(30000);
+        c.connectToHost(QStringLiteral("127.0.0.1"), server.port, false, QStringLiteral("u"), QStringLiteral("p"));
+        int ticks = 0;
+        QTimer ticker;
+        QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
+        ticker.start(50);
+        int ticksAtCancel = -1;
+        QTimer::singleShot(1000, [&] {
+            ticksAtCancel = ticks;
+            QVERIFY(c.waiting());
+            c.cancel();
+        });
+        bool cancelled = false;
+        try {
+            c.header(1);
+        } catch (const quillet::MailCancelled &) {
+            cancelled = true;
+        }
+        QVERIFY(cancelled);
+        QVERIFY2(ticksAtCancel >= 3, qPrintable(QString::number(ticksAtCancel)));
+        QVERIFY(!c.connected());
+        QVERIFY(!c.waiting());
+        // A cancel with no command waiting changes nothing.
+        c.cancel();
+    }
+
     void failuresThrow_data()
     {
         QTest::addColumn<QString>("what");
