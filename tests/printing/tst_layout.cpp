@@ -310,7 +310,8 @@ void LayoutTest::allAddressColumnsTakeFourLines()
     QCOMPARE(sink.find("City1")->pos, QPoint(1750, y0 + 800 + 200));
 }
 
-void LayoutTest::noteLinesAndPictureStackBelowTheRow()
+// A small picture as a note's picture column holds it.
+static QByteArray redSquarePng()
 {
     QImage image(10, 10, QImage::Format_RGB32);
     image.fill(Qt::red);
@@ -318,6 +319,12 @@ void LayoutTest::noteLinesAndPictureStackBelowTheRow()
     QBuffer buffer(&png);
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "PNG");
+    return png;
+}
+
+void LayoutTest::noteLinesAndPictureStackBelowTheRow()
+{
+    const QByteArray png = redSquarePng();
     auto t = table(layouts::notes(),
                    {{{"NoteName", "first"}, {"Note", "one\ntwo\nthree"}, {"URL1", "u1"}, {"Picture1", png}},
                     {{"NoteName", "second"}, {"Note", "solo"}}});
@@ -992,12 +999,7 @@ void LayoutTest::valueUsesTheRoomUpToTheNextValue()
 // picture; the note's text hangs below its column, the picture below the line.
 void LayoutTest::noteColumnsStayUnderTheirCaptions()
 {
-    QImage image(10, 10, QImage::Format_RGB32);
-    image.fill(Qt::red);
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
+    const QByteArray png = redSquarePng();
     auto t = table(layouts::notes(),
                    {{{"NoteName", "pictured"}, {"Note", "one\ntwo"}, {"Picture1", png}, {"URL1", "u1a"}, {"URL2", "u2a"}},
                     {{"NoteName", "plain"}, {"Note", "three"}, {"URL1", "u1b"}, {"URL2", "u2b"}}});
