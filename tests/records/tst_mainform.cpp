@@ -598,10 +598,10 @@ private slots:
         QCOMPARE(pageTitles(ui.TabControl2),
                  (QStringList{"TabItem1=Styles/Options", "TabItem2=EMail", "TabItem3=Share",
                               "TabItem4=Backup/Restore"}));
-        QCOMPARE(pageTitles(ui.TabControl3),
+        QCOMPARE(pageTitles(ui.SharePageView->ui->TabControl3),
                  (QStringList{"TabItem5=Contacts", "TabItem6=Schedules", "TabItem7=Notes"}));
-        QCOMPARE(ui.TabControl3->tabPosition(), QTabWidget::South);
-        QCOMPARE(ui.TabControl3->parentWidget(), ui.Splitter5);
+        QCOMPARE(ui.SharePageView->ui->TabControl3->tabPosition(), QTabWidget::South);
+        QCOMPARE(ui.SharePageView->ui->TabControl3->parentWidget(), ui.SharePageView->ui->Splitter5);
         QCOMPARE(ui.Calendar1->parentWidget(), ui.TabSchedule);
         QCOMPARE(ui.Planner1->parentWidget(), ui.TabSchedule);
         QCOMPARE(ui.Panel1->parentWidget(), ui.Splitter2);
