@@ -13,6 +13,7 @@
 #include <QToolButton>
 
 #include "dayplanner.h"
+#include "googleareasview.h"
 #include "imagecontrol.h"
 #include "ui_TPemmo1.h"
 
@@ -476,6 +477,9 @@ private slots:
     void initTestCase()
     {
         ui.setupUi(&m_window);
+        // The Google areas have a form of their own, which the window puts into the share
+        // page's Panel12.
+        new quillet::google::GoogleAreasView(ui.SharePageView->ui->Panel12);
         QCOMPARE(m_window.objectName(), QStringLiteral("TPemmo1"));
         QCOMPARE(m_window.windowTitle(), QStringLiteral("Quillet 4 for Macintosh"));
         QCOMPARE(m_window.size(), QSize(1024, 720));

@@ -89,8 +89,8 @@ private slots:
                                            QStringList{"Quillet2:Peer 5", "quillet2:lower", "Other:1"});
         SharePageFixture f;
         writeTable(f.path("Addresses.cds"), layouts::contacts(),
-                                {{{"LastName", "Smith"}, {"FirstName", "Ann"}, {"Phone1", "555"}},
-                                 {{"LastName", "Doe"}, {"FirstName", "Jim"}, {"Phone1", "777"}}});
+                   {{{"LastName", "Smith"}, {"FirstName", "Ann"}, {"Phone1", "555"}},
+                    {{"LastName", "Doe"}, {"FirstName", "Jim"}, {"Phone1", "777"}}});
         writeSharingSettings(f.folder(), {peer->manager->discoveryPort()});
         f.start();
         f.show();
@@ -166,7 +166,7 @@ private slots:
         Peer peer(small);
         SharePageFixture f;
         writeTable(f.path("Notes.cds"), layouts::notes(),
-                                {{{"NoteName", "Big"}, {"NoteDescription", "d"}, {"LastUpdated", "x"},
+                   {{{"NoteName", "Big"}, {"NoteDescription", "d"}, {"LastUpdated", "x"},
                                   {"Note", QString(200 * 1024, QLatin1Char('n'))}}});
         writeSharingSettings(f.folder(), {peer.manager->discoveryPort()});
         f.start();

@@ -3,11 +3,13 @@
 
 #include "sharelists.h"
 #include "sharepagefixture.h"
+#include "sharingtests.h"
 #include "tablelayouts.h"
 
 #include <QTreeWidget>
 #include <QtTest>
 
+using sharingtest::openFile;
 using sharingtest::SharePageFixture;
 using sharingtest::writeTable;
 
@@ -35,14 +37,6 @@ bool allUnticked(QTreeWidget *list)
         if (list->topLevelItem(i)->checkState(0) != Qt::Unchecked)
             return false;
     return true;
-}
-
-std::unique_ptr<ClientDataSet> openFile(const QString &path)
-{
-    auto t = std::make_unique<ClientDataSet>();
-    t->setFileName(path);
-    t->open();
-    return t;
 }
 
 } // namespace
@@ -91,9 +85,9 @@ private slots:
         QVariantMap twin2 = contact("Twin", "A", "1");
         twin2["City"] = "Second";
         writeTable(f.path("Addresses.cds"), layouts::contacts(),
-                                {smith, contact("NoPhone", "Al", QVariant()), contact("Lee - Ann", "Kim", "1"),
-                                 contact("Twin", "A", "1"), twin2, contact("  Pad  ", QString(), " 2 "),
-                                 contact("Zed", "Unticked", "9")});
+                   {smith, contact("NoPhone", "Al", QVariant()), contact("Lee - Ann", "Kim", "1"),
+                    contact("Twin", "A", "1"), twin2, contact("  Pad  ", QString(), " 2 "),
+                    contact("Zed", "Unticked", "9")});
         f.start();
         f.page->lists().buildPendingLists(); // the list is not shown
         QCOMPARE(f.ui()->TreeView1->topLevelItemCount(), 7);
@@ -156,9 +150,9 @@ private slots:
     {
         SharePageFixture f;
         writeTable(f.path("Notes.cds"), layouts::notes(),
-                                {{{"NoteName", "Alpha"}, {"Note", "text"}}});
+                   {{{"NoteName", "Alpha"}, {"Note", "text"}}});
         writeTable(f.path("TranNote.cds"), layouts::notes(),
-                                {{{"NoteName", "Old"}}});
+                   {{{"NoteName", "Old"}}});
         f.start();
         auto path = f.page->lists().BuildTransferFile("Note");
         f.store.ClientDataSet9->close();

@@ -2,6 +2,7 @@
 // hands it to the peer link, with the status texts the user sees.
 
 #include "sharepagefixture.h"
+#include "sharingtests.h"
 #include "tablelayouts.h"
 
 #include <QFile>
@@ -9,20 +10,9 @@
 #include <QtTest>
 
 using quillet::ClientDataSet;
+using sharingtest::openFile;
 using sharingtest::SharePageFixture;
 using sharingtest::writeTable;
-
-namespace {
-
-std::unique_ptr<ClientDataSet> openFile(const QString &path)
-{
-    auto t = std::make_unique<ClientDataSet>();
-    t->setFileName(path);
-    t->open();
-    return t;
-}
-
-} // namespace
 
 class SharePageTest : public QObject {
     Q_OBJECT
@@ -32,7 +22,7 @@ private slots:
     {
         SharePageFixture f;
         writeTable(f.path("Notes.cds"), layouts::notes(),
-                                {{{"NoteName", "Keep"}}, {{"NoteName", "Gone"}}});
+                   {{{"NoteName", "Keep"}}, {{"NoteName", "Gone"}}});
         f.start();
         f.show();
         f.ui()->TabControl3->setCurrentWidget(f.ui()->TabItem7);
