@@ -1,34 +1,36 @@
-// The Google areas of the share page and the planner's Google mode: the window hands the
-// controller its widgets and what only the window can do.
+// The Google areas of the share page and the planner's Google mode: the window puts the
+// areas' widget into the share page's Google frame and hands the controller its widgets
+// and what only the window can do.
 
 #include "pemmo1.h"
 
 #include "ui_TPemmo1.h"
 
 #include "bindings.h"
+#include "googleareasview.h"
 #include "googlepage.h"
 #include "samplecolors.h"
+#include "sharepageview.h"
+
+#include <QVBoxLayout>
 
 void TPemmo1::createGooglePage()
 {
     quillet::google::GooglePageWidgets w;
     w.window = this;
-    w.TabControl3 = ui->TabControl3;
-    w.TabItem5 = ui->TabItem5;
-    w.TabItem6 = ui->TabItem6;
-    w.TreeView1 = ui->TreeView1;
-    w.TreeView2 = ui->TreeView2;
-    w.TGConnectBtn2 = ui->TGConnectBtn2;
-    w.ImportFileBtn2 = ui->ImportFileBtn2;
-    w.ExportFileBtn2 = ui->ExportFileBtn2;
-    w.DelGContctBtn = ui->DelGContctBtn;
-    w.ListBox3 = ui->ListBox3;
-    w.TGConnectBtn = ui->TGConnectBtn;
-    w.CMBCALNDRS = ui->CMBCALNDRS;
-    w.ImportFileBtn = ui->ImportFileBtn;
-    w.ExportFileBtn = ui->ExportFileBtn;
-    w.DelGSchdBtn = ui->DelGSchdBtn;
-    w.CloudListView1 = ui->CloudListView1;
+    w.TabControl3 = ui->SharePageView->ui->TabControl3;
+    w.TabItem5 = ui->SharePageView->ui->TabItem5;
+    w.TabItem6 = ui->SharePageView->ui->TabItem6;
+    w.TreeView1 = ui->SharePageView->ui->TreeView1;
+    w.TreeView2 = ui->SharePageView->ui->TreeView2;
+    // The Google areas fill the share page's Google frame.
+    QFrame *frame = ui->SharePageView->ui->Panel12;
+    m_googleAreasView = new quillet::google::GoogleAreasView(frame);
+    auto *areas = new QVBoxLayout(frame);
+    areas->setContentsMargins(0, 0, 0, 0);
+    areas->setSpacing(0);
+    areas->addWidget(m_googleAreasView);
+    m_googleAreasView->fill(w);
     w.Planner1 = ui->Planner1;
     w.Calendar1 = ui->Calendar1;
     quillet::google::GooglePageHost host;

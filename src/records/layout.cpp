@@ -4,6 +4,9 @@
 
 #include "ui_TPemmo1.h"
 
+#include "googleareasview.h"
+#include "sharepageview.h"
+
 #include <QCalendarWidget>
 #include <QGuiApplication>
 #include <QResizeEvent>
@@ -136,6 +139,8 @@ void TPemmo1::SetupAddressTab()
 void TPemmo1::FormResize()
 {
     SetupAddressTab();
+    const Ui::SharePageView *share = ui->SharePageView->ui;
+    const Ui::GoogleAreasView *areas = m_googleAreasView->ui;
     const int W = width();
     const int H = height();
     const int p2w = ui->Panel2->width();
@@ -168,13 +173,13 @@ void TPemmo1::FormResize()
     for (QWidget *w : {ui->AttachBtn, ui->DellAttBtn, ui->SaveAttBtn})
         setTop(w, bottom(ui->ListBox2) + 3);
     setTop(ui->Label24, bottom(ui->ListBox2) + 3);
-    setWidth(ui->ListBox3, W - 10);
-    ui->CloudListView1->resize(std::max(MinEditWidth, W - 10), std::max(MinMemoHeight, ui->Panel5->height() - 190));
+    setWidth(areas->ListBox3, W - 10);
+    areas->CloudListView1->resize(std::max(MinEditWidth, W - 10), std::max(MinMemoHeight, share->Panel5->height() - 190));
     setWidth(ui->ListBox1, W - 95);
     for (QLineEdit *e : toAddressEdits())
         setWidth(e, W - 180);
     setWidth(ui->Edit32, W - 180);
-    setHeight(ui->TreeView1, H - 200);
+    setHeight(share->TreeView1, H - 200);
     setLeft(ui->Panel6, roundEven(W / 2.0) - roundEven(ui->Panel6->width() / 2.0));
     setLeft(ui->Panel7, roundEven(W / 2.0) - roundEven(ui->Panel7->width() / 2.0));
     // The label settings keep to the right, but never over the colour samples beside them.
@@ -188,7 +193,7 @@ void TPemmo1::FormResize()
     setLeft(ui->Panel9, std::max(samplesRight + 10, W - 620));
     // Controls sized from the window's width stay inside their panels, and the contacts
     // tree inside its page.
-    for (QWidget *w : std::initializer_list<QWidget *>{ui->ListBox3, ui->CloudListView1, ui->ListBox1, ui->Edit32,
+    for (QWidget *w : std::initializer_list<QWidget *>{areas->ListBox3, areas->CloudListView1, ui->ListBox1, ui->Edit32,
                                                        ui->CHKTOEMAIL, ui->Edit15, ui->Edit16, ui->Edit17,
                                                        ui->Edit18, ui->ListBox2, ui->Memo4})
         if (w->parentWidget() && w->x() + w->width() > w->parentWidget()->width() - 2)
@@ -196,12 +201,12 @@ void TPemmo1::FormResize()
     for (QLineEdit *e : toAddressEdits())
         if (e->x() + e->width() > e->parentWidget()->width() - 2)
             setWidth(e, e->parentWidget()->width() - 2 - e->x());
-    if (QWidget *p = ui->TreeView1->parentWidget()) {
-        if (bottom(ui->TreeView1) > p->height() - 2)
-            setHeight(ui->TreeView1, p->height() - 2 - ui->TreeView1->y());
+    if (QWidget *p = share->TreeView1->parentWidget()) {
+        if (bottom(share->TreeView1) > p->height() - 2)
+            setHeight(share->TreeView1, p->height() - 2 - share->TreeView1->y());
         // The contact list spans its page, however narrow the page was at some earlier
         // resize, so the names are shown whole.
-        setWidth(ui->TreeView1, p->width() - 2 - ui->TreeView1->x());
+        setWidth(share->TreeView1, p->width() - 2 - share->TreeView1->x());
     }
     keepRoomFor(ui->Panel2, ui->Memo3, memo3Min);
     keepRoomFor(ui->Panel3, ui->Memo4, memo4Min);
@@ -238,8 +243,8 @@ void TPemmo1::connectLayout()
 
     // The pages' panels get their sizes from the window's layout after the window itself
     // was resized, so their rules run again whenever one of them changes size.
-    for (QWidget *w : std::initializer_list<QWidget *>{ui->Panel1, ui->Panel2, ui->Panel3, ui->Panel5, ui->ToolBar1,
-                                                       ui->TabItem1, ui->TabItem2, ui->TabItem5, ui->Panel12})
+    for (QWidget *w : std::initializer_list<QWidget *>{ui->Panel1, ui->Panel2, ui->Panel3, ui->SharePageView->ui->Panel5, ui->ToolBar1,
+                                                       ui->TabItem1, ui->TabItem2, ui->SharePageView->ui->TabItem5, ui->SharePageView->ui->Panel12})
         w->installEventFilter(this);
 }
 
@@ -256,9 +261,9 @@ bool TPemmo1::eventFilter(QObject *watched, QEvent *event)
             Panel1Resize();
         else if (watched == ui->ToolBar1) // "Help" keeps to the right edge
             fitToolBar(ui);
-        else if (watched == ui->Panel2 || watched == ui->Panel3 || watched == ui->Panel5 ||
-                 watched == ui->TabItem1 || watched == ui->TabItem2 || watched == ui->TabItem5 ||
-                 watched == ui->Panel12)
+        else if (watched == ui->Panel2 || watched == ui->Panel3 || watched == ui->SharePageView->ui->Panel5 ||
+                 watched == ui->TabItem1 || watched == ui->TabItem2 || watched == ui->SharePageView->ui->TabItem5 ||
+                 watched == ui->SharePageView->ui->Panel12)
             FormResize();
     }
     return QMainWindow::eventFilter(watched, event);

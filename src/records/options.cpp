@@ -5,6 +5,8 @@
 
 #include "ui_TPemmo1.h"
 
+#include "sharepageview.h"
+
 #include "appsettings.h"
 #include "datetimetext.h"
 #include "samplecolors.h"
@@ -178,8 +180,8 @@ void TPemmo1::OpenOptions()
         if (has(colWidth))
             m_state.WINWIDTH = t->value(colWidth).toInt();
         if (has(colUserID)) {
-            ui->Edit34->setText(t->text(colUserID));
-            m_state.IPUSER_NAME = ui->Edit34->text();
+            ui->SharePageView->ui->Edit34->setText(t->text(colUserID));
+            m_state.IPUSER_NAME = ui->SharePageView->ui->Edit34->text();
         }
         const QList<QLineEdit *> samples = colourSampleEdits();
         for (int i = 0; i < samples.size(); ++i) {
@@ -253,8 +255,8 @@ void TPemmo1::UpDateOptionsFile()
     t->setValue(colTop, m_state.WINTOP);
     t->setValue(colHeight, m_state.WINHEIGHT);
     t->setValue(colWidth, m_state.WINWIDTH);
-    if (m_state.IPUSER_NAME.isEmpty() && !ui->Edit34->text().isEmpty())
-        m_state.IPUSER_NAME = ui->Edit34->text();
+    if (m_state.IPUSER_NAME.isEmpty() && !ui->SharePageView->ui->Edit34->text().isEmpty())
+        m_state.IPUSER_NAME = ui->SharePageView->ui->Edit34->text();
     t->setValue(colUserID, m_state.IPUSER_NAME);
     const QList<QLineEdit *> samples = colourSampleEdits();
     for (int i = 0; i < samples.size(); ++i)

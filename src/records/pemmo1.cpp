@@ -10,6 +10,8 @@
 #include "datetimetext.h"
 #include "errordisplay.h"
 #include "mailpage.h"
+#include "googleareasview.h"
+#include "sharepageview.h"
 #include "messagewin.h"
 #include "tablelayouts.h"
 
@@ -207,27 +209,11 @@ void TPemmo1::bindControls()
 void TPemmo1::createSharePage()
 {
     quillet::SharePageWidgets w;
+    ui->SharePageView->fill(w);
     w.window = this;
-    w.TabControl3 = ui->TabControl3;
-    w.TabItem5 = ui->TabItem5;
-    w.TabItem6 = ui->TabItem6;
-    w.TabItem7 = ui->TabItem7;
-    w.TreeView1 = ui->TreeView1;
-    w.TreeView2 = ui->TreeView2;
-    w.TreeView3 = ui->TreeView3;
     w.CMBADDR = ui->CMBADDR;
-    w.CHKALL = ui->CHKALL;
-    w.SendBtn = ui->SendBtn;
-    w.SendGoogBtn = ui->SendGoogBtn;
-    w.Label29 = ui->Label29;
     w.Label34 = ui->Label34;
-    w.Memo5 = ui->Memo5;
-    w.Image5 = ui->Image5;
-    w.Splitter5 = ui->Splitter5;
     w.Splitter1 = ui->Splitter1;
-    w.CMBUSERS = ui->CMBUSERS;
-    w.ConnectBtn = ui->ConnectBtn;
-    w.Edit34 = ui->Edit34;
     quillet::SharePageHost host;
     host.OpenDataFile = [this] { OpenDataFile(); };
     host.OpenDataFile2 = [this] { OpenDataFile2(); };
@@ -272,9 +258,10 @@ void TPemmo1::FormCreate()
     m_state.WKCOUNTER = 1;
     m_state.FRMUPDDEL_FLG = QStringLiteral("A");
 
-    for (QWidget *b : {static_cast<QWidget *>(ui->ImportFileBtn2), static_cast<QWidget *>(ui->ExportFileBtn2),
-                       static_cast<QWidget *>(ui->DelGContctBtn), static_cast<QWidget *>(ui->ImportFileBtn),
-                       static_cast<QWidget *>(ui->ExportFileBtn), static_cast<QWidget *>(ui->DelGSchdBtn)})
+    const Ui::GoogleAreasView *areas = m_googleAreasView->ui;
+    for (QWidget *b : {static_cast<QWidget *>(areas->ImportFileBtn2), static_cast<QWidget *>(areas->ExportFileBtn2),
+                       static_cast<QWidget *>(areas->DelGContctBtn), static_cast<QWidget *>(areas->ImportFileBtn),
+                       static_cast<QWidget *>(areas->ExportFileBtn), static_cast<QWidget *>(areas->DelGSchdBtn)})
         b->setEnabled(false);
 
     m_state.STYLE_INDEX = 0;

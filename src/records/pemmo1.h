@@ -34,6 +34,7 @@ class LettersPage;
 class MailPage;
 class QLineEdit;
 namespace quillet::google {
+class GoogleAreasView;
 class GooglePage;
 }
 
@@ -194,6 +195,8 @@ public:
     // ---- Google -------------------------------------------------------------------------
     // The share page's Google areas and the planner's Google mode (src/google).
     quillet::google::GooglePage &googlePage() { return *m_googlePage; }
+    // The Google areas' widget in the share page's Google frame (its controls by name).
+    quillet::google::GoogleAreasView &googleAreasView() { return *m_googleAreasView; }
     void createGooglePage();
 
 public slots:
@@ -258,6 +261,7 @@ private:
     quillet::LettersPage *m_lettersPage = nullptr; // children of the window
     quillet::BackupPage *m_backupPage = nullptr;
     quillet::google::GooglePage *m_googlePage = nullptr; // child of the window
+    quillet::google::GoogleAreasView *m_googleAreasView = nullptr; // child of Panel12
 };
 
 // The one main window; every other window reaches it through this global.

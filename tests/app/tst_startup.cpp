@@ -1,6 +1,7 @@
 // Start-up, the main window's life cycle and the data-file openers, on real files in a
 // temporary data folder.
 
+#include "googleareasview.h"
 #include "pemmo1.h"
 #include "quillettest.h"
 #include "programblock.h"
@@ -97,8 +98,8 @@ void StartupTest::firstStartInEmptyFolder()
     // The new note's defaults were skipped while the files were opened.
     QVERIFY(Pemmo1->store().ClientDataSet3->isNull(1));
     QVERIFY(Pemmo1->state().SKIP_FLG); // no account: stays set until the window is shown
-    QVERIFY(!Pemmo1->ui->ImportFileBtn->isEnabled());
-    QVERIFY(!Pemmo1->ui->DelGSchdBtn->isEnabled());
+    QVERIFY(!Pemmo1->googleAreasView().ui->ImportFileBtn->isEnabled());
+    QVERIFY(!Pemmo1->googleAreasView().ui->DelGSchdBtn->isEnabled());
     QVERIFY(EMailSet1 && Pemmo1->state().EMSETUP_FLG);
     QVERIFY(HelpWin1 && Pemmo1->state().HELPWIN_FLG);
 

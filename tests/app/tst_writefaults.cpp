@@ -140,8 +140,8 @@ void WriteFaultsTest::oldFileStaysWhole()
         auto build = [&] {
             Pemmo1->sharePage()->LoadTreeView3();
             Pemmo1->sharePage()->buildPendingLists(); // the list is not shown
-            for (int i = 0; i < Pemmo1->ui->TreeView3->topLevelItemCount(); ++i)
-                Pemmo1->ui->TreeView3->topLevelItem(i)->setCheckState(0, Qt::Checked);
+            for (int i = 0; i < Pemmo1->ui->SharePageView->ui->TreeView3->topLevelItemCount(); ++i)
+                Pemmo1->ui->SharePageView->ui->TreeView3->topLevelItem(i)->setCheckState(0, Qt::Checked);
             Pemmo1->sharePage()->BuildTransferFile(QStringLiteral("Note"));
         };
         appendRecordWith(store.ClientDataSet3, QStringLiteral("Old"));

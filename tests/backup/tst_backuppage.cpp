@@ -132,7 +132,7 @@ void BackupPageTest::backupAndRestoreThroughThePage()
     add(store.ClientDataSet3, "NoteName", QStringLiteral("Shopping"));
     add(store.ClientDataSet4, "AccountName", QStringLiteral("Home"));
     setFromAddress(QStringLiteral("first@example.org"));
-    QCOMPARE(ui->TreeView1->topLevelItemCount(), 0);
+    QCOMPARE(ui->SharePageView->ui->TreeView1->topLevelItemCount(), 0);
     QVERIFY(ui->Panel7->isHidden());
 
     // Backup: the copies are made, the tables reopened through the window's openers,
@@ -153,9 +153,9 @@ void BackupPageTest::backupAndRestoreThroughThePage()
     for (ClientDataSet *t : {store.ClientDataSet1, store.ClientDataSet2, store.ClientDataSet3})
         QVERIFY2(t->active(), qPrintable(t->objectName()));
     Pemmo1->sharePage()->buildPendingLists(); // the lists are not shown
-    QCOMPARE(ui->TreeView1->topLevelItemCount(), 2);
-    QCOMPARE(ui->TreeView2->topLevelItemCount(), 1);
-    QCOMPARE(ui->TreeView3->topLevelItemCount(), 1);
+    QCOMPARE(ui->SharePageView->ui->TreeView1->topLevelItemCount(), 2);
+    QCOMPARE(ui->SharePageView->ui->TreeView2->topLevelItemCount(), 1);
+    QCOMPARE(ui->SharePageView->ui->TreeView3->topLevelItemCount(), 1);
 
     // Later changes, then a restore answered in the warning box: closing it or pressing
     // Escape refuses like No.
@@ -166,7 +166,7 @@ void BackupPageTest::backupAndRestoreThroughThePage()
     add(store.ClientDataSet4, "AccountName", QStringLiteral("Work"));
     setFromAddress(QStringLiteral("second@example.org"));
     Pemmo1->sharePage()->buildPendingLists();
-    QCOMPARE(ui->TreeView1->topLevelItemCount(), 3);
+    QCOMPARE(ui->SharePageView->ui->TreeView1->topLevelItemCount(), 3);
 
     chooseRestore(QStringLiteral("Notes.CDS"));
     Answerer answerer({"Yes", "close", "Yes", "escape", "Yes"});
@@ -195,7 +195,7 @@ void BackupPageTest::backupAndRestoreThroughThePage()
     // refused, keep what they were.
     QCOMPARE(store.ClientDataSet1->recordCount(), 2);
     Pemmo1->sharePage()->buildPendingLists();
-    QCOMPARE(ui->TreeView1->topLevelItemCount(), 2);
+    QCOMPARE(ui->SharePageView->ui->TreeView1->topLevelItemCount(), 2);
     QCOMPARE(ui->Edit32->text(), QStringLiteral("second@example.org"));
 }
 
@@ -250,9 +250,9 @@ void BackupPageTest::restoreRebuildsEveryView()
     QCOMPARE(ui->Edit1->text(), QStringLiteral("Smith"));
     QCOMPARE(ui->Edit12->text(), QStringLiteral("Shopping"));
     Pemmo1->sharePage()->buildPendingLists();
-    QCOMPARE(ui->TreeView1->topLevelItemCount(), 1);
-    QCOMPARE(ui->TreeView2->topLevelItemCount(), 1);
-    QCOMPARE(ui->TreeView3->topLevelItemCount(), 1);
+    QCOMPARE(ui->SharePageView->ui->TreeView1->topLevelItemCount(), 1);
+    QCOMPARE(ui->SharePageView->ui->TreeView2->topLevelItemCount(), 1);
+    QCOMPARE(ui->SharePageView->ui->TreeView3->topLevelItemCount(), 1);
     QCOMPARE(ui->CMBADDR->count(), 1);
     QCOMPARE(ui->CMBEMAIL->count(), 1);
     QCOMPARE(ui->Edit32->text(), QStringLiteral("first@example.org"));
@@ -376,7 +376,7 @@ void BackupPageTest::cancelledDialogChangesNothing()
     QVERIFY(Pemmo1->state().WKFOLDER.isEmpty());
     QVERIFY(ui->Panel7->isHidden());
     QVERIFY(QDir(m_backup->path()).isEmpty());
-    QCOMPARE(ui->TreeView1->topLevelItemCount(), 0); // nothing reopened
+    QCOMPARE(ui->SharePageView->ui->TreeView1->topLevelItemCount(), 0); // nothing reopened
 }
 
 QTEST_MAIN(BackupPageTest)

@@ -7,6 +7,7 @@
 #include "datetimetext.h"
 #include "dayplanner.h"
 #include "fakegoogle.h"
+#include "googleareasview.h"
 #include "googlepage.h"
 #include "questions.h"
 #include "secretstore.h"
@@ -132,18 +133,20 @@ class GooglePageTest : public QObject {
         ~Fixture() { quillet::setQuestionAnswerer({}); }
 
         Ui::TPemmo1 *ui() { return Pemmo1->ui; }
+        Ui::SharePageView *share() { return Pemmo1->ui->SharePageView->ui; }
+        Ui::GoogleAreasView *areas() { return Pemmo1->googleAreasView().ui; }
         GooglePage &page() { return Pemmo1->googlePage(); }
 
         bool connectContacts()
         {
             QSignalSpy filled(&page(), &GooglePage::contactsFilled);
-            ui()->TGConnectBtn2->click();
+            areas()->TGConnectBtn2->click();
             return filled.wait(5000);
         }
         bool connectCalendar()
         {
             QSignalSpy filled(&page(), &GooglePage::eventsFilled);
-            ui()->TGConnectBtn->click();
+            areas()->TGConnectBtn->click();
             return filled.wait(5000);
         }
         // Waits until the stand-in has received `count` requests of this kind.
@@ -172,7 +175,7 @@ private slots:
     void contactsSignInFillsTheListAndDisconnectClearsIt()
     {
         Fixture f;
-        QVERIFY(!f.ui()->ImportFileBtn2->isEnabled());
+        QVERIFY(!f.areas()->ImportFileBtn2->isEnabled());
         // the browser opens while the "Authorize" window waits
         bool authorizeShown = false;
         f.page().setBrowser([&, browser = f.fake.browser()](const QUrl &url) {
@@ -182,15 +185,15 @@ private slots:
         });
         QVERIFY(f.connectContacts());
         QVERIFY(authorizeShown);
-        QCOMPARE(f.ui()->TGConnectBtn2->text(), QStringLiteral("DisConnect Google"));
-        QCOMPARE(f.ui()->ListBox3->count(), 3);
-        QCOMPARE(f.ui()->ListBox3->item(0)->text(), QStringLiteral("Ann Lee - Engineer"));
-        QCOMPARE(f.ui()->ListBox3->item(1)->text(), QStringLiteral("Bob Ray - "));
-        QCOMPARE(f.ui()->ListBox3->currentRow(), 0);
-        QCOMPARE(f.ui()->ListBox3->item(0)->checkState(), Qt::Unchecked);
-        for (QPushButton *b : {f.ui()->ImportFileBtn2, f.ui()->ExportFileBtn2, f.ui()->DelGContctBtn})
+        QCOMPARE(f.areas()->TGConnectBtn2->text(), QStringLiteral("DisConnect Google"));
+        QCOMPARE(f.areas()->ListBox3->count(), 3);
+        QCOMPARE(f.areas()->ListBox3->item(0)->text(), QStringLiteral("Ann Lee - Engineer"));
+        QCOMPARE(f.areas()->ListBox3->item(1)->text(), QStringLiteral("Bob Ray - "));
+        QCOMPARE(f.areas()->ListBox3->currentRow(), 0);
+        QCOMPARE(f.areas()->ListBox3->item(0)->checkState(), Qt::Unchecked);
+        for (QPushButton *b : {f.areas()->ImportFileBtn2, f.areas()->ExportFileBtn2, f.areas()->DelGContctBtn})
             QVERIFY(b->isEnabled());
-        QCOMPARE(f.ui()->TabControl3->currentWidget(), f.ui()->TabItem5);
+        QCOMPARE(f.share()->TabControl3->currentWidget(), f.share()->TabItem5);
         // google.ini keeps its keys, never a token
         QFile ini(f.program.path("google.ini"));
         QVERIFY(ini.open(QIODevice::ReadOnly));
@@ -200,10 +203,10 @@ private slots:
         QVERIFY(!text.contains("refresh/one"));
         QVERIFY(!f.program.errors.size());
 
-        f.ui()->TGConnectBtn2->click();
-        QCOMPARE(f.ui()->TGConnectBtn2->text(), QStringLiteral("Connect Google"));
-        QCOMPARE(f.ui()->ListBox3->count(), 0);
-        QVERIFY(!f.ui()->ImportFileBtn2->isEnabled());
+        f.areas()->TGConnectBtn2->click();
+        QCOMPARE(f.areas()->TGConnectBtn2->text(), QStringLiteral("Connect Google"));
+        QCOMPARE(f.areas()->ListBox3->count(), 0);
+        QVERIFY(!f.areas()->ImportFileBtn2->isEnabled());
         QVERIFY(f.page().contacts().auth().accessToken().isEmpty());
     }
 
@@ -213,16 +216,16 @@ private slots:
         QVERIFY(f.connectContacts());
         QCOMPARE(f.fake.opened.size(), 1);
         // as after a restart with the tokens stored: connect again
-        f.ui()->TGConnectBtn2->setText("Connect Google");
-        f.ui()->ImportFileBtn2->setEnabled(false);
+        f.areas()->TGConnectBtn2->setText("Connect Google");
+        f.areas()->ImportFileBtn2->setEnabled(false);
         QVERIFY(f.connectContacts());
         QCOMPARE(f.fake.opened.size(), 1); // no second sign-in
-        QVERIFY(f.ui()->ImportFileBtn2->isEnabled());
-        QCOMPARE(f.ui()->ListBox3->count(), 3);
-        QCOMPARE(f.ui()->ListBox3->currentRow(), 0);
+        QVERIFY(f.areas()->ImportFileBtn2->isEnabled());
+        QCOMPARE(f.areas()->ListBox3->count(), 3);
+        QCOMPARE(f.areas()->ListBox3->currentRow(), 0);
         // an access token Google no longer accepts: the sign-in runs again
         f.fake.expireAccess();
-        f.ui()->TGConnectBtn2->setText("Connect Google");
+        f.areas()->TGConnectBtn2->setText("Connect Google");
         QVERIFY(f.connectContacts());
         QCOMPARE(f.fake.opened.size(), 2);
     }
@@ -235,9 +238,9 @@ private slots:
             if (auto *close = w->findChild<QPushButton *>("CloseBtn"))
                 close->click();
         });
-        f.ui()->TGConnectBtn2->click();
-        QTRY_COMPARE_WITH_TIMEOUT(f.ui()->TGConnectBtn2->text(), QStringLiteral("DisConnect Google"), 5000);
-        QVERIFY(!f.ui()->ImportFileBtn2->isEnabled());
+        f.areas()->TGConnectBtn2->click();
+        QTRY_COMPARE_WITH_TIMEOUT(f.areas()->TGConnectBtn2->text(), QStringLiteral("DisConnect Google"), 5000);
+        QVERIFY(!f.areas()->ImportFileBtn2->isEnabled());
         QVERIFY(!f.page().contacts().auth().signingIn());
     }
 
@@ -245,11 +248,11 @@ private slots:
     {
         Fixture f;
         quillet::AppSettings::setValue("Google/ClientId", QString());
-        f.ui()->TGConnectBtn->click();
+        f.areas()->TGConnectBtn->click();
         QCOMPARE(f.program.errors.size(), 1);
         QVERIFY(f.program.errors.at(0).contains("ClientId"));
         QVERIFY(!Pemmo1->state().USEGOGSCHD_FLG);
-        QCOMPARE(f.ui()->TGConnectBtn->text(), QStringLiteral("Connect Google"));
+        QCOMPARE(f.areas()->TGConnectBtn->text(), QStringLiteral("Connect Google"));
     }
 
     void calendarSignInFillsListsAndPlanner()
@@ -257,10 +260,10 @@ private slots:
         Fixture f;
         QVERIFY(f.connectCalendar());
         QVERIFY(Pemmo1->state().USEGOGSCHD_FLG);
-        QCOMPARE(f.ui()->TGConnectBtn->text(), QStringLiteral("DisConnect Google"));
-        QCOMPARE(f.ui()->CMBCALNDRS->count(), 2);
-        QCOMPARE(f.ui()->CMBCALNDRS->currentText(), QStringLiteral("Main"));
-        QTreeWidget *list = f.ui()->CloudListView1;
+        QCOMPARE(f.areas()->TGConnectBtn->text(), QStringLiteral("DisConnect Google"));
+        QCOMPARE(f.areas()->CMBCALNDRS->count(), 2);
+        QCOMPARE(f.areas()->CMBCALNDRS->currentText(), QStringLiteral("Main"));
+        QTreeWidget *list = f.areas()->CloudListView1;
         QCOMPARE(list->headerItem()->text(0), QStringLiteral("Start Time (dd/mm/yy)"));
         QCOMPARE(list->headerItem()->text(3), QStringLiteral("Description"));
         QCOMPARE(list->topLevelItemCount(), 2);
@@ -271,8 +274,8 @@ private slots:
         QCOMPARE(f.ui()->Planner1->itemCount(), 2);
         QCOMPARE(f.ui()->Planner1->item(1)->EventId, QStringLiteral("ev1"));
         QCOMPARE(f.ui()->Planner1->item(1)->Tag, 0);
-        QTRY_VERIFY(f.ui()->DelGSchdBtn->isEnabled());
-        QCOMPARE(f.ui()->TabControl3->currentWidget(), f.ui()->TabItem6);
+        QTRY_VERIFY(f.areas()->DelGSchdBtn->isEnabled());
+        QCOMPARE(f.share()->TabControl3->currentWidget(), f.share()->TabItem6);
         // the event query: the years around the day shown, single events by start time
         const auto q = f.sent("GET", "/calendar/v3/calendars/").constFirst().query();
         QCOMPARE(QDateTime::fromString(q.value("timeMin"), Qt::ISODate), QDateTime(QDate(2023, 5, 3), QTime(0, 0)));
@@ -282,17 +285,17 @@ private slots:
 
         // another calendar replaces the list and the planner's items
         QSignalSpy filled(&f.page(), &GooglePage::eventsFilled);
-        f.ui()->CMBCALNDRS->setCurrentIndex(1);
+        f.areas()->CMBCALNDRS->setCurrentIndex(1);
         QVERIFY(filled.wait(5000));
         QCOMPARE(list->topLevelItemCount(), 1);
         QCOMPARE(f.ui()->Planner1->item(0)->EventId, QStringLiteral("h0"));
 
         // disconnect: the planner is local again, the lists keep their rows
-        f.ui()->TGConnectBtn->click();
+        f.areas()->TGConnectBtn->click();
         QVERIFY(!Pemmo1->state().USEGOGSCHD_FLG);
-        QCOMPARE(f.ui()->TGConnectBtn->text(), QStringLiteral("Connect Google"));
+        QCOMPARE(f.areas()->TGConnectBtn->text(), QStringLiteral("Connect Google"));
         QCOMPARE(list->topLevelItemCount(), 1);
-        QVERIFY(!f.ui()->DelGSchdBtn->isEnabled());
+        QVERIFY(!f.areas()->DelGSchdBtn->isEnabled());
         for (int i = 0; i < f.ui()->Planner1->itemCount(); ++i)
             QVERIFY(f.ui()->Planner1->item(i)->EventId.isEmpty());
         QVERIFY(!QFile::exists(f.program.path("google.ini")));
@@ -323,7 +326,7 @@ private slots:
         else
             f.page().setBrowser([](const QUrl &) { return true; });
         QSignalSpy ended(&f.page(), &GooglePage::calendarSignInEnded);
-        f.ui()->TGConnectBtn->click();
+        f.areas()->TGConnectBtn->click();
         if (stranger) {
             // e.g. a web page with <img src="http://127.0.0.1:<port>/?error=...">
             QNetworkAccessManager nam;
@@ -345,8 +348,8 @@ private slots:
             QVERIFY(f.page().calendar().auth().signingIn()); // still waiting for Google
         }
         QVERIFY(!Pemmo1->state().USEGOGSCHD_FLG);
-        QCOMPARE(f.ui()->TGConnectBtn->text(), QStringLiteral("Connect Google"));
-        QVERIFY(!f.ui()->ImportFileBtn->isEnabled());
+        QCOMPARE(f.areas()->TGConnectBtn->text(), QStringLiteral("Connect Google"));
+        QVERIFY(!f.areas()->ImportFileBtn->isEnabled());
         // the planner's handlers stay local: an insert writes the appointments table
         const int before = Pemmo1->store().ClientDataSet2->recordCount();
         f.ui()->Planner1->insertItem(QDateTime(QDate(2024, 5, 3), QTime(9, 0)),
@@ -432,15 +435,15 @@ private slots:
         fox.insert("addresses", QJsonArray{QJsonObject{{"formattedValue", "12 High St\nLeeds LS1 4AP\nUK"}}});
         f.fake.people.append(fox);
         QVERIFY(f.connectContacts());
-        f.ui()->ListBox3->item(3)->setCheckState(Qt::Checked);
+        f.areas()->ListBox3->item(3)->setCheckState(Qt::Checked);
         // a contact posted but not yet written
         ClientDataSet *t = Pemmo1->store().ClientDataSet1;
         t->append();
         t->setValue("LastName", "Posted");
         t->post();
-        f.ui()->ListBox3->item(0)->setCheckState(Qt::Checked);
-        f.ui()->ListBox3->item(1)->setCheckState(Qt::Checked);
-        f.ui()->ImportFileBtn2->click();
+        f.areas()->ListBox3->item(0)->setCheckState(Qt::Checked);
+        f.areas()->ListBox3->item(1)->setCheckState(Qt::Checked);
+        f.areas()->ImportFileBtn2->click();
         QCOMPARE(f.questions.last(), QStringLiteral("Do you want to Add Contacts to Quillet Addresses ?"));
         QCOMPARE(t->recordCount(), 4);
         const auto rows = readTable(f.program.path("Addresses.cds"), layouts::contacts());
@@ -471,11 +474,11 @@ private slots:
         QVERIFY(!bob.value("Phone1").isValid());
         // the share page's contact list shows them
         Pemmo1->sharePage()->buildPendingLists(); // the list is not shown
-        QCOMPARE(f.ui()->TreeView1->topLevelItemCount(), 4);
+        QCOMPARE(f.share()->TreeView1->topLevelItemCount(), 4);
 
         // No: nothing is added
         f.answer = QMessageBox::No;
-        f.ui()->ImportFileBtn2->click();
+        f.areas()->ImportFileBtn2->click();
         QCOMPARE(t->recordCount(), 4);
     }
 
@@ -485,10 +488,10 @@ private slots:
         QVERIFY(f.connectCalendar());
         ClientDataSet *t = Pemmo1->store().ClientDataSet2;
         const int before = t->recordCount();
-        f.ui()->ImportFileBtn->click(); // no row chosen: nothing, nothing asked
+        f.areas()->ImportFileBtn->click(); // no row chosen: nothing, nothing asked
         QVERIFY(f.questions.isEmpty());
-        f.ui()->CloudListView1->setCurrentItem(f.ui()->CloudListView1->topLevelItem(1));
-        f.ui()->ImportFileBtn->click();
+        f.areas()->CloudListView1->setCurrentItem(f.areas()->CloudListView1->topLevelItem(1));
+        f.areas()->ImportFileBtn->click();
         QCOMPARE(f.questions.last(), QStringLiteral("Do you want to Add Google Calendar Events to Quillet Schedular ?"));
         QCOMPARE(t->recordCount(), before + 1);
         const auto rows = readTable(f.program.path("Schedules.cds"), layouts::appointments());
@@ -515,9 +518,9 @@ private slots:
         });
         QVERIFY(f.connectContacts());
         Pemmo1->sharePage()->buildPendingLists(); // the list is not shown
-        for (int i = 0; i < f.ui()->TreeView1->topLevelItemCount(); ++i)
-            f.ui()->TreeView1->topLevelItem(i)->setCheckState(0, Qt::Checked);
-        f.ui()->ExportFileBtn2->click(); // returns when the window has closed by itself
+        for (int i = 0; i < f.share()->TreeView1->topLevelItemCount(); ++i)
+            f.share()->TreeView1->topLevelItem(i)->setCheckState(0, Qt::Checked);
+        f.areas()->ExportFileBtn2->click(); // returns when the window has closed by itself
         QCOMPARE(f.questions.last(),
                  QStringLiteral("Do you want to Send Quillet Contacts Checked above to Google Contacts ?"));
         QCOMPARE(Pemmo1->state().FRMUPDDEL_FLG, QStringLiteral("A"));
@@ -534,7 +537,7 @@ private slots:
         QVERIFY(!CpyGCont1->isVisible());
         // No: nothing sent
         f.answer = QMessageBox::No;
-        f.ui()->ExportFileBtn2->click();
+        f.areas()->ExportFileBtn2->click();
         QCOMPARE(f.sent("POST", "/v1/people:createContact").size(), 2);
     }
 
@@ -542,22 +545,22 @@ private slots:
     {
         Fixture f;
         QVERIFY(f.connectContacts());
-        f.ui()->ListBox3->item(1)->setCheckState(Qt::Checked);
+        f.areas()->ListBox3->item(1)->setCheckState(Qt::Checked);
         quillettest::whenModal<TCpyGCont1>([](TCpyGCont1 *w) {
             QTRY_VERIFY_WITH_TIMEOUT(w->ui->OKBtn->isEnabled(), 5000);
             QCOMPARE(w->ui->Label1->text(), QStringLiteral("Google Contacts Deleted"));
             w->ui->OKBtn->click();
         });
         QSignalSpy filled(&f.page(), &GooglePage::contactsFilled);
-        f.ui()->DelGContctBtn->click();
+        f.areas()->DelGContctBtn->click();
         QCOMPARE(f.questions.last(), QStringLiteral("Do you want to Delete Selected Google Contacts ?"));
         QCOMPARE(Pemmo1->state().FRMUPDDEL_FLG, QStringLiteral("D"));
         QCOMPARE(f.sent("DELETE", "/v1/people/").size(), 1);
         QVERIFY(filled.wait(5000));
-        QCOMPARE(f.ui()->ListBox3->count(), 2);
-        QCOMPARE(f.ui()->ListBox3->item(1)->text(), QStringLiteral("Cy Ode - Pilot"));
-        for (int i = 0; i < f.ui()->ListBox3->count(); ++i)
-            QCOMPARE(f.ui()->ListBox3->item(i)->checkState(), Qt::Unchecked);
+        QCOMPARE(f.areas()->ListBox3->count(), 2);
+        QCOMPARE(f.areas()->ListBox3->item(1)->text(), QStringLiteral("Cy Ode - Pilot"));
+        for (int i = 0; i < f.areas()->ListBox3->count(); ++i)
+            QCOMPARE(f.areas()->ListBox3->item(i)->checkState(), Qt::Unchecked);
     }
 
     void exportAndDeleteSchedule()
@@ -578,14 +581,14 @@ private slots:
         Pemmo1->sharePage()->buildPendingLists(); // the list is not shown
         // ticks the appointment with this ID only
         auto tick = [&](int id) {
-            for (int i = 0; i < f.ui()->TreeView2->topLevelItemCount(); ++i) {
-                QTreeWidgetItem *item = f.ui()->TreeView2->topLevelItem(i);
+            for (int i = 0; i < f.share()->TreeView2->topLevelItemCount(); ++i) {
+                QTreeWidgetItem *item = f.share()->TreeView2->topLevelItem(i);
                 item->setCheckState(0, item->data(0, Qt::UserRole).toInt() == id ? Qt::Checked : Qt::Unchecked);
             }
         };
         tick(1);
         QSignalSpy filled(&f.page(), &GooglePage::eventsFilled);
-        f.ui()->ExportFileBtn->click();
+        f.areas()->ExportFileBtn->click();
         QCOMPARE(f.questions.last(),
                  QStringLiteral("Do you want to Send Quillet Schedules Selected above to Google Calendars ?"));
         QVERIFY(filled.wait(5000));
@@ -596,12 +599,12 @@ private slots:
         QCOMPARE(body["summary"].toString(), QStringLiteral("Lunch"));
         QCOMPARE(QDateTime::fromString(body["start"]["dateTime"].toString(), Qt::ISODate),
                  QDateTime(day, QTime(12, 30)));
-        QCOMPARE(f.ui()->CloudListView1->topLevelItemCount(), 3);
+        QCOMPARE(f.areas()->CloudListView1->topLevelItemCount(), 3);
         QCOMPARE(f.ui()->Planner1->itemCount(), 3);
 
         // an appointment whose time cannot be read is refused with a message, nothing sent
         tick(2);
-        f.ui()->ExportFileBtn->click();
+        f.areas()->ExportFileBtn->click();
         QCOMPARE(f.sent("POST", "/calendar/v3/").size(), 1);
         QCOMPARE(f.program.errors.size(), 1);
         QVERIFY(f.program.errors.at(0).contains("25:99"));
@@ -609,21 +612,21 @@ private slots:
 
         // delete schedule: nothing without a chosen row; No keeps; Yes deletes and reloads
         f.questions.clear();
-        f.ui()->CloudListView1->setCurrentItem(nullptr);
-        f.ui()->DelGSchdBtn->click();
+        f.areas()->CloudListView1->setCurrentItem(nullptr);
+        f.areas()->DelGSchdBtn->click();
         QVERIFY(f.questions.isEmpty());
-        QTreeWidgetItem *row = f.ui()->CloudListView1->topLevelItem(0);
-        f.ui()->CloudListView1->setCurrentItem(row);
+        QTreeWidgetItem *row = f.areas()->CloudListView1->topLevelItem(0);
+        f.areas()->CloudListView1->setCurrentItem(row);
         f.answer = QMessageBox::No;
-        f.ui()->DelGSchdBtn->click();
+        f.areas()->DelGSchdBtn->click();
         QCOMPARE(f.questions.last(), QStringLiteral("Do you want to Delete Selected Google Scheduled Events = ") +
                                          row->text(1) + "\nZero\nZero notes\n ?");
         QVERIFY(f.sent("DELETE", "/calendar/v3/").isEmpty());
         f.answer = QMessageBox::Yes;
-        f.ui()->DelGSchdBtn->click();
+        f.areas()->DelGSchdBtn->click();
         QVERIFY(filled.wait(5000));
         QVERIFY(f.sent("DELETE", "/calendar/v3/").constFirst().path.endsWith("/events/ev0"));
-        QCOMPARE(f.ui()->CloudListView1->topLevelItemCount(), 2);
+        QCOMPARE(f.areas()->CloudListView1->topLevelItemCount(), 2);
     }
 
     // Appointments ending at midnight are stored without an end time; one from midnight
@@ -642,10 +645,10 @@ private slots:
         });
         QVERIFY(f.connectCalendar());
         Pemmo1->sharePage()->buildPendingLists(); // the list is not shown
-        for (int i = 0; i < f.ui()->TreeView2->topLevelItemCount(); ++i)
-            f.ui()->TreeView2->topLevelItem(i)->setCheckState(0, Qt::Checked);
+        for (int i = 0; i < f.share()->TreeView2->topLevelItemCount(); ++i)
+            f.share()->TreeView2->topLevelItem(i)->setCheckState(0, Qt::Checked);
         QSignalSpy filled(&f.page(), &GooglePage::eventsFilled);
-        f.ui()->ExportFileBtn->click();
+        f.areas()->ExportFileBtn->click();
         QVERIFY(filled.wait(5000));
         QVERIFY2(f.program.errors.isEmpty(), qPrintable(f.program.errors.join('\n')));
         QMap<QString, QJsonValue> stored;
@@ -723,9 +726,9 @@ private slots:
         f.fake.refusedFamilyNames = {"Bad"};
         f.fake.server.mostInFlight = 0;
         Pemmo1->sharePage()->buildPendingLists(); // the list is not shown
-        for (int i = 0; i < f.ui()->TreeView1->topLevelItemCount(); ++i)
-            f.ui()->TreeView1->topLevelItem(i)->setCheckState(0, Qt::Checked);
-        f.ui()->ExportFileBtn2->click(); // returns when the window has closed
+        for (int i = 0; i < f.share()->TreeView1->topLevelItemCount(); ++i)
+            f.share()->TreeView1->topLevelItem(i)->setCheckState(0, Qt::Checked);
+        f.areas()->ExportFileBtn2->click(); // returns when the window has closed
         QCOMPARE(f.sent("POST", "/v1/people:createContact").size(), 3);
         QCOMPARE(f.fake.server.mostInFlight, 1);
         QCOMPARE(f.program.errors.size(), 1);
@@ -738,14 +741,14 @@ private slots:
         // Deleting: one of the two ticked is gone at Google already.
         f.program.errors.clear();
         f.fake.server.mostInFlight = 0;
-        f.ui()->ListBox3->item(0)->setCheckState(Qt::Checked);
-        f.ui()->ListBox3->item(2)->setCheckState(Qt::Checked);
+        f.areas()->ListBox3->item(0)->setCheckState(Qt::Checked);
+        f.areas()->ListBox3->item(2)->setCheckState(Qt::Checked);
         f.fake.people.removeAt(2);
         quillettest::whenModal<TCpyGCont1>([](TCpyGCont1 *w) {
             QTRY_VERIFY_WITH_TIMEOUT(w->ui->OKBtn->isEnabled(), 5000);
             w->ui->OKBtn->click();
         });
-        f.ui()->DelGContctBtn->click();
+        f.areas()->DelGContctBtn->click();
         QCOMPARE(f.sent("DELETE", "/v1/people/").size(), 2);
         QCOMPARE(f.fake.server.mostInFlight, 1);
         QCOMPARE(f.program.errors.size(), 1);
@@ -782,7 +785,7 @@ private slots:
         QCOMPARE(shownOn(QDate(2023, 6, 14)), 0);
         const int count = planner->itemCount();
         QVERIFY2(count >= 731 && count <= 732, qPrintable(QString::number(count)));
-        QCOMPARE(f.ui()->CloudListView1->topLevelItemCount(), count);
+        QCOMPARE(f.areas()->CloudListView1->topLevelItemCount(), count);
         QVERIFY(gets().size() >= 3); // every page
         QCOMPARE(gets().constFirst().query().value("singleEvents"), QStringLiteral("true"));
         QCOMPARE(QDateTime::fromString(gets().constFirst().query().value("timeMin"), Qt::ISODate),

@@ -261,9 +261,9 @@ void HooksTest::shareListEntries()
         t->setValue(it.key(), it.value());
     t->post();
     const int id = t->value(0).toInt();
-    QTreeWidget *list = table == QLatin1String("ClientDataSet1")   ? Pemmo1->ui->TreeView1
-                        : table == QLatin1String("ClientDataSet2") ? Pemmo1->ui->TreeView2
-                                                                   : Pemmo1->ui->TreeView3;
+    QTreeWidget *list = table == QLatin1String("ClientDataSet1")   ? Pemmo1->ui->SharePageView->ui->TreeView1
+                        : table == QLatin1String("ClientDataSet2") ? Pemmo1->ui->SharePageView->ui->TreeView2
+                                                                   : Pemmo1->ui->SharePageView->ui->TreeView3;
     if (table == QLatin1String("ClientDataSet1"))
         Pemmo1->LoadTreeView1();
     else if (table == QLatin1String("ClientDataSet2"))
@@ -303,15 +303,15 @@ void HooksTest::selectAllTicksActiveListOnly()
         return n;
     };
     Ui::TPemmo1 *ui = Pemmo1->ui;
-    ui->TabControl3->setCurrentWidget(ui->TabItem5);
-    ui->TreeView2->topLevelItem(0)->setCheckState(0, Qt::Checked);
-    ui->TabControl3->setCurrentWidget(ui->TabItem7);
-    ui->CHKALL->setChecked(true);
-    QCOMPARE(ticked(ui->TreeView3), 2);
-    QCOMPARE(ticked(ui->TreeView1), 0);
-    QCOMPARE(ticked(ui->TreeView2), 1);
-    ui->CHKALL->setChecked(false);
-    QCOMPARE(ticked(ui->TreeView1) + ticked(ui->TreeView2) + ticked(ui->TreeView3), 0);
+    ui->SharePageView->ui->TabControl3->setCurrentWidget(ui->SharePageView->ui->TabItem5);
+    ui->SharePageView->ui->TreeView2->topLevelItem(0)->setCheckState(0, Qt::Checked);
+    ui->SharePageView->ui->TabControl3->setCurrentWidget(ui->SharePageView->ui->TabItem7);
+    ui->SharePageView->ui->CHKALL->setChecked(true);
+    QCOMPARE(ticked(ui->SharePageView->ui->TreeView3), 2);
+    QCOMPARE(ticked(ui->SharePageView->ui->TreeView1), 0);
+    QCOMPARE(ticked(ui->SharePageView->ui->TreeView2), 1);
+    ui->SharePageView->ui->CHKALL->setChecked(false);
+    QCOMPARE(ticked(ui->SharePageView->ui->TreeView1) + ticked(ui->SharePageView->ui->TreeView2) + ticked(ui->SharePageView->ui->TreeView3), 0);
 }
 
 QTEST_MAIN(HooksTest)

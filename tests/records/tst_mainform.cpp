@@ -13,6 +13,7 @@
 #include <QToolButton>
 
 #include "dayplanner.h"
+#include "googleareasview.h"
 #include "imagecontrol.h"
 #include "ui_TPemmo1.h"
 
@@ -476,6 +477,9 @@ private slots:
     void initTestCase()
     {
         ui.setupUi(&m_window);
+        // The Google areas have a form of their own, which the window puts into the share
+        // page's Panel12.
+        new quillet::google::GoogleAreasView(ui.SharePageView->ui->Panel12);
         QCOMPARE(m_window.objectName(), QStringLiteral("TPemmo1"));
         QCOMPARE(m_window.windowTitle(), QStringLiteral("Quillet 4 for Macintosh"));
         QCOMPARE(m_window.size(), QSize(1024, 720));
@@ -598,10 +602,10 @@ private slots:
         QCOMPARE(pageTitles(ui.TabControl2),
                  (QStringList{"TabItem1=Styles/Options", "TabItem2=EMail", "TabItem3=Share",
                               "TabItem4=Backup/Restore"}));
-        QCOMPARE(pageTitles(ui.TabControl3),
+        QCOMPARE(pageTitles(ui.SharePageView->ui->TabControl3),
                  (QStringList{"TabItem5=Contacts", "TabItem6=Schedules", "TabItem7=Notes"}));
-        QCOMPARE(ui.TabControl3->tabPosition(), QTabWidget::South);
-        QCOMPARE(ui.TabControl3->parentWidget(), ui.Splitter5);
+        QCOMPARE(ui.SharePageView->ui->TabControl3->tabPosition(), QTabWidget::South);
+        QCOMPARE(ui.SharePageView->ui->TabControl3->parentWidget(), ui.SharePageView->ui->Splitter5);
         QCOMPARE(ui.Calendar1->parentWidget(), ui.TabSchedule);
         QCOMPARE(ui.Planner1->parentWidget(), ui.TabSchedule);
         QCOMPARE(ui.Panel1->parentWidget(), ui.Splitter2);

@@ -240,7 +240,7 @@ void PlannerTest::rebuildReadsTheColumns()
     // Stored without an end time: it ended at midnight, the close of its day.
     QCOMPARE(planner->item(2)->EndTime, at(0, 0, Day.addDays(1)));
     Pemmo1->sharePage()->buildPendingLists(); // the list is not shown
-    QCOMPARE(ui->TreeView2->topLevelItemCount(), 3);
+    QCOMPARE(ui->SharePageView->ui->TreeView2->topLevelItemCount(), 3);
 }
 
 void PlannerTest::rebuildStopsAtABadRecord()
@@ -317,7 +317,7 @@ void PlannerTest::insertWritesTheRecord()
     QCOMPARE(item->Color, 0xFF010202u);
     QCOMPARE(planner->activeItem(), item);
     Pemmo1->sharePage()->buildPendingLists(); // the list is not shown
-    QCOMPARE(ui->TreeView2->topLevelItemCount(), 1);
+    QCOMPARE(ui->SharePageView->ui->TreeView2->topLevelItemCount(), 1);
     QCOMPARE(Pemmo1->store().ClientDataSet2->value(0).toInt(), item->Tag);
 }
 
@@ -362,7 +362,7 @@ void PlannerTest::changeRewritesTheRecordWithOptionsColours()
     dentist->Color = 0xFF00FF00u; // coloured with the menu
     setOptionsColours(0xFF0A0B00u);
     Pemmo1->sharePage()->buildPendingLists(); // the list is not shown
-    const QString listBefore = ui->TreeView2->topLevelItem(0)->text(0);
+    const QString listBefore = ui->SharePageView->ui->TreeView2->topLevelItem(0)->text(0);
 
     planner->moveItem(dentist, at(16, 0, Day.addDays(3)), at(17, 15, Day.addDays(3)));
 
@@ -370,7 +370,7 @@ void PlannerTest::changeRewritesTheRecordWithOptionsColours()
     const QStringList r = recordsInFile(file("Schedules.cds"))[0];
     QCOMPARE(r.mid(1, 5), (QStringList{"13/12/2016", "13/12/2016", "16:00:00", "17:15:00", "Dentist"}));
     QCOMPARE(r[9], QString::number(0xFF0A0B02u));
-    QCOMPARE(ui->TreeView2->topLevelItem(0)->text(0), listBefore); // not rebuilt
+    QCOMPARE(ui->SharePageView->ui->TreeView2->topLevelItem(0)->text(0), listBefore); // not rebuilt
     QCOMPARE(planner->itemCount(), 3);                            // nor the planner
 
     // After the next rebuild the item is on its new day with the Options colours.
@@ -411,7 +411,7 @@ void PlannerTest::deleteHandleAsks()
     QCOMPARE(Pemmo1->store().ClientDataSet2->locate(QStringLiteral("ID"), {2}), !deleted);
     QCOMPARE(recordsInFile(file("Schedules.cds")).size(), 3); // the file is not written
     Pemmo1->sharePage()->buildPendingLists(); // the list is not shown
-    QCOMPARE(ui->TreeView2->topLevelItemCount(), 3);            // nor the list rebuilt
+    QCOMPARE(ui->SharePageView->ui->TreeView2->topLevelItemCount(), 3);            // nor the list rebuilt
 }
 
 void PlannerTest::deletedRecordIsGoneAfterQuitting()
@@ -562,7 +562,7 @@ void PlannerTest::toolbarDeleteRemovesTheActiveAppointment()
     QCOMPARE(recordsInFile(file("Schedules.cds")).size(), recordsLeft); // written
     QCOMPARE(planner->itemCount(), recordsLeft);
     Pemmo1->sharePage()->buildPendingLists(); // the list is not shown
-    QCOMPARE(ui->TreeView2->topLevelItemCount(), recordsLeft);
+    QCOMPARE(ui->SharePageView->ui->TreeView2->topLevelItemCount(), recordsLeft);
     if (selectTag > 0)
         QVERIFY(!itemTagged(selectTag));
 }

@@ -128,8 +128,8 @@ void ToolbarTest::addTypeSaveWritesAndLists()
     QVERIFY(m_program->errors.isEmpty());
     QCOMPARE(lastNamesInFile(file("Addresses.cds")), QStringList{QStringLiteral("Smith")});
     Pemmo1->sharePage()->buildPendingLists(); // the lists are not shown
-    QCOMPARE(ui->TreeView1->topLevelItemCount(), 1);
-    QCOMPARE(ui->TreeView1->topLevelItem(0)->text(0), QStringLiteral("   Smith - Ann -  "));
+    QCOMPARE(ui->SharePageView->ui->TreeView1->topLevelItemCount(), 1);
+    QCOMPARE(ui->SharePageView->ui->TreeView1->topLevelItem(0)->text(0), QStringLiteral("   Smith - Ann -  "));
     QCOMPARE(ui->CMBADDR->itemText(0), QStringLiteral("Smith"));
     ClientDataSet *t = Pemmo1->store().ClientDataSet1;
     QCOMPARE(t->text(4), QStringLiteral("Mr.")); // default salutation
@@ -158,8 +158,8 @@ void ToolbarTest::shareListsShowTheContactsOfTheLastSave()
 {
     auto entries = [this] {
         QStringList texts;
-        for (int i = 0; i < ui->TreeView1->topLevelItemCount(); ++i) {
-            QTreeWidgetItem *item = ui->TreeView1->topLevelItem(i);
+        for (int i = 0; i < ui->SharePageView->ui->TreeView1->topLevelItemCount(); ++i) {
+            QTreeWidgetItem *item = ui->SharePageView->ui->TreeView1->topLevelItem(i);
             texts << item->text(0) + (item->checkState(0) == Qt::Checked ? QStringLiteral(" [x]") : QString());
         }
         return texts;
@@ -173,15 +173,15 @@ void ToolbarTest::shareListsShowTheContactsOfTheLastSave()
     auto showSharePage = [this] {
         ui->TabControl1->setCurrentWidget(ui->TabOptions);
         ui->TabControl2->setCurrentWidget(ui->TabItem3);
-        ui->TabControl3->setCurrentWidget(ui->TabItem5);
-        QVERIFY(ui->TreeView1->isVisible());
+        ui->SharePageView->ui->TabControl3->setCurrentWidget(ui->SharePageView->ui->TabItem5);
+        QVERIFY(ui->SharePageView->ui->TreeView1->isVisible());
     };
 
     addContact(QStringLiteral("Smith"), QStringLiteral("Ann"));
     ui->TSaveBtn->click();
     showSharePage();
     QCOMPARE(entries(), QStringList{QStringLiteral("   Smith - Ann -  ")});
-    ui->TreeView1->topLevelItem(0)->setCheckState(0, Qt::Checked);
+    ui->SharePageView->ui->TreeView1->topLevelItem(0)->setCheckState(0, Qt::Checked);
     ui->TabControl2->setCurrentWidget(ui->TabItem1);
     QVERIFY(ui->CMBADDR->isVisible());
     QCOMPARE(addresses(), QStringList{QStringLiteral("Smith")});
@@ -190,8 +190,8 @@ void ToolbarTest::shareListsShowTheContactsOfTheLastSave()
     addContact(QStringLiteral("Jones"), QStringLiteral("Bob"));
     ui->TSaveBtn->click();
     QVERIFY(m_program->errors.isEmpty());
-    for (int i = 0; i < ui->TreeView1->topLevelItemCount(); ++i)
-        QCOMPARE(ui->TreeView1->topLevelItem(i)->checkState(0), Qt::Unchecked);
+    for (int i = 0; i < ui->SharePageView->ui->TreeView1->topLevelItemCount(); ++i)
+        QCOMPARE(ui->SharePageView->ui->TreeView1->topLevelItem(i)->checkState(0), Qt::Unchecked);
     // an edit not yet posted stays out of the lists
     quillet::ClientDataSet *contacts = Pemmo1->store().ClientDataSet1;
     contacts->first();
@@ -217,7 +217,7 @@ void ToolbarTest::addThenDeleteDropsTheNewRecord()
     QVERIFY(m_program->errors.isEmpty());
     QCOMPARE(lastNamesInFile(file("Addresses.cds")), QStringList{QStringLiteral("Keep")});
     Pemmo1->sharePage()->buildPendingLists(); // the list is not shown
-    QCOMPARE(ui->TreeView1->topLevelItemCount(), 1);
+    QCOMPARE(ui->SharePageView->ui->TreeView1->topLevelItemCount(), 1);
     QVERIFY(!Pemmo1->state().CANCEL_FLG);
 }
 
@@ -321,7 +321,7 @@ void ToolbarTest::notesPageStartsANewNoteOnEmptyTable()
     ui->TSaveBtn->click();
     QCOMPARE(recordsInFile(file("Notes.cds")), 1);
     Pemmo1->sharePage()->buildPendingLists(); // the list is not shown
-    QCOMPARE(ui->TreeView3->topLevelItemCount(), 1);
+    QCOMPARE(ui->SharePageView->ui->TreeView3->topLevelItemCount(), 1);
 }
 
 void ToolbarTest::captionsPerPage_data()

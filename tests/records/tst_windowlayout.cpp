@@ -6,6 +6,7 @@
 
 #include "emailloct.h"
 #include "emailsetup.h"
+#include "googleareasview.h"
 #include "helpwin.h"
 #include "mapoptn.h"
 #include "messagewin.h"
@@ -433,10 +434,10 @@ void WindowLayoutTest::shareListsShowWholeTexts()
         Pemmo1->ui->TabControl1->setCurrentWidget(Pemmo1->ui->TabOptions);
         Pemmo1->ui->TabControl2->setCurrentWidget(Pemmo1->ui->TabItem3);
         QCoreApplication::processEvents();
-        QTreeWidget *contacts = Pemmo1->ui->TreeView1;
+        QTreeWidget *contacts = Pemmo1->ui->SharePageView->ui->TreeView1;
         QVERIFY2(contacts->width() >= contacts->parentWidget()->width() - 4,
                  qPrintable(QStringLiteral("%1 of %2").arg(contacts->width()).arg(contacts->parentWidget()->width())));
-        QTreeWidget *appointments = Pemmo1->ui->CloudListView1;
+        QTreeWidget *appointments = Pemmo1->googleAreasView().ui->CloudListView1;
         const QFontMetrics heading = appointments->header()->fontMetrics();
         for (int c = 0; c < appointments->columnCount(); ++c)
             QVERIFY2(appointments->columnWidth(c) >= heading.horizontalAdvance(appointments->headerItem()->text(c)) + 8,
