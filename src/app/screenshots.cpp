@@ -31,6 +31,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QDir>
+#include <QFile>
 #include <QEventLoop>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -132,6 +133,13 @@ void makeSampleFolder(const QDir &dir)
                  appointment(today, QTime(10, 30), QTime(11, 30), "Library board", "Budget", {0xFF000000u, 0xFF000000u, 0xFF000000u, 0xFF000000u}),
                  appointment(today, QTime(12, 0), QTime(13, 0), "Lunch with Maja", "Harbour cafe", {0xFFF4B400u, 0xFFFFFFFFu, 0xFFFFF3C4u, 0xFF202020u}),
                  appointment(today, QTime(14, 0), QTime(15, 30), "Garden club", "Seed swap", {0xFF1B5E20u, 0xFF0000FFu, 0xFF2E7D32u, 0xFF0000FFu})});
+    // The link to peers stays on this machine, on ports of its own: a screenshot run never
+    // finds another copy (another run beside it would ask to be accepted and stop this one).
+    QFile settings(dir.filePath("Quillet.ini"));
+    if (settings.open(QIODevice::WriteOnly)) {
+        settings.write("[sharing]\nloopbackOnly=true\ndiscoveryPort=0\nsessionPort=0\n");
+        settings.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    }
 }
 
 // Two routes from the first sample contact, as the map service would give them.
@@ -224,7 +232,8 @@ struct Shooter {
 // The received messages as the mail page lists them.
 void fillMessages()
 {
-    QTableWidget *grid = Pemmo1->ui->StringGrid3;
+    Ui::MailPageView *const mail = Pemmo1->ui->MailPageView->ui;
+    QTableWidget *grid = mail->StringGrid3;
     const struct {
         const char *from, *subject;
         int daysAgo;
@@ -242,14 +251,14 @@ void fillMessages()
     }
     // The first message open, as a click on it shows it.
     grid->selectRow(0);
-    Pemmo1->ui->Edit15->setText(QString::fromLatin1(messages[0].from));
-    Pemmo1->ui->Edit18->setText(QStringLiteral("daniel.okafor@example.com"));
-    Pemmo1->ui->Edit17->setText(QString::fromLatin1(messages[0].subject));
-    Pemmo1->ui->Label24->setText(grid->item(0, 0)->text());
-    Pemmo1->ui->Label24->setVisible(true);
-    Pemmo1->ui->Memo4->setPlainText(QStringLiteral("Hello,\n\nthe agenda for Thursday is attached.\n\nMaja"));
-    Pemmo1->ui->ListBox2->clear();
-    Pemmo1->ui->ListBox2->addItem(QStringLiteral("agenda.pdf"));
+    mail->Edit15->setText(QString::fromLatin1(messages[0].from));
+    mail->Edit18->setText(QStringLiteral("daniel.okafor@example.com"));
+    mail->Edit17->setText(QString::fromLatin1(messages[0].subject));
+    mail->Label24->setText(grid->item(0, 0)->text());
+    mail->Label24->setVisible(true);
+    mail->Memo4->setPlainText(QStringLiteral("Hello,\n\nthe agenda for Thursday is attached.\n\nMaja"));
+    mail->ListBox2->clear();
+    mail->ListBox2->addItem(QStringLiteral("agenda.pdf"));
 }
 
 // The contact with a picture is the current one, as a click on its row makes it.

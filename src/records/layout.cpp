@@ -143,6 +143,7 @@ void TPemmo1::FormResize()
     const Ui::GoogleAreasView *areas = m_googleAreasView->ui;
     const int W = width();
     const int H = height();
+    const Ui::MailPageView *const mail = ui->MailPageView->ui; // the e-mail page
     const int p2w = ui->Panel2->width();
     setWidth(ui->Edit12, p2w - 145);
     setWidth(ui->Edit13, p2w - 145);
@@ -153,8 +154,8 @@ void TPemmo1::FormResize()
     const int memo3Min = std::max(MinMemoHeight, bottom(ui->OpenPhtBtn2) + 4 - ui->Memo3->y());
     ui->Memo3->resize(std::max(MinEditWidth, p2w - 145), std::max(memo3Min, ui->Panel2->height() - 150));
     // The message text reaches at least past the buttons and the progress bar left of it.
-    const int memo4Min = std::max(MinMemoHeight, bottom(ui->AniIndicator1) + 4 - ui->Memo4->y());
-    ui->Memo4->resize(std::max(MinEditWidth, W - 157), std::max(memo4Min, ui->Panel3->height() - 300));
+    const int memo4Min = std::max(MinMemoHeight, bottom(mail->AniIndicator1) + 4 - mail->Memo4->y());
+    mail->Memo4->resize(std::max(MinEditWidth, W - 157), std::max(memo4Min, mail->Panel3->height() - 300));
     setTop(ui->Edit19, bottom(ui->Memo3) + 3);
     setTop(ui->Edit20, bottom(ui->Edit19) + 3);
     setTop(ui->Edit21, bottom(ui->Edit20) + 3);
@@ -164,15 +165,15 @@ void TPemmo1::FormResize()
     setTop(ui->Label26, ui->Edit19->y() + 3);
     setTop(ui->Label27, ui->Edit20->y() + 3);
     setTop(ui->Label28, ui->Edit21->y() + 3);
-    for (QWidget *w : {ui->Edit15, ui->Edit16, ui->Edit17, ui->Edit18})
+    for (QWidget *w : {mail->Edit15, mail->Edit16, mail->Edit17, mail->Edit18})
         setWidth(w, W - 160);
-    setTop(ui->ListBox2, bottom(ui->Memo4) + 3);
-    setWidth(ui->ListBox2, W - 160);
+    setTop(mail->ListBox2, bottom(mail->Memo4) + 3);
+    setWidth(mail->ListBox2, W - 160);
     // "Attachments:" beside its list and the attachment buttons right under it.
-    setTop(ui->lblAttachments, ui->ListBox2->y() + 2);
-    for (QWidget *w : {ui->AttachBtn, ui->DellAttBtn, ui->SaveAttBtn})
-        setTop(w, bottom(ui->ListBox2) + 3);
-    setTop(ui->Label24, bottom(ui->ListBox2) + 3);
+    setTop(mail->lblAttachments, mail->ListBox2->y() + 2);
+    for (QWidget *w : {mail->AttachBtn, mail->DellAttBtn, mail->SaveAttBtn})
+        setTop(w, bottom(mail->ListBox2) + 3);
+    setTop(mail->Label24, bottom(mail->ListBox2) + 3);
     setWidth(areas->ListBox3, W - 10);
     areas->CloudListView1->resize(std::max(MinEditWidth, W - 10), std::max(MinMemoHeight, share->Panel5->height() - 190));
     setWidth(ui->ListBox1, W - 95);
@@ -194,8 +195,8 @@ void TPemmo1::FormResize()
     // Controls sized from the window's width stay inside their panels, and the contacts
     // tree inside its page.
     for (QWidget *w : std::initializer_list<QWidget *>{areas->ListBox3, areas->CloudListView1, ui->ListBox1, ui->Edit32,
-                                                       ui->CHKTOEMAIL, ui->Edit15, ui->Edit16, ui->Edit17,
-                                                       ui->Edit18, ui->ListBox2, ui->Memo4})
+                                                       ui->CHKTOEMAIL, mail->Edit15, mail->Edit16, mail->Edit17,
+                                                       mail->Edit18, mail->ListBox2, mail->Memo4})
         if (w->parentWidget() && w->x() + w->width() > w->parentWidget()->width() - 2)
             setWidth(w, w->parentWidget()->width() - 2 - w->x());
     for (QLineEdit *e : toAddressEdits())
@@ -209,7 +210,7 @@ void TPemmo1::FormResize()
         setWidth(share->TreeView1, p->width() - 2 - share->TreeView1->x());
     }
     keepRoomFor(ui->Panel2, ui->Memo3, memo3Min);
-    keepRoomFor(ui->Panel3, ui->Memo4, memo4Min);
+    keepRoomFor(mail->Panel3, mail->Memo4, memo4Min);
     fitCalendar(ui->Calendar1);
     ui->DayList->setFixedWidth(ui->Calendar1->minimumWidth()); // the calendar's column
 }
@@ -243,8 +244,10 @@ void TPemmo1::connectLayout()
 
     // The pages' panels get their sizes from the window's layout after the window itself
     // was resized, so their rules run again whenever one of them changes size.
-    for (QWidget *w : std::initializer_list<QWidget *>{ui->Panel1, ui->Panel2, ui->Panel3, ui->SharePageView->ui->Panel5, ui->ToolBar1,
-                                                       ui->TabItem1, ui->TabItem2, ui->SharePageView->ui->TabItem5, ui->SharePageView->ui->Panel12})
+    for (QWidget *w : std::initializer_list<QWidget *>{ui->Panel1, ui->Panel2, ui->MailPageView->ui->Panel3,
+                                                       ui->SharePageView->ui->Panel5, ui->ToolBar1, ui->TabItem1,
+                                                       ui->TabItem2, ui->SharePageView->ui->TabItem5,
+                                                       ui->SharePageView->ui->Panel12})
         w->installEventFilter(this);
 }
 
@@ -261,9 +264,9 @@ bool TPemmo1::eventFilter(QObject *watched, QEvent *event)
             Panel1Resize();
         else if (watched == ui->ToolBar1) // "Help" keeps to the right edge
             fitToolBar(ui);
-        else if (watched == ui->Panel2 || watched == ui->Panel3 || watched == ui->SharePageView->ui->Panel5 ||
-                 watched == ui->TabItem1 || watched == ui->TabItem2 || watched == ui->SharePageView->ui->TabItem5 ||
-                 watched == ui->SharePageView->ui->Panel12)
+        else if (watched == ui->Panel2 || watched == ui->MailPageView->ui->Panel3 ||
+                 watched == ui->SharePageView->ui->Panel5 || watched == ui->TabItem1 || watched == ui->TabItem2 ||
+                 watched == ui->SharePageView->ui->TabItem5 || watched == ui->SharePageView->ui->Panel12)
             FormResize();
     }
     return QMainWindow::eventFilter(watched, event);

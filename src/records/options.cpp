@@ -278,11 +278,12 @@ void TPemmo1::UpDateOptionsFile()
 void TPemmo1::SetEMailOption()
 {
     const QList<QLineEdit *> to = toAddressEdits();
+    QLineEdit *const mailTo = ui->MailPageView->ui->Edit18;
     if (!to[0]->text().trimmed().isEmpty())
-        ui->Edit18->setText(to[0]->text() + QLatin1Char(';'));
+        mailTo->setText(to[0]->text() + QLatin1Char(';'));
     for (int i = 1; i < to.size(); ++i)
         if (!to[i]->text().trimmed().isEmpty())
-            ui->Edit18->setText(ui->Edit18->text() + to[i]->text() + QLatin1Char(';'));
+            mailTo->setText(mailTo->text() + to[i]->text() + QLatin1Char(';'));
 }
 
 void TPemmo1::TabControl2Change()

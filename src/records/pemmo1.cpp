@@ -11,6 +11,7 @@
 #include "errordisplay.h"
 #include "mailpage.h"
 #include "googleareasview.h"
+#include "mailpageview.h"
 #include "sharepageview.h"
 #include "messagewin.h"
 #include "tablelayouts.h"
@@ -65,24 +66,8 @@ TPemmo1::~TPemmo1()
 
 void TPemmo1::createMailPage()
 {
-    MailPage::Widgets w;
+    MailPage::Widgets w = ui->MailPageView->pageWidgets();
     w.window = this;
-    w.StringGrid3 = ui->StringGrid3;
-    w.Edit15 = ui->Edit15;
-    w.Edit16 = ui->Edit16;
-    w.Edit17 = ui->Edit17;
-    w.Edit18 = ui->Edit18;
-    w.Memo4 = ui->Memo4;
-    w.ListBox2 = ui->ListBox2;
-    w.SaveAttBtn = ui->SaveAttBtn;
-    w.AttachBtn = ui->AttachBtn;
-    w.DellAttBtn = ui->DellAttBtn;
-    w.ViewBtn = ui->ViewBtn;
-    w.DellMsgBtn = ui->DellMsgBtn;
-    w.Label24 = ui->Label24;
-    w.Label25 = ui->Label25;
-    w.AniIndicator1 = ui->AniIndicator1;
-    w.Panel3 = ui->Panel3;
     w.CMBEMAIL = ui->CMBEMAIL;
     w.TSaveBtn = ui->TSaveBtn;
     w.CHKTOEMAIL = ui->CHKTOEMAIL;
@@ -284,7 +269,7 @@ void TPemmo1::FormCreate()
 
     loadStyleFile();
 
-    ui->Edit15->setText(ui->Edit32->text());
+    ui->MailPageView->ui->Edit15->setText(ui->Edit32->text());
     if (ui->CHKTOEMAIL->isChecked())
         SetEMailOption();
     m_mailPage->InitArr();

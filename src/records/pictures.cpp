@@ -536,7 +536,7 @@ void TPemmo1::connectPictures()
     helpOnly->setObjectName(QStringLiteral("mnuHelp2"));
     connect(helpOnly, &QAction::triggered, this, &TPemmo1::mnuHelpClick);
     for (QWidget *w : {static_cast<QWidget *>(ui->Splitter3), static_cast<QWidget *>(ui->Splitter4),
-                       static_cast<QWidget *>(ui->StringGrid3), static_cast<QWidget *>(ui->ListBox1)}) {
+                       static_cast<QWidget *>(ui->MailPageView->ui->StringGrid3), static_cast<QWidget *>(ui->ListBox1)}) {
         w->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(w, &QWidget::customContextMenuRequested, this,
                 [helpMenu, w](const QPoint &pos) { popupAt(helpMenu, w, pos); });

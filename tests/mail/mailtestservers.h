@@ -3,6 +3,9 @@
 // stopped with the object: dovecot for POP3 (plain and implicit TLS) and an aiosmtpd
 // script for SMTP. A self-signed certificate for 127.0.0.1 is made with the openssl tool.
 
+#include "appsettings.h"
+#include "appstate.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -293,5 +296,31 @@ private:
     QTemporaryDir m_dir;
     QProcess m_proc;
 };
+
+// A plain message for the mailbox: "Message n" from sN@example.org with the text "Body n".
+inline QByteArray simpleMessage(int n)
+{
+    return "From: Sender " + QByteArray::number(n) + " <s" + QByteArray::number(n)
+           + "@example.org>\r\nTo: alice@example.org\r\nSubject: Message " + QByteArray::number(n)
+           + "\r\nDate: Mon, 7 Dec 2026 10:00:0" + QByteArray::number(n) + " +0000\r\n\r\nBody "
+           + QByteArray::number(n) + "\r\n";
+}
+
+// Makes the current mail account the mailbox's user on `pop` and "bob" (password "pw",
+// plain login) on `smtp`, sending from alice@example.org, trusting the servers' certificate.
+inline void useAccountOn(quillet::AppState &state, const Dovecot &pop, const SmtpSink &smtp)
+{
+    quillet::AppSettings::setValue(QStringLiteral("mail/caFile"), pop.caFile());
+    state.POP_SERVER = QStringLiteral("127.0.0.1");
+    state.POP_PORT = pop.port;
+    state.POP_USER = pop.user;
+    state.POP_PASSWORD = pop.password;
+    state.SMTP_SERVER = QStringLiteral("127.0.0.1");
+    state.SMTP_PORT = smtp.port;
+    state.SMTP_USER = QStringLiteral("bob");
+    state.SMTP_PASSWORD = QStringLiteral("pw");
+    state.SMTP_AUTHTYPE = 1;
+    state.FROM_EMAIL = QStringLiteral("alice@example.org");
+}
 
 } // namespace mailtest

@@ -1,5 +1,7 @@
-# The protocol and message tests need only the widget-free mail library.
+# The protocol and message tests need only the widget-free mail library; the e-mail
+# page runs on its own, without the main window.
 set(QUILLET_TEST_LIBS_mail_tst_mime quillet_mail_core)
 set(QUILLET_TEST_LIBS_mail_tst_pop3 quillet_mail_core)
 set(QUILLET_TEST_LIBS_mail_tst_smtp quillet_mail_core)
 set(QUILLET_TEST_LIBS_mail_tst_secretservice quillet_mail_core)
+set(QUILLET_TEST_LIBS_mail_tst_mailpage quillet_mail)

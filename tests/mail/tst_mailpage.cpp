@@ -1,14 +1,15 @@
-// The e-mail page of the main window against real servers on loopback: receiving,
+// The e-mail page on its own against real servers on loopback: receiving,
 // reading, saving attachments, deleting, composing, replying, forwarding and sending,
 // and the address picker.
 
 #include "emailloct.h"
 #include "mailpage.h"
+#include "mailpagerig.h"
 #include "mailtestservers.h"
 #include "mimemessage.h"
-#include "quillettest.h"
+#include "modalwindow.h"
+#include "tablelayouts.h"
 #include "ui_TEMailLoct1.h"
-#include "ui_TPemmo1.h"
 
 #include "appsettings.h"
 #include "errordisplay.h"
@@ -19,21 +20,12 @@
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QInputDialog>
-#include <QFileDialog>
 #include <QPushButton>
 #include <QtTest>
 
 using quillet::MailMessage;
 
 namespace {
-
-QByteArray simple(int n)
-{
-    return "From: Sender " + QByteArray::number(n) + " <s" + QByteArray::number(n)
-           + "@example.org>\r\nTo: alice@example.org\r\nSubject: Message " + QByteArray::number(n)
-           + "\r\nDate: Mon, 7 Dec 2026 10:00:0" + QByteArray::number(n) + " +0000\r\n\r\nBody "
-           + QByteArray::number(n) + "\r\n";
-}
 
 // Plain and HTML alternatives, and the same hostile attachment name twice.
 const QByteArray withParts =
@@ -50,13 +42,6 @@ const QByteArray withParts =
     "Content-Transfer-Encoding: base64\r\n\r\ndHdv\r\n"
     "--XX--\r\n";
 
-void answerNextQuestion(bool yes)
-{
-    quillettest::whenModal<QDialog>([yes](QDialog *w) {
-        w->findChild<QPushButton *>(yes ? QStringLiteral("CornerButton1") : QStringLiteral("CornerButton2"))->click();
-    });
-}
-
 QByteArray readFile(const QString &path)
 {
     QFile f(path);
@@ -69,16 +54,16 @@ class MailPageTest : public QObject {
     Q_OBJECT
     mailtest::Dovecot pop;
     mailtest::SmtpSink smtp;
-    std::unique_ptr<quillettest::RunningProgram> program;
-    Ui::TPemmo1 *ui = nullptr;
+    std::unique_ptr<mailtest::MailPageRig> rig;
+    Ui::MailPageView *ui = nullptr;
 
     void openRow(int row)
     {
         ui->StringGrid3->setCurrentCell(row, 0);
-        Pemmo1->mailPage()->StringGrid3Click();
+        rig->page.get()->StringGrid3Click();
     }
-    void receive() { ui->TEditBtn->click(); }
-    static quillet::AppState &state() { return Pemmo1->state(); }
+    void receive() { rig->TEditBtn->click(); }
+    quillet::AppState &state() { return rig->state; }
     QStringList subjects() const
     {
         QStringList out;
@@ -99,34 +84,23 @@ private slots:
 
     void init()
     {
-        program = std::make_unique<quillettest::RunningProgram>();
-        ui = Pemmo1->ui;
-        quillet::AppSettings::setValue(QStringLiteral("mail/caFile"), pop.caFile());
-        state().POP_SERVER = QStringLiteral("127.0.0.1");
-        state().POP_PORT = pop.port;
-        state().POP_USER = pop.user;
-        state().POP_PASSWORD = pop.password;
-        state().SMTP_SERVER = QStringLiteral("127.0.0.1");
-        state().SMTP_PORT = smtp.port;
-        state().SMTP_USER = QStringLiteral("bob");
-        state().SMTP_PASSWORD = QStringLiteral("pw");
-        state().SMTP_AUTHTYPE = 1;
-        Pemmo1->state().FROM_EMAIL = QStringLiteral("alice@example.org");
-        ui->TabControl1->setCurrentWidget(ui->TabEMail);
+        rig = std::make_unique<mailtest::MailPageRig>();
+        ui = rig->view->ui;
+        mailtest::useAccountOn(state(), pop, smtp);
         smtp.clear();
     }
     void cleanup()
     {
-        QVERIFY2(program->errors.isEmpty() || QTest::currentTestFailed(), qPrintable(program->errors.join('\n')));
-        program.reset();
+        QVERIFY2(rig->errors.isEmpty() || QTest::currentTestFailed(), qPrintable(rig->errors.join('\n')));
+        rig.reset();
         QVERIFY(!QGuiApplication::overrideCursor());
     }
 
     void receiveListsAndOpens()
     {
-        pop.fill({simple(1), withParts, simple(3)});
+        pop.fill({mailtest::simpleMessage(1), withParts, mailtest::simpleMessage(3)});
         receive();
-        QCOMPARE(Pemmo1->state().FMsgCount, 3);
+        QCOMPARE(state().FMsgCount, 3);
         QCOMPARE(subjects(), QStringList({QStringLiteral("Message 1"), QStringLiteral("Parts"), QStringLiteral("Message 3")}));
         QVERIFY(ui->StringGrid3->item(0, 1)->text().contains(QLatin1String("s1@example.org")));
         QVERIFY(ui->AniIndicator1->isHidden());
@@ -151,14 +125,14 @@ private slots:
         ui->ListBox2->setCurrentRow(1);
         ui->SaveAttBtn->click();
         ui->SaveAttBtn->click();
-        const QString folder = program->path(QStringLiteral("EMailAttm"));
+        const QString folder = rig->path(QStringLiteral("EMailAttm"));
         QCOMPARE(readFile(folder + QStringLiteral("/evil.txt")), QByteArray("two"));
         QCOMPARE(QDir(folder).entryList(QDir::Files).size(), 1);
         ui->ListBox2->setCurrentRow(0);
         ui->SaveAttBtn->click();
         QCOMPARE(readFile(folder + QStringLiteral("/evil.txt")), QByteArray("two"));
         QCOMPARE(readFile(folder + QStringLiteral("/evil (1).txt")), QByteArray("one"));
-        QVERIFY(!QFile::exists(program->path(QStringLiteral("../evil.txt"))));
+        QVERIFY(!QFile::exists(rig->path(QStringLiteral("../evil.txt"))));
 
         // A second receive closes the session and lists again; the attachment tools go off.
         ui->AttachBtn->setEnabled(true);
@@ -169,43 +143,32 @@ private slots:
 
     void emptyMailbox()
     {
-        pop.fill({simple(1)});
+        pop.fill({mailtest::simpleMessage(1)});
         receive();
         QCOMPARE(ui->StringGrid3->rowCount(), 1);
         pop.fill({});
         receive();
         QCOMPARE(ui->StringGrid3->rowCount(), 0);
-        QCOMPARE(Pemmo1->state().FMsgCount, 0);
+        QCOMPARE(state().FMsgCount, 0);
     }
 
-    // The toolbar's Delete asks first; the marked row keeps its number, the server removes
-    // the message when the next receive ends the session.
-    void toolbarDelete_data()
-    {
-        QTest::addColumn<bool>("yes");
-        QTest::newRow("Yes") << true;
-        QTest::newRow("No") << false;
-    }
+    // The toolbar's Delete (after the window's question): the marked row keeps its number,
+    // the server removes the message when the next receive ends the session.
     void toolbarDelete()
     {
-        QFETCH(bool, yes);
-        pop.fill({simple(1), simple(2), simple(3)});
+        pop.fill({mailtest::simpleMessage(1), mailtest::simpleMessage(2), mailtest::simpleMessage(3)});
         receive();
         ui->StringGrid3->setCurrentCell(1, 0);
-        answerNextQuestion(yes);
-        ui->TDeleteBtn->click();
+        rig->TDeleteBtn->click();
         QCOMPARE(ui->StringGrid3->rowCount(), 3);
-        QCOMPARE(ui->StringGrid3->item(1, 0)->font().strikeOut(), yes);
+        QVERIFY(ui->StringGrid3->item(1, 0)->font().strikeOut());
         openRow(2); // rows still open their own numbers
         QCOMPARE(ui->Edit17->text(), QStringLiteral("Message 3"));
-        if (yes) {
-            openRow(1); // the marked message opens empty, without an error
-            QCOMPARE(ui->Edit17->text(), QString());
-        }
+        openRow(1); // the marked message opens empty, without an error
+        QCOMPARE(ui->Edit17->text(), QString());
         QVERIFY(ui->AniIndicator1->isHidden());
         receive();
-        QCOMPARE(subjects().size(), yes ? 2 : 3);
-        QCOMPARE(subjects().contains(QStringLiteral("Message 2")), !yes);
+        QCOMPARE(subjects(), QStringList({QStringLiteral("Message 1"), QStringLiteral("Message 3")}));
     }
 
     // The list is painted row by row; commands that arrive meanwhile (here from a timer,
@@ -213,17 +176,17 @@ private slots:
     // alone.
     void commandsDuringReceiveAreRefused()
     {
-        pop.fill({simple(1), simple(2), simple(3)});
+        pop.fill({mailtest::simpleMessage(1), mailtest::simpleMessage(2), mailtest::simpleMessage(3)});
         QList<bool> busy;
-        connect(Pemmo1->mailPage(), &MailPage::busyChanged, this, [&busy](bool b) { busy << b; });
+        connect(rig->page.get(), &MailPage::busyChanged, this, [&busy](bool b) { busy << b; });
         bool ran = false;
         bool indicatorKept = false;
         bool flagKept = false;
         // The mail commands are shown disabled meanwhile ("Receive" reads "Cancel": see
         // slowReceiveCanBeCancelled).
-        QList<QWidget *> commands{ui->TSaveBtn, ui->TPreviousBtn, ui->TNextBtn,
-                                  ui->TDeleteBtn, ui->ViewBtn, ui->SaveAttBtn, ui->AttachBtn,
-                                  ui->DellAttBtn, ui->DellMsgBtn, ui->CMBEMAIL};
+        QList<QWidget *> commands{rig->TSaveBtn, rig->TPreviousBtn, rig->TNextBtn,
+                                  rig->TDeleteBtn, ui->ViewBtn, ui->SaveAttBtn, ui->AttachBtn,
+                                  ui->DellAttBtn, ui->DellMsgBtn, rig->CMBEMAIL};
         ui->ViewBtn->setEnabled(true);
         QStringList enabledWhileBusy;
         QTimer::singleShot(0, this, [&] {
@@ -231,10 +194,10 @@ private slots:
             for (QWidget *w : commands)
                 if (w->isEnabled())
                     enabledWhileBusy << w->objectName();
-            ui->TSaveBtn->click();     // "New"
-            ui->TPreviousBtn->click(); // "Reply"
+            rig->TSaveBtn->click();     // "New"
+            rig->TPreviousBtn->click(); // "Reply"
             ui->StringGrid3->setCurrentCell(0, 0);
-            Pemmo1->mailPage()->StringGrid3Click();
+            rig->page.get()->StringGrid3Click();
             ui->ViewBtn->click();
             indicatorKept = !ui->AniIndicator1->isHidden();
             flagKept = state().MAILBUSY_FLG;
@@ -245,20 +208,20 @@ private slots:
         QVERIFY(flagKept);
         QCOMPARE(busy, (QList<bool>{true, false}));
         QCOMPARE(enabledWhileBusy, QStringList());
-        QVERIFY(ui->ViewBtn->isEnabled() && ui->TSaveBtn->isEnabled() && ui->TEditBtn->isEnabled());
+        QVERIFY(ui->ViewBtn->isEnabled() && rig->TSaveBtn->isEnabled() && rig->TEditBtn->isEnabled());
         QVERIFY(!ui->AttachBtn->isEnabled()); // switched off by the receive itself
         QCOMPARE(subjects(), QStringList({QStringLiteral("Message 1"), QStringLiteral("Message 2"), QStringLiteral("Message 3")}));
         QCOMPARE(state().EMAIL_MODE, QStringLiteral("R"));
         QCOMPARE(ui->Edit17->text(), QString());
         QVERIFY(ui->Edit18->text().isEmpty());
-        QVERIFY(!QFile::exists(program->path(QStringLiteral("a.htm"))));
+        QVERIFY(!QFile::exists(rig->path(QStringLiteral("a.htm"))));
         QVERIFY(ui->AniIndicator1->isHidden());
         QVERIFY(!state().MAILBUSY_FLG);
     }
 
     void deleteKeyAndButtonMark()
     {
-        pop.fill({simple(1), simple(2)});
+        pop.fill({mailtest::simpleMessage(1), mailtest::simpleMessage(2)});
         receive();
         ui->StringGrid3->setCurrentCell(0, 0);
         QTest::keyClick(ui->StringGrid3, Qt::Key_Delete);
@@ -273,16 +236,16 @@ private slots:
     {
         state().POP_PASSWORD = QStringLiteral("wrong");
         receive();
-        QCOMPARE(program->errors.size(), 1);
-        QVERIFY(!program->errors.first().contains(QLatin1String("wrong")));
+        QCOMPARE(rig->errors.size(), 1);
+        QVERIFY(!rig->errors.first().contains(QLatin1String("wrong")));
         QVERIFY(ui->AniIndicator1->isHidden());
         QCOMPARE(ui->Panel3->cursor().shape(), Qt::ArrowCursor);
-        program->errors.clear();
+        rig->errors.clear();
         // Opening before any session is an error too, not a crash.
         ui->StringGrid3->setRowCount(1);
         openRow(0);
-        QCOMPARE(program->errors.size(), 1);
-        program->errors.clear();
+        QCOMPARE(rig->errors.size(), 1);
+        rig->errors.clear();
     }
 
     void composeAndSendWithAttachment()
@@ -294,9 +257,9 @@ private slots:
             QVERIFY(f.open(QIODevice::WriteOnly));
             f.write("attached bytes");
         }
-        ui->TSaveBtn->click(); // "New"
-        QCOMPARE(Pemmo1->state().EMAIL_MODE, QStringLiteral("N"));
-        QCOMPARE(ui->TSaveBtn->text(), QStringLiteral("Send"));
+        rig->TSaveBtn->click(); // "New"
+        QCOMPARE(state().EMAIL_MODE, QStringLiteral("N"));
+        QCOMPARE(rig->TSaveBtn->text(), QStringLiteral("Send"));
         QCOMPARE(ui->Label25->text(), QStringLiteral(" - Compose New - "));
         QCOMPARE(ui->Edit15->text(), QStringLiteral("alice@example.org"));
         QVERIFY(ui->AttachBtn->isEnabled());
@@ -304,13 +267,13 @@ private slots:
         ui->Edit16->setText(QStringLiteral("z@example.org"));
         ui->Edit17->setText(QStringLiteral("Hello"));
         ui->Memo4->setPlainText(QStringLiteral("Line one\nLine two"));
-        Pemmo1->OpenDialog1Chooser = [&](QFileDialog &) { return file; };
+        rig->chooseFile = [&](const QString &) { return file; };
         ui->AttachBtn->click();
-        Pemmo1->OpenDialog1Chooser = [](QFileDialog &) { return QString(); };
+        rig->chooseFile = nullptr;
         ui->AttachBtn->click(); // cancelled: nothing added
         QCOMPARE(ui->ListBox2->count(), 1);
-        ui->TSaveBtn->click(); // "Send"
-        QCOMPARE(Pemmo1->state().EMAIL_MODE, QStringLiteral("S"));
+        rig->TSaveBtn->click(); // "Send"
+        QCOMPARE(state().EMAIL_MODE, QStringLiteral("S"));
         QCOMPARE(ui->Label25->text(), QStringLiteral(" - New Message Sent - "));
         const QList<QByteArray> got = smtp.received();
         QCOMPARE(got.size(), 1);
@@ -323,9 +286,9 @@ private slots:
         QCOMPARE(m.parts[1].fileName, QStringLiteral("notes.bin"));
         QCOMPARE(m.parts[1].data, QByteArray("attached bytes"));
 
-        ui->TSaveBtn->click(); // back to reading
-        QCOMPARE(Pemmo1->state().EMAIL_MODE, QStringLiteral("R"));
-        QCOMPARE(ui->TSaveBtn->text(), QStringLiteral("New"));
+        rig->TSaveBtn->click(); // back to reading
+        QCOMPARE(state().EMAIL_MODE, QStringLiteral("R"));
+        QCOMPARE(rig->TSaveBtn->text(), QStringLiteral("New"));
         QCOMPARE(ui->Label25->text(), QStringLiteral(" - Receive Mode - "));
     }
 
@@ -343,22 +306,22 @@ private slots:
         state().SMTP_AUTHTYPE = authType;
         if (badPort)
             state().SMTP_PORT = mailtest::freePort();
-        ui->TSaveBtn->click();
+        rig->TSaveBtn->click();
         ui->Edit18->setText(QStringLiteral("x@example.org"));
         ui->Memo4->setPlainText(QStringLiteral("kept"));
-        ui->TSaveBtn->click();
-        QCOMPARE(program->errors.size(), 1);
-        program->errors.clear();
-        QCOMPARE(Pemmo1->state().EMAIL_MODE, QStringLiteral("N"));
-        QCOMPARE(ui->TSaveBtn->text(), QStringLiteral("Send"));
+        rig->TSaveBtn->click();
+        QCOMPARE(rig->errors.size(), 1);
+        rig->errors.clear();
+        QCOMPARE(state().EMAIL_MODE, QStringLiteral("N"));
+        QCOMPARE(rig->TSaveBtn->text(), QStringLiteral("Send"));
         QCOMPARE(ui->Memo4->toPlainText(), QStringLiteral("kept"));
         QVERIFY(ui->AniIndicator1->isHidden());
         QCOMPARE(smtp.received().size(), 0);
         // -1 keeps the previous choice (here: no login), so the send fails again.
         state().SMTP_AUTHTYPE = -1;
-        ui->TSaveBtn->click();
-        QCOMPARE(program->errors.size(), 1);
-        program->errors.clear();
+        rig->TSaveBtn->click();
+        QCOMPARE(rig->errors.size(), 1);
+        rig->errors.clear();
     }
 
     // A reply carries none of the opened message's attachments; a forward carries them.
@@ -367,18 +330,18 @@ private slots:
         pop.fill({withParts});
         receive();
         openRow(0);
-        ui->TPreviousBtn->click(); // "Reply"
-        QCOMPARE(Pemmo1->state().EMAIL_MODE, QStringLiteral("N"));
+        rig->TPreviousBtn->click(); // "Reply"
+        QCOMPARE(state().EMAIL_MODE, QStringLiteral("N"));
         QCOMPARE(ui->Label25->text(), QStringLiteral(" - Compose Reply - "));
         QVERIFY(ui->Edit18->text().contains(QLatin1String("bob@example.org")));
         QCOMPARE(ui->Edit15->text(), QStringLiteral("alice@example.org"));
         QCOMPARE(ui->ListBox2->count(), 0); // a reply lists and sends none
-        ui->TNextBtn->click(); // "Forward" while composing: nothing
+        rig->TNextBtn->click(); // "Forward" while composing: nothing
         QCOMPARE(ui->Label25->text(), QStringLiteral(" - Compose Reply - "));
-        ui->TSaveBtn->click();
-        QCOMPARE(Pemmo1->state().EMAIL_MODE, QStringLiteral("R"));
+        rig->TSaveBtn->click();
+        QCOMPARE(state().EMAIL_MODE, QStringLiteral("R"));
         QCOMPARE(ui->Label25->text(), QStringLiteral(" - Reply Message Sent - "));
-        QCOMPARE(ui->TSaveBtn->text(), QStringLiteral("Send"));
+        QCOMPARE(rig->TSaveBtn->text(), QStringLiteral("Send"));
         QList<QByteArray> got = smtp.received();
         QCOMPARE(got.size(), 1);
         // The reply keeps the Cc of the opened message.
@@ -387,10 +350,10 @@ private slots:
 
         smtp.clear();
         openRow(0);
-        ui->TNextBtn->click(); // "Forward"
+        rig->TNextBtn->click(); // "Forward"
         QCOMPARE(ui->Label25->text(), QStringLiteral(" - Forward Message - "));
         ui->Edit18->setText(QStringLiteral("dan@example.org"));
-        ui->TSaveBtn->click();
+        rig->TSaveBtn->click();
         QCOMPARE(ui->Label25->text(), QStringLiteral(" - Forward Message Sent - "));
         got = smtp.received();
         QCOMPARE(got.size(), 1);
@@ -405,13 +368,13 @@ private slots:
         pop.fill({withParts});
         receive();
         openRow(0);
-        ui->TSaveBtn->click(); // "New": the opened message's attachments stay listed
+        rig->TSaveBtn->click(); // "New": the opened message's attachments stay listed
         QCOMPARE(ui->ListBox2->count(), 2);
         ui->ListBox2->setCurrentRow(0);
         ui->DellAttBtn->click();
         QCOMPARE(ui->ListBox2->count(), 1);
         ui->Edit18->setText(QStringLiteral("x@example.org"));
-        ui->TSaveBtn->click();
+        rig->TSaveBtn->click();
         const QList<QByteArray> got = smtp.received();
         QCOMPARE(got.size(), 1);
         int attachments = 0;
@@ -426,15 +389,15 @@ private slots:
     {
         ui->Memo4->setPlainText(QStringLiteral("<script>alert(1)</script>\n> From: Bob <bob@example.org>\n"
                                                "if a<b and c>d & Grüße"));
-        const QString path = program->path(QStringLiteral("a.htm"));
-        QVERIFY(Pemmo1->mailPage()->MakeHTML(path));
+        const QString path = rig->path(QStringLiteral("a.htm"));
+        QVERIFY(rig->page.get()->MakeHTML(path));
         const QByteArray html = readFile(path);
         QVERIFY(html.contains("<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; style-src 'sha256-"));
         QVERIFY(html.contains("<meta charset=\"utf-8\">"));
         QVERIFY(html.contains("&lt;script&gt;alert(1)&lt;/script&gt;\n&gt; From: Bob &lt;bob@example.org&gt;\n"
                               "if a&lt;b and c&gt;d &amp; Gr\xC3\xBC\xC3\x9F" "e"));
         QVERIFY(!html.contains("<script"));
-        QVERIFY(!Pemmo1->mailPage()->MakeHTML(program->path(QStringLiteral("missing/a.htm"))));
+        QVERIFY(!rig->page.get()->MakeHTML(rig->path(QStringLiteral("missing/a.htm"))));
     }
 
     // An HTML-only message with active and remote content, opened from the server: the
@@ -450,8 +413,8 @@ private slots:
         receive();
         openRow(0);
         QCOMPARE(ui->Memo4->toPlainText(), QStringLiteral("Hi there"));
-        const QString path = program->path(QStringLiteral("a.htm"));
-        QVERIFY(Pemmo1->mailPage()->MakeHTML(path));
+        const QString path = rig->path(QStringLiteral("a.htm"));
+        QVERIFY(rig->page.get()->MakeHTML(path));
         const QByteArray html = readFile(path).toLower();
         for (const char *active : {"refresh", "<script", "<img", "<form", "evil.example"})
             QVERIFY2(!html.contains(active), active);
@@ -469,15 +432,15 @@ private slots:
             QVERIFY(f.open(QIODevice::WriteOnly));
             f.write("the plan");
         }
-        pop.fill({simple(1), simple(2)});
-        ui->TSaveBtn->click(); // "New"
+        pop.fill({mailtest::simpleMessage(1), mailtest::simpleMessage(2)});
+        rig->TSaveBtn->click(); // "New"
         ui->Edit18->setText(QStringLiteral("x@example.org"));
-        Pemmo1->OpenDialog1Chooser = [&](QFileDialog &) { return file; };
+        rig->chooseFile = [&](const QString &) { return file; };
         ui->AttachBtn->click();
         receive();
         QCOMPARE(ui->StringGrid3->rowCount(), 2);
         QCOMPARE(ui->ListBox2->count(), 1);
-        ui->TSaveBtn->click(); // "Send"
+        rig->TSaveBtn->click(); // "Send"
         QCOMPARE(ui->Label25->text(), QStringLiteral(" - New Message Sent - "));
         const QList<QByteArray> got = smtp.received();
         QCOMPARE(got.size(), 1);
@@ -486,38 +449,13 @@ private slots:
         QCOMPARE(m.parts[1].data, QByteArray("the plan"));
     }
 
-    // The e-mail button's caption is the mode it acts in, also after a visit to another
-    // tab: a draft is never sent by a button that reads "New".
-    void buttonCaptionSurvivesATabChange()
-    {
-        QWidget *other = ui->TabControl1->widget(0);
-        QVERIFY(other != ui->TabEMail);
-        auto visitOtherTab = [&] {
-            ui->TabControl1->setCurrentWidget(other);
-            ui->TabControl1->setCurrentWidget(ui->TabEMail);
-        };
-        visitOtherTab();
-        QCOMPARE(ui->TSaveBtn->text(), QStringLiteral("New"));
-        ui->TSaveBtn->click(); // "New"
-        ui->Edit18->setText(QStringLiteral("x@example.org"));
-        ui->Memo4->setPlainText(QStringLiteral("draft"));
-        visitOtherTab();
-        QCOMPARE(ui->TSaveBtn->text(), QStringLiteral("Send"));
-        QCOMPARE(smtp.received().size(), 0);
-        ui->TSaveBtn->click(); // "Send"
-        QCOMPARE(smtp.received().size(), 1);
-        ui->TSaveBtn->click(); // back to reading
-        visitOtherTab();
-        QCOMPARE(ui->TSaveBtn->text(), QStringLiteral("New"));
-    }
-
     // "View" opens the browser only on the page of the message showing: when a.htm
     // cannot be written, the error is shown and nothing is opened.
     void viewWithAFailedWriteOpensNothing()
     {
-        Pemmo1->mailPage()->disconnect(SIGNAL(browserWanted(QString))); // no browser here
-        QSignalSpy opened(Pemmo1->mailPage(), &MailPage::browserWanted);
-        const QString page = program->path(QStringLiteral("a.htm"));
+        rig->page.get()->disconnect(SIGNAL(browserWanted(QString))); // no browser here
+        QSignalSpy opened(rig->page.get(), &MailPage::browserWanted);
+        const QString page = rig->path(QStringLiteral("a.htm"));
         ui->ViewBtn->setEnabled(true);
         ui->Memo4->setPlainText(QStringLiteral("first message"));
         ui->ViewBtn->click();
@@ -529,10 +467,10 @@ private slots:
         ui->Memo4->setPlainText(QStringLiteral("second message"));
         ui->ViewBtn->click();
         QCOMPARE(opened.size(), 1);
-        QCOMPARE(program->errors.size(), 1);
-        QVERIFY2(program->errors.at(0).startsWith(QStringLiteral("Cannot write ") + QDir::toNativeSeparators(page)),
-                 qPrintable(program->errors.at(0)));
-        program->errors.clear();
+        QCOMPARE(rig->errors.size(), 1);
+        QVERIFY2(rig->errors.at(0).startsWith(QStringLiteral("Cannot write ") + QDir::toNativeSeparators(page)),
+                 qPrintable(rig->errors.at(0)));
+        rig->errors.clear();
     }
 
     // The page's own wrapping style is allowed by its content policy (by its hash), and
@@ -540,8 +478,8 @@ private slots:
     void viewPageAllowsOnlyItsOwnStyle()
     {
         ui->Memo4->setPlainText(QStringLiteral("text"));
-        const QString path = program->path(QStringLiteral("a.htm"));
-        QVERIFY(Pemmo1->mailPage()->MakeHTML(path));
+        const QString path = rig->path(QStringLiteral("a.htm"));
+        QVERIFY(rig->page.get()->MakeHTML(path));
         const QByteArray html = readFile(path);
         const QRegularExpression policy(QStringLiteral("content=\"default-src 'none'; style-src 'sha256-([^']+)'\""));
         const QRegularExpressionMatch m = policy.match(QString::fromUtf8(html));
@@ -572,28 +510,20 @@ private slots:
             box->close();
         });
         receive();
-        quillet::setErrorSink([this](const QString &e) { program->errors << e; });
+        quillet::setErrorSink([this](const QString &e) { rig->errors << e; });
         QCOMPARE(format, Qt::PlainText);
         QVERIFY2(shown.contains(refusal), qPrintable(shown));
     }
 
     // A server that sends a header line every 0.3 s: while it does, the event loop runs
-    // and the toolbar's "Receive" reads "Cancel"; pressing it, or closing the window,
-    // ends the receive at once without an error, and a close then goes ahead.
-    void slowReceiveCanBeCancelled_data()
-    {
-        QTest::addColumn<bool>("closeWindow");
-        QTest::newRow("Cancel pressed") << false;
-        QTest::newRow("window closed") << true;
-    }
+    // and the toolbar's "Receive" reads "Cancel"; pressing it ends the receive at once
+    // without an error.
     void slowReceiveCanBeCancelled()
     {
-        QFETCH(bool, closeWindow);
         mailtest::ScriptedPop3 server;
         const QString started = server.start(QStringLiteral("drip"));
         QVERIFY2(started.isEmpty(), qPrintable(started));
         state().POP_PORT = server.port;
-        QSignalSpy closed(Pemmo1, &TPemmo1::closed);
         int ticks = 0;
         QTimer ticker;
         connect(&ticker, &QTimer::timeout, this, [&] { ++ticks; });
@@ -603,12 +533,9 @@ private slots:
         bool enabled = false;
         QTimer::singleShot(1000, this, [&] {
             ticksAtCancel = ticks;
-            caption = ui->TEditBtn->text();
-            enabled = ui->TEditBtn->isEnabled();
-            if (closeWindow)
-                Pemmo1->close();
-            else
-                ui->TEditBtn->click();
+            caption = rig->TEditBtn->text();
+            enabled = rig->TEditBtn->isEnabled();
+            rig->TEditBtn->click();
         });
         receive();
         QVERIFY2(ticksAtCancel >= 3, qPrintable(QString::number(ticksAtCancel)));
@@ -617,14 +544,8 @@ private slots:
         QCOMPARE(ui->StringGrid3->rowCount(), 0); // ended before the header came
         QVERIFY(!state().MAILBUSY_FLG);
         QVERIFY(!QApplication::activeModalWidget());
-        if (closeWindow) {
-            QTRY_COMPARE(closed.count(), 1);
-            QVERIFY(!Pemmo1->isVisible());
-        } else {
-            QCOMPARE(closed.count(), 0);
-            QCOMPARE(ui->TEditBtn->text(), QStringLiteral("Receive"));
-            QVERIFY(ui->TAddBtn->isEnabled());
-        }
+        QCOMPARE(rig->TEditBtn->text(), QStringLiteral("Receive"));
+        QVERIFY(rig->TAddBtn->isEnabled());
     }
 
     void lineBreaksInFieldsAreRefused_data()
@@ -641,16 +562,16 @@ private slots:
         QFETCH(QString, to);
         QFETCH(QString, cc);
         QFETCH(QString, subject);
-        ui->TSaveBtn->click(); // "New"
+        rig->TSaveBtn->click(); // "New"
         ui->Edit18->setText(to);
         ui->Edit16->setText(cc);
         ui->Edit17->setText(subject);
         ui->Memo4->setPlainText(QStringLiteral("body"));
-        ui->TSaveBtn->click(); // "Send"
-        QCOMPARE(program->errors.size(), 1);
-        QVERIFY(program->errors.first().contains(QLatin1String("line break")));
-        program->errors.clear();
-        QCOMPARE(Pemmo1->state().EMAIL_MODE, QStringLiteral("N"));
+        rig->TSaveBtn->click(); // "Send"
+        QCOMPARE(rig->errors.size(), 1);
+        QVERIFY(rig->errors.first().contains(QLatin1String("line break")));
+        rig->errors.clear();
+        QCOMPARE(state().EMAIL_MODE, QStringLiteral("N"));
         QVERIFY(!state().MAILBUSY_FLG);
         QCOMPARE(smtp.received().size(), 0);
     }
@@ -662,13 +583,13 @@ private slots:
         pop.fill({withParts});
         receive();
         openRow(0);
-        ui->TSaveBtn->click(); // "New"
+        rig->TSaveBtn->click(); // "New"
         QCOMPARE(ui->ListBox2->count(), 2);
         ui->ListBox2->setCurrentRow(0);
         ui->DellAttBtn->click(); // one entry of that name stays listed
         ui->Edit18->setText(QStringLiteral("x@example.org"));
         ui->Memo4->setPlainText(QStringLiteral("NEW-BODY"));
-        ui->TSaveBtn->click();
+        rig->TSaveBtn->click();
         const QList<QByteArray> got = smtp.received();
         QCOMPARE(got.size(), 1);
         QVERIFY(!got[0].contains("plain part"));
@@ -685,7 +606,7 @@ private slots:
     // giving none sends nothing.
     void missingPasswordsAreAsked()
     {
-        pop.fill({simple(1)});
+        pop.fill({mailtest::simpleMessage(1)});
         state().POP_PASSWORD.clear();
         quillettest::whenModal<QInputDialog>([this](QInputDialog *d) {
             QVERIFY(d->labelText().contains(pop.user));
@@ -698,44 +619,38 @@ private slots:
         QCOMPARE(state().POP_PASSWORD, pop.password); // for this run
 
         state().SMTP_PASSWORD.clear();
-        ui->TSaveBtn->click(); // "New"
+        rig->TSaveBtn->click(); // "New"
         ui->Edit18->setText(QStringLiteral("x@example.org"));
         quillettest::whenModal<QInputDialog>([](QInputDialog *d) { d->reject(); });
-        ui->TSaveBtn->click();
-        QCOMPARE(Pemmo1->state().EMAIL_MODE, QStringLiteral("N"));
+        rig->TSaveBtn->click();
+        QCOMPARE(state().EMAIL_MODE, QStringLiteral("N"));
         quillettest::whenModal<QInputDialog>([](QInputDialog *d) {
             d->setTextValue(QStringLiteral("pw"));
             d->accept();
         });
-        ui->TSaveBtn->click();
+        rig->TSaveBtn->click();
         QCOMPARE(smtp.received().size(), 1);
     }
 
     void addressPicker()
     {
-        quillet::ClientDataSet *contacts = Pemmo1->store().ClientDataSet1;
-        for (const auto &c : {QStringList{"Adams", "ann@example.org", ""}, QStringList{"Baker", "ben@example.org", "ben2@example.org"}}) {
-            contacts->append();
-            contacts->setValue(QStringLiteral("LastName"), c[0]);
-            contacts->setValue(QStringLiteral("Email1"), c[1]);
-            contacts->setValue(QStringLiteral("Email2"), c[2]);
-            contacts->post();
-        }
-        contacts->saveToFile();
-        // The picker reads the contacts file as it is at start-up: start it again.
-        EMailLoct1->ClientDataSet4->close();
-        EMailLoct1->FormCreate();
+        // The contacts file as the program writes it; the picker reads it at its first show.
+        layouts::writeRecords(rig->path(QStringLiteral("Addresses.cds")), layouts::contacts(),
+                              {{{"LastName", "Adams"}, {"Email1", "ann@example.org"}},
+                               {{"LastName", "Baker"}, {"Email1", "ben@example.org"}, {"Email2", "ben2@example.org"}}});
+        TEMailLoct1 picker(state(), rig->page.get(), &rig->window);
+        connect(rig->page.get(), &MailPage::addressPickerWanted, &picker, &QWidget::show);
         ui->Edit18->setText(QStringLiteral("first@example.org;"));
         QTest::mouseDClick(ui->Edit18, Qt::LeftButton);
-        QVERIFY(EMailLoct1->isVisible());
-        QAbstractItemModel *model = EMailLoct1->ui->StringGrid1->model();
-        const int email1 = EMailLoct1->ClientDataSet4->fieldIndex(QStringLiteral("Email1"));
-        const int email2 = EMailLoct1->ClientDataSet4->fieldIndex(QStringLiteral("Email2"));
-        EMailLoct1->StringGrid1DblClick(model->index(1, email1));
-        EMailLoct1->StringGrid1DblClick(model->index(1, email2));
-        EMailLoct1->StringGrid1DblClick(model->index(0, email2)); // empty Email2: nothing
+        QVERIFY(picker.isVisible());
+        QAbstractItemModel *model = picker.ui->StringGrid1->model();
+        const int email1 = picker.ClientDataSet4->fieldIndex(QStringLiteral("Email1"));
+        const int email2 = picker.ClientDataSet4->fieldIndex(QStringLiteral("Email2"));
+        picker.StringGrid1DblClick(model->index(1, email1));
+        picker.StringGrid1DblClick(model->index(1, email2));
+        picker.StringGrid1DblClick(model->index(0, email2)); // empty Email2: nothing
         QCOMPARE(ui->Edit18->text(), QStringLiteral("first@example.org;ben@example.org;ben2@example.org;"));
-        QCOMPARE(EMailLoct1->ui->StringGrid1->verticalHeader()->defaultSectionSize(), 30);
+        QCOMPARE(picker.ui->StringGrid1->verticalHeader()->defaultSectionSize(), 30);
     }
 };
 

@@ -146,7 +146,7 @@ private:
     void addContactAndMessages();
     QList<QTableView *> grids() const
     {
-        return {ui()->StringGrid1, ui()->StringGrid2, ui()->StringGrid3, ui()->StringGrid4};
+        return {ui()->StringGrid1, ui()->StringGrid2, ui()->MailPageView->ui->StringGrid3, ui()->StringGrid4};
     }
 
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -191,7 +191,7 @@ void StylesTest::addContactAndMessages()
     c->setValue(QStringLiteral("LastName"), QStringLiteral("Doe"));
     c->setValue(QStringLiteral("FirstName"), QStringLiteral("Jane"));
     c->post();
-    QTableWidget *messages = ui()->StringGrid3;
+    QTableWidget *messages = ui()->MailPageView->ui->StringGrid3;
     messages->setRowCount(3);
     for (int r = 0; r < 3; ++r)
         for (int col = 0; col < 3; ++col)
@@ -307,7 +307,7 @@ void StylesTest::pickingAStyle()
     }
     // The grids are recoloured, the busy cursor is gone again.
     QCOMPARE(m_main->state().FONT_COLOR, 0xFF123456u);
-    QCOMPARE(fillColour(ui()->StringGrid3), 0xFFEEEEEEu);
+    QCOMPARE(fillColour(ui()->MailPageView->ui->StringGrid3), 0xFFEEEEEEu);
     QVERIFY(!list->testAttribute(Qt::WA_SetCursor));
     QVERIFY(!ui()->TabOptions->testAttribute(Qt::WA_SetCursor));
     // Nothing is written by a pick.
@@ -385,7 +385,7 @@ void StylesTest::styleFileOnOptionsPageChange()
     // With a style file the grids are set up and coloured again (none chosen: white).
     QCOMPARE(m_main->state().FONT_COLOR, loaded ? 0xFFFFFFFFu : 0xFF000000u);
     if (loaded)
-        QCOMPARE(ui()->StringGrid3->columnWidth(0), 300);
+        QCOMPARE(ui()->MailPageView->ui->StringGrid3->columnWidth(0), 300);
     qApp->setStyleSheet(QString());
 }
 
@@ -427,11 +427,11 @@ void StylesTest::firstActivationWithoutOptions()
     QCOMPARE(ui()->StringGrid1->model()->columnCount(), 21);
     QCOMPARE(widths(ui()->StringGrid1), QSet<int>{120});
     QCOMPARE(widths(ui()->StringGrid4), QSet<int>{150}); // ID, LastUpdated too
-    QCOMPARE(ui()->StringGrid3->columnWidth(0), 300);
+    QCOMPARE(ui()->MailPageView->ui->StringGrid3->columnWidth(0), 300);
     QCOMPARE(ui()->StringGrid2->columnWidth(0), 120);
     QStringList header;
     for (int c = 0; c < 3; ++c)
-        header << ui()->StringGrid3->horizontalHeaderItem(c)->text();
+        header << ui()->MailPageView->ui->StringGrid3->horizontalHeaderItem(c)->text();
     QCOMPARE(header, (QStringList{"Date", "From EMail", "Subject"}));
 
     // SetGrid alone: contacts 156, notes 150 with the three hidden columns.
@@ -477,7 +477,7 @@ void StylesTest::storedGridFontColourWinsOverTheStyle()
     m_main->FormActivate();
     QCOMPARE(m_main->state().FONT_COLOR, 0xFF112233u);
     QCOMPARE(cellColour(ui()->StringGrid1, 0, 1), 0xFF112233u);
-    QCOMPARE(cellColour(ui()->StringGrid3, 2, 2), 0xFF112233u);
+    QCOMPARE(cellColour(ui()->MailPageView->ui->StringGrid3, 2, 2), 0xFF112233u);
     QCOMPARE(fillColour(ui()->StringGrid4), 0xFFFAFAFAu);
 }
 
@@ -508,7 +508,7 @@ void StylesTest::textInTheBackgroundColourStaysVisible()
         QVERIFY(headerShows(g, shown));
     }
     QCOMPARE(cellColour(ui()->StringGrid1, 0, 0), shown);
-    QCOMPARE(cellColour(ui()->StringGrid3, 1, 2), shown);
+    QCOMPARE(cellColour(ui()->MailPageView->ui->StringGrid3, 1, 2), shown);
 
     // A font colour that reads well on the background is shown as it is ...
     setFontColor(ui()->Edit49, readable);
@@ -531,7 +531,8 @@ void StylesTest::styleColourStaysReadableOnADarkGrid()
     ui()->ListBox1->setCurrentRow(7); // Dark: blue
     m_main->SetGridColor();
     QCOMPARE(m_main->state().FONT_COLOR, 0xFF0000FFu);
-    for (QTableView *g : {static_cast<QTableView *>(ui()->StringGrid1), static_cast<QTableView *>(ui()->StringGrid3)})
+    for (QTableView *g : {static_cast<QTableView *>(ui()->StringGrid1),
+                          static_cast<QTableView *>(ui()->MailPageView->ui->StringGrid3)})
         QCOMPARE(cellColour(g, 0, 1), 0xFFFFFFFFu);
 }
 
@@ -640,7 +641,8 @@ void StylesTest::gridFontCommandThenStyleKeepsThePreviousColour()
     m_main->Edit49Click();
     QCOMPARE(fontColor(ui()->Edit49), 0xFFC0FFEEu);
     QCOMPARE(m_main->state().GRID_FONT_COLOR, 0xFFA0B0C0u); // not until the next options write
-    for (QTableView *g : {static_cast<QTableView *>(ui()->StringGrid1), static_cast<QTableView *>(ui()->StringGrid3)}) {
+    for (QTableView *g : {static_cast<QTableView *>(ui()->StringGrid1),
+                          static_cast<QTableView *>(ui()->MailPageView->ui->StringGrid3)}) {
         QCOMPARE(cellColour(g, 0, 0), 0xFFA0B0C0u); // the first column keeps its colour
         QCOMPARE(cellColour(g, 0, 1), 0xFFC0FFEEu);
         QVERIFY(headerShows(g, 0xFFA0B0C0u));     // and so does the header row
