@@ -3,6 +3,7 @@
 #include "appsettings.h"
 #include "cpygcont.h"
 #include "errordisplay.h"
+#include "googlemapping.h"
 #include "googlepageparts.h"
 #include "questions.h"
 #include "secretstore.h"

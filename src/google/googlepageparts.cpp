@@ -1,6 +1,7 @@
 #include "googlepageparts.h"
 
 #include "errordisplay.h"
+#include "googlemapping.h"
 #include "googlesettings.h"
 
 #include <QTreeWidget>

@@ -4,7 +4,6 @@
 // the check of the Google settings before a sign-in.
 
 #include "googleauth.h"
-#include "googlemapping.h"
 #include "googleservice.h"
 #include "secondcursor.h"
 

@@ -154,7 +154,7 @@ private slots:
         f.ui()->TDeleteBtn->click();
         QTRY_COMPARE_WITH_TIMEOUT(f.sent("DELETE", "/calendar/v3/").size(), 1, 5000);
         QVERIFY(f.sent("DELETE", "/calendar/v3/").constFirst().path.endsWith("/events/ev1"));
-        QVERIFY(filled.wait(5000)); // loaded again: the planner no longer shows it
+        QTRY_VERIFY_WITH_TIMEOUT(!filled.isEmpty(), 5000); // loaded again: the planner no longer shows it
         QCOMPARE(f.ui()->Planner1->itemCount(), 1);
         QCOMPARE(f.ui()->Planner1->item(0)->EventId, QStringLiteral("ev0"));
     }
