@@ -3,7 +3,7 @@
 #include "ui_TCpyGCont1.h"
 
 #include "appstate.h"
-#include "googlepage.h"
+#include "googlecontactsarea.h"
 
 #include <QTimer>
 
@@ -33,7 +33,7 @@ void TCpyGCont1::FormShow()
 // ticked Google contacts are deleted; "OK" closes the window once Google has answered.
 void TCpyGCont1::FormActivate()
 {
-    if (m_workDone || !m_page)
+    if (m_workDone || !m_area)
         return;
     m_workDone = true;
     if (m_state.FRMUPDDEL_FLG == QLatin1String("A")) {
@@ -42,7 +42,7 @@ void TCpyGCont1::FormActivate()
         ui->Label1->setText(QStringLiteral("Google Contacts Deleted"));
         ui->OKBtn->setEnabled(false);
         QPointer<TCpyGCont1> self(this);
-        m_page->deleteTickedGoogleContacts([self](const quillet::google::GooglePage::ContactsOutcome &outcome) {
+        m_area->deleteTickedGoogleContacts([self](const quillet::google::GoogleContactsArea::ContactsOutcome &outcome) {
             if (!self)
                 return;
             if (!outcome.failed.isEmpty())
@@ -58,7 +58,7 @@ void TCpyGCont1::FormActivate()
 void TCpyGCont1::UpDateGContacts()
 {
     QPointer<TCpyGCont1> self(this);
-    m_page->addTickedContacts([self](const quillet::google::GooglePage::ContactsOutcome &outcome) {
+    m_area->addTickedContacts([self](const quillet::google::GoogleContactsArea::ContactsOutcome &outcome) {
         if (!self)
             return;
         // Success is said only when every contact arrived; the failures were told already.

@@ -15,7 +15,7 @@ class TCpyGCont1;
 namespace quillet {
 struct AppState;
 namespace google {
-class GooglePage;
+class GoogleContactsArea;
 }
 }
 
@@ -27,8 +27,8 @@ public:
 
     Ui::TCpyGCont1 *ui;
 
-    // The Google areas whose lists and client the window works with.
-    void setGooglePage(quillet::google::GooglePage *page) { m_page = page; }
+    // The Google contacts area whose lists and client the window works with.
+    void setContactsArea(quillet::google::GoogleContactsArea *area) { m_area = area; }
 
     void FormShow();
     void FormActivate();
@@ -41,7 +41,7 @@ protected:
 private:
     quillet::AppState &m_state;
     QPointer<QWidget> m_styleSource;
-    quillet::google::GooglePage *m_page = nullptr;
+    quillet::google::GoogleContactsArea *m_area = nullptr;
     bool m_workDone = true; // the work of the current showing has started
 };
 

@@ -295,7 +295,7 @@ void TPemmo1::LoadPlanner()
 // In Google mode the planner shows the chosen Google calendar's events.
 void TPemmo1::LoadPlanner2()
 {
-    m_googlePage->LoadPlanner2();
+    m_googlePage->calendarLink().LoadPlanner2();
 }
 
 // Deletes the table's current record; a failure leaves the record in place, silently.
@@ -351,7 +351,7 @@ void TPemmo1::Planner1AfterInsertItem(const QDateTime &startTime, const QDateTim
     m_state.BEG_TIME = start.time;
     m_state.END_TIME = end.time;
     if (m_state.USEGOGSCHD_FLG) {
-        m_googlePage->Planner1AfterInsertItem(startTime, endTime, item);
+        m_googlePage->calendarLink().Planner1AfterInsertItem(startTime, endTime, item);
         return;
     }
 
@@ -404,7 +404,7 @@ void TPemmo1::Planner1ItemChanged(PlannerItem *item)
     const DateAndTime start = splitDateTime(item->StartTime);
     const DateAndTime end = splitDateTime(item->EndTime);
     if (m_state.USEGOGSCHD_FLG) {
-        m_googlePage->Planner1ItemChanged(item);
+        m_googlePage->calendarLink().Planner1ItemChanged(item);
         return;
     }
     ClientDataSet *t = m_store.ClientDataSet2;
@@ -419,7 +419,7 @@ void TPemmo1::Planner1ItemChanged(PlannerItem *item)
 void TPemmo1::Planner1BeforeDeleteItem(PlannerItem *item, bool *canDelete)
 {
     if (m_state.USEGOGSCHD_FLG) {
-        m_googlePage->Planner1BeforeDeleteItem(item, canDelete);
+        m_googlePage->calendarLink().Planner1BeforeDeleteItem(item, canDelete);
         return;
     }
     ClientDataSet *t = m_store.ClientDataSet2;

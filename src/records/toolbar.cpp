@@ -251,7 +251,7 @@ void TPemmo1::TDeleteBtnClick()
         if (page == Page::Schedule && !m_state.USEGOGSCHD_FLG)
             deleteActiveAppointment();
         else if (page == Page::Schedule)
-            m_googlePage->deleteActiveItem(ui->Planner1->activeItem());
+            m_googlePage->calendarLink().deleteActiveItem(ui->Planner1->activeItem());
         if (page == Page::EMail)
             m_mailPage->EMailDeleteSelected();
     });

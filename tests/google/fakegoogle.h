@@ -4,6 +4,7 @@
 // checks (client, redirect address, PKCE S256, authorization code, refresh token, bearer
 // token) and keeps every request it received for the tests to look at.
 
+#include "appsettings.h"
 #include "googlesettings.h"
 
 #include <QCryptographicHash>
@@ -248,6 +249,22 @@ public:
         s.calendarPort = calendarPort;
         s.tokenTimeoutMs = 5000;
         return s;
+    }
+
+    // Writes settings that send everything here into Quillet.ini, where the program reads
+    // them at each connect.
+    void writeAppSettings() const
+    {
+        const auto s = settings();
+        quillet::AppSettings::setValue("Google/ClientId", s.clientId);
+        quillet::AppSettings::setValue("Google/ClientSecret", s.clientSecret);
+        quillet::AppSettings::setValue("Google/AuthorizationUrl", s.authorizationUrl.toString());
+        quillet::AppSettings::setValue("Google/TokenUrl", s.tokenUrl.toString());
+        quillet::AppSettings::setValue("Google/PeopleUrl", s.peopleUrl.toString());
+        quillet::AppSettings::setValue("Google/CalendarUrl", s.calendarUrl.toString());
+        quillet::AppSettings::setValue("Google/ContactsCallbackPort", s.contactsPort);
+        quillet::AppSettings::setValue("Google/CalendarCallbackPort", s.calendarPort);
+        quillet::AppSettings::setValue("Google/TokenTimeoutSeconds", 5);
     }
 
     // The access token stops being accepted (as when it expires at Google).
