@@ -6,6 +6,7 @@
 #include "ui_TPemmo1.h"
 
 #include "appsettings.h"
+#include "backuppageview.h"
 #include "bindings.h"
 #include "datetimetext.h"
 #include "errordisplay.h"
@@ -316,8 +317,9 @@ void TPemmo1::FormCreate()
 void TPemmo1::FormShow()
 {
     ui->ToolBar1->show();
-    ui->Panel7->move(qRound(width() / 2.0) - qRound(ui->Label32->width() / 2.0), ui->Panel7->y());
-    ui->Panel7->hide();
+    Ui::BackupPageView *backup = ui->BackupPageView->ui;
+    backup->Panel7->move(qRound(width() / 2.0) - qRound(backup->Label32->width() / 2.0), backup->Panel7->y());
+    backup->Panel7->hide();
     ui->CMBEMAIL->hide();
     ui->DateEdit1->setDate(QDate::currentDate());
 

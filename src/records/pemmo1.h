@@ -186,7 +186,6 @@ public:
     void connectPrinting();
     // ---- backup and restore -------------------------------------------------------------
     quillet::BackupPage &backupPage() { return *m_backupPage; }
-    Q_SLOT void OKBtn2Click();
     void connectBackup();
     // ---- maps ---------------------------------------------------------------------------
     // The postal code Edit7 drives the map window (textChanged, double click).

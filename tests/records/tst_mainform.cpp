@@ -608,9 +608,7 @@ private slots:
         QCOMPARE(ui.Splitter2->parentWidget(), ui.Splitter1);
         QCOMPARE(ui.StringGrid1->parentWidget(), ui.Splitter1);
         QCOMPARE(ui.Splitter1->orientation(), Qt::Vertical);
-        QCOMPARE(ui.BACKREST->buttons().size(), 2);
-        QVERIFY(ui.BACKREST->buttons().contains(ui.RDBACKUP));
-        QVERIFY(ui.BACKREST->buttons().contains(ui.RDRESTORE));
+        QCOMPARE(ui.BackupPageView->parentWidget(), ui.TabItem4);
     }
 
     // The code moves "Delete" between its design place (left 184) and the right of "Menu",
