@@ -12,6 +12,7 @@
 #include "errordisplay.h"
 #include "mailpage.h"
 #include "messagewin.h"
+#include "recordhooks.h"
 #include "tablelayouts.h"
 
 #include <QCloseEvent>
@@ -52,6 +53,7 @@ TPemmo1::~TPemmo1()
     m_notesBinder.reset();
     m_lettersBinder.reset();
     m_sharePage.reset();
+    m_recordHooks.reset();
     for (ClientDataSet *t : m_store.tables()) {
         t->onNewRecord = nullptr;
         t->beforePost = nullptr;
@@ -104,22 +106,6 @@ void TPemmo1::createMailPage()
             QTimer::singleShot(0, this, &QWidget::close);
         }
     });
-}
-
-void TPemmo1::setTableHooks()
-{
-    m_store.ClientDataSet1->onNewRecord = [this](ClientDataSet &ds) { ClientDataSet1NewRecord(ds); };
-    m_store.ClientDataSet1->beforePost = [this](ClientDataSet &ds) { ClientDataSet1BeforePost(ds); };
-    m_store.ClientDataSet1->afterPost = [this](ClientDataSet &ds) { ClientDataSet1AfterPost(ds); };
-    m_store.ClientDataSet2->onNewRecord = [this](ClientDataSet &ds) { ClientDataSet2NewRecord(ds); };
-    m_store.ClientDataSet2->beforePost = [this](ClientDataSet &ds) { ClientDataSet2BeforePost(ds); };
-    m_store.ClientDataSet2b->beforePost = [this](ClientDataSet &ds) { ClientDataSet2bBeforePost(ds); };
-    m_store.ClientDataSet3->onNewRecord = [this](ClientDataSet &ds) { ClientDataSet3NewRecord(ds); };
-    m_store.ClientDataSet3->beforePost = [this](ClientDataSet &ds) { ClientDataSet3BeforePost(ds); };
-    m_store.ClientDataSet4->onNewRecord = [this](ClientDataSet &ds) { ClientDataSet4NewRecord(ds); };
-    m_store.ClientDataSet4->beforePost = [this](ClientDataSet &ds) { ClientDataSet4BeforePost(ds); };
-    m_store.ClientDataSet10->onNewRecord = [this](ClientDataSet &ds) { ClientDataSet10NewRecord(ds); };
-    m_store.ClientDataSet10->beforePost = [this](ClientDataSet &ds) { ClientDataSet10BeforePost(ds); };
 }
 
 void TPemmo1::closeAllTables()
