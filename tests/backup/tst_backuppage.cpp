@@ -97,21 +97,7 @@ void BackupPageTest::init()
 {
     m_data = std::make_unique<QTemporaryDir>();
     m_backup = std::make_unique<QTemporaryDir>();
-    m_state = {};
-    m_state.ROOTPATH = m_data->path();
-    m_state.FILE_DELIM = QStringLiteral("/");
-    m_state.FILE_DELIM2 = QLatin1Char('/');
-    m_store = std::make_unique<quillet::Store>(m_state);
-    m_store->OpenDataFile();
-    m_store->OpenDataFile2();
-    m_store->OpenDataFile3();
-    m_store->OpenDataFile4();
-    m_store->ClientDataSet4->saveToFile();
-    m_store->openOrCreate(m_store->ClientDataSet5, QStringLiteral("Options.cds"));
-    m_store->ClientDataSet5->append();
-    m_store->ClientDataSet5->setValue(QStringLiteral("FromEMail"), QString());
-    m_store->ClientDataSet5->post();
-    m_store->ClientDataSet5->saveToFile();
+    m_store = backuptest::startedStore(m_state, m_data->path());
 
     errors.clear();
     quillet::setErrorSink([this](const QString &e) { errors << e; });
