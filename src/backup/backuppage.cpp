@@ -2,12 +2,14 @@
 
 #include "appstate.h"
 #include "backupcopies.h"
+#include "backuppageview.h"
 #include "errordisplay.h"
 #include "questions.h"
 #include "store.h"
 
 #include <QFileDialog>
 #include <QLabel>
+#include <QPushButton>
 #include <QRadioButton>
 
 namespace quillet {
@@ -34,6 +36,7 @@ BackupPage::BackupPage(Store &store, AppState &state, const Widgets &widgets,
     SaveDialog1->setObjectName(QStringLiteral("SaveDialog1"));
     SaveDialog1->setAcceptMode(QFileDialog::AcceptSave);
     SaveDialog1->setFileMode(QFileDialog::AnyFile);
+    connect(m_ui.view->ui->OKBtn2, &QPushButton::clicked, this, &BackupPage::OKBtn2Click);
 }
 
 bool BackupPage::mayReplace(const QString &path) const
@@ -43,8 +46,8 @@ bool BackupPage::mayReplace(const QString &path) const
 
 void BackupPage::showResult(const QString &text)
 {
-    m_ui.Label32->setText(text);
-    m_ui.Label32->show();
+    m_ui.view->ui->Label32->setText(text);
+    m_ui.view->ui->Label32->show();
 }
 
 // The result line says what really happened: how many files were written, none when
@@ -55,7 +58,7 @@ void BackupPage::OKBtn2Click()
     bool backup = false;
     bool ran = false;
     const bool ok = guarded(m_ui.window, [&] {
-        if (m_ui.RDBACKUP->isChecked()) {
+        if (m_ui.view->ui->RDBACKUP->isChecked()) {
             SaveDialog1->setNameFilters({});
             SaveDialog1->selectFile(QStringLiteral("Backup.d"));
             const QString path = choose(*SaveDialog1, &SaveDialog1Chooser);
@@ -68,7 +71,7 @@ void BackupPage::OKBtn2Click()
                 return;
             }
         }
-        if (m_ui.RDRESTORE->isChecked()) {
+        if (m_ui.view->ui->RDRESTORE->isChecked()) {
             m_ui.OpenDialog1->setNameFilter(QStringLiteral("CDS Files (*.CDS)"));
             m_ui.OpenDialog1->selectFile(QStringLiteral("Restore.d"));
             const QString path = choose(*m_ui.OpenDialog1, m_ui.OpenDialog1Chooser);
@@ -88,9 +91,9 @@ void BackupPage::OKBtn2Click()
 
 void BackupPage::startResult()
 {
-    m_ui.Label32->clear();
-    m_ui.Panel7->show();
-    m_ui.Panel7->repaint();
+    m_ui.view->ui->Label32->clear();
+    m_ui.view->ui->Panel7->show();
+    m_ui.view->ui->Panel7->repaint();
 }
 
 int BackupPage::BackupDatabase()

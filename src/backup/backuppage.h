@@ -1,7 +1,7 @@
 #pragma once
-// The Options tab's "Backup/Restore" page: its OK button runs a backup into a folder the
-// user picks, or a restore from one, asking before any file is replaced and showing the
-// result under the button. The tables a backup or a restore closes are opened again
+// The Options tab's "Backup/Restore" page (BackupPageView): its OK button runs a backup
+// into a folder the user picks, or a restore from one, asking before any file is replaced
+// and showing the result under the button. The tables a backup or a restore closes are opened again
 // through the opener the main window gives, which rebuilds what shows them; when they are
 // open again the page says so.
 
@@ -11,13 +11,12 @@
 #include <functional>
 
 class QFileDialog;
-class QLabel;
-class QRadioButton;
 class QWidget;
 
 namespace quillet {
 
 struct AppState;
+class BackupPageView;
 class ClientDataSet;
 class Store;
 
@@ -26,13 +25,10 @@ class BackupPage : public QObject {
 public:
     using FileChooser = std::function<QString(QFileDialog &)>;
 
-    // The page's controls and what it borrows of the main window; the window owns them.
+    // The page and what it borrows of the main window; the window owns them.
     struct Widgets {
         QWidget *window = nullptr; // parent of the dialogs, the questions and the errors
-        QRadioButton *RDBACKUP = nullptr;
-        QRadioButton *RDRESTORE = nullptr;
-        QWidget *Panel7 = nullptr; // the result panel
-        QLabel *Label32 = nullptr; // the result text
+        BackupPageView *view = nullptr; // the page's controls; its OK button runs OKBtn2Click
         // The window's open-file dialog (shared with other commands, each setting its own
         // filter) and its test hook, read at each use.
         QFileDialog *OpenDialog1 = nullptr;

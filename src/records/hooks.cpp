@@ -1,5 +1,5 @@
-// Record hooks: defaults of new records, last-updated stamps, pictures into their
-// columns, the count of posted contacts and the letters' names.
+// The window's side of the record hooks (RecordHooks): what its controls answer when a
+// table starts a new record or posts one.
 
 #include "pemmo1.h"
 
@@ -7,114 +7,43 @@
 
 #include "mailpage.h"
 
-#include "datetimetext.h"
 #include "imagecontrol.h"
 #include "pictures.h"
+#include "recordhooks.h"
 #include "samplecolors.h"
 
 using quillet::ClientDataSet;
-using quillet::DateTimeText;
 
-namespace {
-
-enum ContactColumn { cSalutation = 4, cPicture = 15, cLastUpdated = 16 };
-enum AppointmentColumn { aTitleBkClr = 7, aTitleFntClr = 8, aSchdBkClr = 9, aSchdFntClr = 10 };
-enum NoteColumn { nNoteName = 1, nPicture1 = 7, nLastUpdated = 8 };
-enum AccountColumn { acPOPPort = 2, acSMTPPort = 7, acSMTPType = 8, acLastUpdated = 11 };
-enum LetterColumn { lLetterName = 1, lLetterDesc = 2, lDateCreated = 15, lLastUpdated = 16 };
-
-} // namespace
-
-void TPemmo1::ClientDataSet1NewRecord(ClientDataSet &ds)
+void TPemmo1::setTableHooks()
 {
-    ui->ImageControl1->clear();
-    if (m_state.SKIP_FLG)
-        return;
-    ui->CMBSALT->setCurrentIndex(0);
-    ds.setValue(cSalutation, ui->CMBSALT->itemText(0));
-}
-
-void TPemmo1::ClientDataSet1BeforePost(ClientDataSet &ds)
-{
-    if (m_state.SKIP_FLG)
-        return;
-    storePicture(ds, cPicture, ui->ImageControl1);
-    ds.setValue(cLastUpdated, DateTimeText::stamp());
-}
-
-void TPemmo1::ClientDataSet1AfterPost(ClientDataSet &)
-{
-    m_state.ADDRESSUPD_FLG = true;
-    ++m_state.WKCOUNTER;
-}
-
-void TPemmo1::ClientDataSet2NewRecord(ClientDataSet &ds)
-{
-    if (m_state.SKIP_FLG)
-        return;
-    // 0 where no appointment colour was chosen: the planner shows the theme's.
-    using samplecolors::chosenColor;
-    ds.setValue(aTitleBkClr, static_cast<qint64>(chosenColor(ui->Edit36)));
-    ds.setValue(aTitleFntClr, static_cast<qint64>(chosenColor(ui->Edit37)));
-    ds.setValue(aSchdBkClr, static_cast<qint64>(chosenColor(ui->Edit38)));
-    ds.setValue(aSchdFntClr, static_cast<qint64>(chosenColor(ui->Edit39)));
-}
-
-// Appointments get their dates, times, texts and stamps from their writers.
-void TPemmo1::ClientDataSet2BeforePost(ClientDataSet &) {}
-void TPemmo1::ClientDataSet2bBeforePost(ClientDataSet &) {}
-
-void TPemmo1::ClientDataSet3NewRecord(ClientDataSet &ds)
-{
-    ui->Image1->fill(0xFFF0F8FFu);
-    ui->Image1->update();
-    if (m_state.SKIP_FLG)
-        return;
-    ds.setValue(nNoteName, QStringLiteral("New Note"));
-    ds.setValue(nLastUpdated, DateTimeText::stamp());
-}
-
-void TPemmo1::ClientDataSet3BeforePost(ClientDataSet &ds)
-{
-    if (m_state.SKIP_FLG)
-        return;
-    storePicture(ds, nPicture1, ui->Image1);
-    ds.setValue(nLastUpdated, DateTimeText::stamp());
-}
-
-void TPemmo1::ClientDataSet4NewRecord(ClientDataSet &ds)
-{
-    ds.setValue(acPOPPort, 110);
-    ds.setValue(acSMTPPort, 25);
-    ds.setValue(acSMTPType, QStringLiteral("Simple Login"));
-}
-
-void TPemmo1::ClientDataSet4BeforePost(ClientDataSet &ds)
-{
-    ds.setValue(acLastUpdated, DateTimeText::stamp());
-    // The passwords go to the secret store, never into the file.
-    m_mailPage->StoreAccountPasswords(ds);
-}
-
-void TPemmo1::ClientDataSet10NewRecord(ClientDataSet &ds)
-{
-    ds.setValue(lLetterName, QStringLiteral("New Letter") + QString::number(m_state.WKCOUNTER));
-    ds.setValue(lLetterDesc,
-                QStringLiteral("New Letter %1 Description").arg(m_state.WKCOUNTER));
-    ds.setValue(lLastUpdated, DateTimeText::parseDateTime(DateTimeText::stamp()));
-    // Through their bindings the first entries become the new letter's greeting,
-    // closing, punctuation and salutation format.
-    const struct {
-        QComboBox *combo;
-        int column;
-    } choices[] = {{ui->CMBGRTCLN, 7}, {ui->CMBCLOSE, 14}, {ui->CMBSALPNC, 5}, {ui->CMBSALTNFMT, 6}};
-    for (const auto &c : choices) {
-        c.combo->setCurrentIndex(0);
-        ds.setValue(c.column, c.combo->itemText(0));
-    }
-}
-
-void TPemmo1::ClientDataSet10BeforePost(ClientDataSet &ds)
-{
-    ds.setValue(lDateCreated, DateTimeText::stamp());
+    quillet::RecordHooks::Window w;
+    w.clearContactPicture = [this] { ui->ImageControl1->clear(); };
+    w.firstSalutation = [this] {
+        ui->CMBSALT->setCurrentIndex(0);
+        return ui->CMBSALT->itemText(0);
+    };
+    w.storeContactPicture = [this](ClientDataSet &ds, int column) { storePicture(ds, column, ui->ImageControl1); };
+    w.storeNotePicture = [this](ClientDataSet &ds, int column) { storePicture(ds, column, ui->Image1); };
+    w.appointmentColours = [this] {
+        using samplecolors::chosenColor;
+        return std::array<qint64, 4>{chosenColor(ui->Edit36), chosenColor(ui->Edit37), chosenColor(ui->Edit38),
+                                     chosenColor(ui->Edit39)};
+    };
+    w.clearNotePicture = [this] {
+        ui->Image1->fill(0xFFF0F8FFu);
+        ui->Image1->update();
+    };
+    w.storeAccountPasswords = [this](ClientDataSet &ds) { m_mailPage->StoreAccountPasswords(ds); };
+    // Through their bindings the first entries become the new letter's greeting, closing,
+    // punctuation and salutation format.
+    w.firstLetterChoices = [this] {
+        QComboBox *const lists[] = {ui->CMBGRTCLN, ui->CMBCLOSE, ui->CMBSALPNC, ui->CMBSALTNFMT};
+        std::array<QString, 4> first;
+        for (int i = 0; i < 4; ++i) {
+            lists[i]->setCurrentIndex(0);
+            first[i] = lists[i]->itemText(0);
+        }
+        return first;
+    };
+    m_recordHooks = std::make_unique<quillet::RecordHooks>(m_store, m_state, std::move(w));
 }

@@ -4,6 +4,7 @@
 
 #include "ui_TPemmo1.h"
 
+#include "backuppageview.h"
 #include "googleareasview.h"
 #include "sharepageview.h"
 
@@ -181,8 +182,8 @@ void TPemmo1::FormResize()
         setWidth(e, W - 180);
     setWidth(ui->Edit32, W - 180);
     setHeight(share->TreeView1, H - 200);
-    setLeft(ui->Panel6, roundEven(W / 2.0) - roundEven(ui->Panel6->width() / 2.0));
-    setLeft(ui->Panel7, roundEven(W / 2.0) - roundEven(ui->Panel7->width() / 2.0));
+    for (QWidget *panel : {ui->BackupPageView->ui->Panel6, ui->BackupPageView->ui->Panel7})
+        setLeft(panel, roundEven(W / 2.0) - roundEven(panel->width() / 2.0));
     // The label settings keep to the right, but never over the colour samples beside them.
     int samplesRight = 0;
     for (QWidget *w : {ui->lblColours, ui->lblReturnAddress}) {

@@ -6,6 +6,7 @@
 #include "ui_TPemmo1.h"
 
 #include "appsettings.h"
+#include "backuppageview.h"
 #include "bindings.h"
 #include "datetimetext.h"
 #include "errordisplay.h"
@@ -14,6 +15,7 @@
 #include "mailpageview.h"
 #include "sharepageview.h"
 #include "messagewin.h"
+#include "recordhooks.h"
 #include "tablelayouts.h"
 
 #include <QCloseEvent>
@@ -54,6 +56,7 @@ TPemmo1::~TPemmo1()
     m_notesBinder.reset();
     m_lettersBinder.reset();
     m_sharePage.reset();
+    m_recordHooks.reset();
     for (ClientDataSet *t : m_store.tables()) {
         t->onNewRecord = nullptr;
         t->beforePost = nullptr;
@@ -90,22 +93,6 @@ void TPemmo1::createMailPage()
             QTimer::singleShot(0, this, &QWidget::close);
         }
     });
-}
-
-void TPemmo1::setTableHooks()
-{
-    m_store.ClientDataSet1->onNewRecord = [this](ClientDataSet &ds) { ClientDataSet1NewRecord(ds); };
-    m_store.ClientDataSet1->beforePost = [this](ClientDataSet &ds) { ClientDataSet1BeforePost(ds); };
-    m_store.ClientDataSet1->afterPost = [this](ClientDataSet &ds) { ClientDataSet1AfterPost(ds); };
-    m_store.ClientDataSet2->onNewRecord = [this](ClientDataSet &ds) { ClientDataSet2NewRecord(ds); };
-    m_store.ClientDataSet2->beforePost = [this](ClientDataSet &ds) { ClientDataSet2BeforePost(ds); };
-    m_store.ClientDataSet2b->beforePost = [this](ClientDataSet &ds) { ClientDataSet2bBeforePost(ds); };
-    m_store.ClientDataSet3->onNewRecord = [this](ClientDataSet &ds) { ClientDataSet3NewRecord(ds); };
-    m_store.ClientDataSet3->beforePost = [this](ClientDataSet &ds) { ClientDataSet3BeforePost(ds); };
-    m_store.ClientDataSet4->onNewRecord = [this](ClientDataSet &ds) { ClientDataSet4NewRecord(ds); };
-    m_store.ClientDataSet4->beforePost = [this](ClientDataSet &ds) { ClientDataSet4BeforePost(ds); };
-    m_store.ClientDataSet10->onNewRecord = [this](ClientDataSet &ds) { ClientDataSet10NewRecord(ds); };
-    m_store.ClientDataSet10->beforePost = [this](ClientDataSet &ds) { ClientDataSet10BeforePost(ds); };
 }
 
 void TPemmo1::closeAllTables()
@@ -288,8 +275,9 @@ void TPemmo1::FormCreate()
 void TPemmo1::FormShow()
 {
     ui->ToolBar1->show();
-    ui->Panel7->move(qRound(width() / 2.0) - qRound(ui->Label32->width() / 2.0), ui->Panel7->y());
-    ui->Panel7->hide();
+    Ui::BackupPageView *backup = ui->BackupPageView->ui;
+    backup->Panel7->move(qRound(width() / 2.0) - qRound(backup->Label32->width() / 2.0), backup->Panel7->y());
+    backup->Panel7->hide();
     ui->CMBEMAIL->hide();
     ui->DateEdit1->setDate(QDate::currentDate());
 

@@ -30,6 +30,7 @@ class BackupPage;
 class DataBinder;
 class DataSetGridModel;
 class LettersPage;
+class RecordHooks;
 }
 class MailPage;
 class QLineEdit;
@@ -80,20 +81,6 @@ public:
     void OpenDataFile8();  // TranSchd.cds
     void OpenDataFile9();  // TranNote.cds
     void OpenDataFile10(); // letters
-
-    // ---- record hooks ---------------------------------------------------------------
-    void ClientDataSet1NewRecord(quillet::ClientDataSet &ds);
-    void ClientDataSet1BeforePost(quillet::ClientDataSet &ds);
-    void ClientDataSet1AfterPost(quillet::ClientDataSet &ds);
-    void ClientDataSet2NewRecord(quillet::ClientDataSet &ds);
-    void ClientDataSet2BeforePost(quillet::ClientDataSet &ds);
-    void ClientDataSet2bBeforePost(quillet::ClientDataSet &ds);
-    void ClientDataSet3NewRecord(quillet::ClientDataSet &ds);
-    void ClientDataSet3BeforePost(quillet::ClientDataSet &ds);
-    void ClientDataSet4NewRecord(quillet::ClientDataSet &ds);
-    void ClientDataSet4BeforePost(quillet::ClientDataSet &ds);
-    void ClientDataSet10NewRecord(quillet::ClientDataSet &ds);
-    void ClientDataSet10BeforePost(quillet::ClientDataSet &ds);
 
     // ---- options file -----------------------------------------------------------------
     void SetDefaultOptions();
@@ -187,7 +174,6 @@ public:
     void connectPrinting();
     // ---- backup and restore -------------------------------------------------------------
     quillet::BackupPage &backupPage() { return *m_backupPage; }
-    Q_SLOT void OKBtn2Click();
     void connectBackup();
     // ---- maps ---------------------------------------------------------------------------
     // The postal code Edit7 drives the map window (textChanged, double click).
@@ -235,7 +221,7 @@ protected:
 private:
     quillet::Store &m_store;
     quillet::AppState &m_state;
-    void setTableHooks();
+    void setTableHooks(); // the record hooks, answered by the window's controls (hooks.cpp)
     void loadStyleFile();
     bool styleFileExists() const;
     QList<QLineEdit *> toAddressEdits() const;
@@ -253,6 +239,7 @@ private:
     QString chooseFile(const QString &filter);
     void createMailPage();
 
+    std::unique_ptr<quillet::RecordHooks> m_recordHooks;
     std::unique_ptr<quillet::DataBinder> m_contactsBinder;
     std::unique_ptr<quillet::DataBinder> m_notesBinder;
     std::unique_ptr<quillet::DataBinder> m_lettersBinder;

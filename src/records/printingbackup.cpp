@@ -53,10 +53,7 @@ void TPemmo1::connectBackup()
 {
     quillet::BackupPage::Widgets w;
     w.window = this;
-    w.RDBACKUP = ui->RDBACKUP;
-    w.RDRESTORE = ui->RDRESTORE;
-    w.Panel7 = ui->Panel7;
-    w.Label32 = ui->Label32;
+    w.view = ui->BackupPageView;
     w.OpenDialog1 = OpenDialog1;
     w.OpenDialog1Chooser = &OpenDialog1Chooser;
     // A backup closes the three record tables, a restore also the settings and the
@@ -105,10 +102,4 @@ void TPemmo1::connectBackup()
         Edit1ChangeTracking(); // the restored contact's picture, kept hidden while loading
         Edit12Change();
     });
-    connect(ui->OKBtn2, &QPushButton::clicked, this, &TPemmo1::OKBtn2Click);
-}
-
-void TPemmo1::OKBtn2Click()
-{
-    m_backupPage->OKBtn2Click();
 }

@@ -158,24 +158,11 @@ private:
     QList<int> m_reopenedAt;           // m_reopened's size each time the backup said so
 };
 
-// A data folder as the program leaves it after start-up: the record tables open (their
-// files not written yet), the settings file with its one record, the accounts file empty.
 void BackupTest::init()
 {
     m_data = std::make_unique<QTemporaryDir>();
     m_backup = std::make_unique<QTemporaryDir>();
-    m_state = {};
-    m_state.ROOTPATH = m_data->path();
-    m_state.FILE_DELIM = QStringLiteral("/");
-    m_state.FILE_DELIM2 = QLatin1Char('/');
-    m_store = std::make_unique<quillet::Store>(m_state);
-    m_store->OpenDataFile();
-    m_store->OpenDataFile2();
-    m_store->OpenDataFile3();
-    m_store->OpenDataFile4();
-    m_store->ClientDataSet4->saveToFile();
-    m_store->openOrCreate(m_store->ClientDataSet5, QStringLiteral("Options.cds"));
-    add(m_store->ClientDataSet5, {{"FromEMail", ""}});
+    m_store = backuptest::startedStore(m_state, m_data->path());
     m_reopened.clear();
     m_reopenedAt.clear();
 }

@@ -1,184 +1,227 @@
-// The Options tab's "Backup/Restore" page in the running program, driven through its OK
-// button with the folder supplied in place of the file dialogs and the replace questions
-// answered in the real warning box. The copying itself is covered in tst_backup.
+// The Options tab's "Backup/Restore" page on its own: its form, and its OK button driving a
+// backup or a restore over a Store, with the folder supplied in place of the file dialogs
+// and the replace questions answered in the real warning box. The copying itself is
+// covered in tst_backup; what the main window rebuilds after a restore in
+// tst_backupinwindow.
 
+#include "appstate.h"
 #include "backupfiles.h"
 #include "backuppage.h"
-#include "pemmo1.h"
-#include "quillettest.h"
-#include "ui_TPemmo1.h"
+#include "backuppageview.h"
+#include "errordisplay.h"
+#include "store.h"
+#include "warningboxes.h"
 
+#include <QButtonGroup>
 #include <QDir>
 #include <QFileDialog>
-#include <QMessageBox>
-#include <QPushButton>
+#include <QLabel>
+#include <QRadioButton>
 #include <QTemporaryDir>
-#include <QTreeWidget>
 #include <QtTest>
 
+#include <memory>
+
+using backuptest::Answerer;
 using backuptest::bytes;
 using backuptest::columnInFile;
 using backuptest::question;
 using quillet::ClientDataSet;
 
-namespace {
-
-// Answers the warning boxes as they come, in the order given ("Yes", "No", "close",
-// "escape"); a box beyond the list is closed. Records every question asked.
-class Answerer {
-public:
-    explicit Answerer(QStringList answers) : m_answers(std::move(answers))
-    {
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-            if (!box || box->property("answered").toBool())
-                return;
-            box->setProperty("answered", true);
-            questions << box->text();
-            const QString how = m_answers.isEmpty() ? QStringLiteral("close") : m_answers.takeFirst();
-            if (how == QLatin1String("Yes"))
-                box->button(QMessageBox::Yes)->click();
-            else if (how == QLatin1String("No"))
-                box->button(QMessageBox::No)->click();
-            else if (how == QLatin1String("escape"))
-                QTest::keyClick(box, Qt::Key_Escape);
-            else
-                box->close();
-        });
-        m_timer.start(5);
-    }
-    QStringList questions;
-
-private:
-    QStringList m_answers;
-    QTimer m_timer;
-};
-
-} // namespace
-
 class BackupPageTest : public QObject {
     Q_OBJECT
 private slots:
-    void init()
-    {
-        m_program = std::make_unique<quillettest::RunningProgram>();
-        m_backup = std::make_unique<QTemporaryDir>();
-        ui = Pemmo1->ui;
-        Pemmo1->backupPage().SaveDialog1Chooser = [this](QFileDialog &d) {
-            m_dialogFile = QFileInfo(d.selectedFiles().value(0)).fileName();
-            return m_chosen;
-        };
-        Pemmo1->OpenDialog1Chooser = [this](QFileDialog &d) {
-            m_dialogFile = QFileInfo(d.selectedFiles().value(0)).fileName();
-            m_dialogFilters = d.nameFilters();
-            return m_chosen;
-        };
-        m_chosen = backup(QStringLiteral("Backup.d"));
-    }
-    void cleanup()
-    {
-        m_program.reset();
-        m_backup.reset();
-    }
+    void init();
+    void cleanup();
 
+    void form();
     void backupAndRestoreThroughThePage();
-    void restoreRebuildsEveryView();
     void failureIsShownWithoutResult_data();
     void failureIsShownWithoutResult();
     void resultSaysWhatHappened();
-    void typedEditGoesIntoTheBackup();
     void cancelledDialogChangesNothing_data();
     void cancelledDialogChangesNothing();
 
 private:
-    QString live(const QString &name) const { return m_program->path(name); }
+    QString live(const QString &name) const { return m_data->filePath(name); }
     QString backup(const QString &name) const { return m_backup->filePath(name); }
+    Ui::BackupPageView *ui() const { return m_view->ui; }
 
     void add(ClientDataSet *t, const char *column, const QString &value, bool write = true)
     {
         t->append();
-        if (t == Pemmo1->store().ClientDataSet2)
+        if (t == m_store->ClientDataSet2)
             t->setValue(QStringLiteral("Date"), QStringLiteral("01/02/2026"));
         t->setValue(QString::fromLatin1(column), value);
         t->post();
         if (write)
             t->saveToFile();
     }
+    // The settings record's sender address, written to Options.cds.
     void setFromAddress(const QString &address)
     {
-        ui->Edit32->setText(address);
-        Pemmo1->UpDateOptionsFile();
+        ClientDataSet *t = m_store->ClientDataSet5;
+        t->first();
+        t->edit();
+        t->setValue(QStringLiteral("FromEMail"), address);
+        t->post();
+        t->saveToFile();
     }
     void chooseRestore(const QString &copy)
     {
-        ui->RDRESTORE->setChecked(true);
+        ui()->RDRESTORE->setChecked(true);
         m_chosen = backup(copy);
     }
 
-    std::unique_ptr<quillettest::RunningProgram> m_program;
-    std::unique_ptr<QTemporaryDir> m_backup;
-    Ui::TPemmo1 *ui = nullptr;
+    std::unique_ptr<QTemporaryDir> m_data, m_backup;
+    quillet::AppState m_state;
+    std::unique_ptr<quillet::Store> m_store;
+    std::unique_ptr<QWidget> m_window; // holds the page and the open-file dialog
+    quillet::BackupPageView *m_view = nullptr;
+    QFileDialog *m_openDialog = nullptr;
+    quillet::BackupPage::FileChooser m_openChooser;
+    quillet::BackupPage *m_page = nullptr;
+
+    QStringList errors;
+    QStringList m_reopened; // the tables opened again through the window's opener
+    QList<bool> m_skipWhileReopening;
+    int m_reopenedSignals = 0, m_restoredSignals = 0;
     QString m_chosen;
     QString m_dialogFile;
     QStringList m_dialogFilters;
 };
 
+// A data folder as the program leaves it after start-up, and the page in a window of its
+// own with the window's open-file dialog.
+void BackupPageTest::init()
+{
+    m_data = std::make_unique<QTemporaryDir>();
+    m_backup = std::make_unique<QTemporaryDir>();
+    m_store = backuptest::startedStore(m_state, m_data->path());
+
+    errors.clear();
+    quillet::setErrorSink([this](const QString &e) { errors << e; });
+    m_window = std::make_unique<QWidget>();
+    m_view = new quillet::BackupPageView(m_window.get());
+    m_openDialog = new QFileDialog(m_window.get());
+    m_openChooser = [this](QFileDialog &d) {
+        m_dialogFile = QFileInfo(d.selectedFiles().value(0)).fileName();
+        m_dialogFilters = d.nameFilters();
+        return m_chosen;
+    };
+    quillet::BackupPage::Widgets w;
+    w.window = m_window.get();
+    w.view = m_view;
+    w.OpenDialog1 = m_openDialog;
+    w.OpenDialog1Chooser = &m_openChooser;
+    m_reopened.clear();
+    m_skipWhileReopening.clear();
+    m_reopenedSignals = m_restoredSignals = 0;
+    auto reopen = [this](ClientDataSet *t) {
+        m_reopened << t->objectName();
+        m_skipWhileReopening << m_state.SKIP_FLG;
+        if (t == m_store->ClientDataSet1)
+            m_store->OpenDataFile();
+        else if (t == m_store->ClientDataSet2)
+            m_store->OpenDataFile2();
+        else if (t == m_store->ClientDataSet3)
+            m_store->OpenDataFile3();
+        else if (t == m_store->ClientDataSet4)
+            m_store->OpenDataFile4();
+        else
+            t->open();
+    };
+    m_page = new quillet::BackupPage(*m_store, m_state, w, reopen, m_window.get());
+    connect(m_page, &quillet::BackupPage::tablesReopened, this, [this] { ++m_reopenedSignals; });
+    connect(m_page, &quillet::BackupPage::tablesRestored, this, [this] { ++m_restoredSignals; });
+    m_page->SaveDialog1Chooser = [this](QFileDialog &d) {
+        m_dialogFile = QFileInfo(d.selectedFiles().value(0)).fileName();
+        return m_chosen;
+    };
+    m_chosen = backup(QStringLiteral("Backup.d"));
+    m_window->resize(1024, 300);
+    m_window->show();
+}
+
+void BackupPageTest::cleanup()
+{
+    m_window.reset();
+    m_store.reset();
+    m_data.reset();
+    m_backup.reset();
+    quillet::setErrorSink({});
+}
+
+// The page as the form makes it: its captions, "Backup Files" chosen, the two choices
+// excluding each other.
+void BackupPageTest::form()
+{
+    QCOMPARE(m_view->objectName(), QStringLiteral("BackupPageView"));
+    QCOMPARE(ui()->RDBACKUP->text(), QStringLiteral("Backup Files"));
+    QCOMPARE(ui()->RDRESTORE->text(), QStringLiteral("Restore Files"));
+    QCOMPARE(ui()->OKBtn2->text(), QStringLiteral("OK"));
+    QCOMPARE(ui()->Label32->text(), QStringLiteral("Copy Files"));
+    QCOMPARE(ui()->BACKREST->buttons().size(), 2);
+    QVERIFY(ui()->BACKREST->buttons().contains(ui()->RDBACKUP));
+    QVERIFY(ui()->BACKREST->buttons().contains(ui()->RDRESTORE));
+    QVERIFY(ui()->RDBACKUP->isChecked());
+    ui()->RDRESTORE->click();
+    QVERIFY(!ui()->RDBACKUP->isChecked());
+    QCOMPARE(ui()->Label32->parentWidget(), ui()->Panel7);
+    QCOMPARE(ui()->OKBtn2->parentWidget(), ui()->Panel6);
+}
+
 void BackupPageTest::backupAndRestoreThroughThePage()
 {
-    quillet::Store &store = Pemmo1->store();
-    add(store.ClientDataSet1, "LastName", QStringLiteral("Smith"));
-    add(store.ClientDataSet1, "LastName", QStringLiteral("Jones"), false); // posted, not yet written
-    add(store.ClientDataSet2, "EventDescription", QStringLiteral("Dentist"));
-    add(store.ClientDataSet3, "NoteName", QStringLiteral("Shopping"));
-    add(store.ClientDataSet4, "AccountName", QStringLiteral("Home"));
+    add(m_store->ClientDataSet1, "LastName", QStringLiteral("Smith"));
+    add(m_store->ClientDataSet1, "LastName", QStringLiteral("Jones"), false); // posted, not yet written
+    add(m_store->ClientDataSet2, "EventDescription", QStringLiteral("Dentist"));
+    add(m_store->ClientDataSet3, "NoteName", QStringLiteral("Shopping"));
+    add(m_store->ClientDataSet4, "AccountName", QStringLiteral("Home"));
     setFromAddress(QStringLiteral("first@example.org"));
-    QCOMPARE(ui->SharePageView->ui->TreeView1->topLevelItemCount(), 0);
-    QVERIFY(ui->Panel7->isHidden());
+    ui()->Panel7->hide(); // as the window shows the page
 
-    // Backup: the copies are made, the tables reopened through the window's openers,
-    // which rebuild the share lists.
+    // Backup: the copies are made, the tables reopened through the window's opener.
     {
         Answerer answers({});
-        ui->OKBtn2->click();
-        QVERIFY2(m_program->errors.isEmpty(), qPrintable(m_program->errors.join('\n')));
+        ui()->OKBtn2->click();
+        QVERIFY2(errors.isEmpty(), qPrintable(errors.join('\n')));
         QVERIFY(answers.questions.isEmpty());
     }
     QCOMPARE(m_dialogFile, QStringLiteral("Backup.d"));
-    QCOMPARE(Pemmo1->state().WKFOLDER, m_backup->path());
-    QVERIFY(!ui->Panel7->isHidden());
-    QCOMPARE(ui->Label32->text(), QStringLiteral(" Files Copied."));
+    QCOMPARE(m_state.WKFOLDER, m_backup->path());
+    QVERIFY(!ui()->Panel7->isHidden());
+    QCOMPARE(ui()->Label32->text(), QStringLiteral(" Files Copied."));
     QVERIFY(!QFile::exists(backup(QStringLiteral("Backup.d"))));
     QCOMPARE(columnInFile(backup(QStringLiteral("Addresses.CDS")), QStringLiteral("LastName")),
              (QStringList{QStringLiteral("Jones"), QStringLiteral("Smith")}));
-    for (ClientDataSet *t : {store.ClientDataSet1, store.ClientDataSet2, store.ClientDataSet3})
+    for (ClientDataSet *t : {m_store->ClientDataSet1, m_store->ClientDataSet2, m_store->ClientDataSet3})
         QVERIFY2(t->active(), qPrintable(t->objectName()));
-    Pemmo1->sharePage()->buildPendingLists(); // the lists are not shown
-    QCOMPARE(ui->SharePageView->ui->TreeView1->topLevelItemCount(), 2);
-    QCOMPARE(ui->SharePageView->ui->TreeView2->topLevelItemCount(), 1);
-    QCOMPARE(ui->SharePageView->ui->TreeView3->topLevelItemCount(), 1);
+    QCOMPARE(m_reopened, (QStringList{"ClientDataSet1", "ClientDataSet2", "ClientDataSet3"}));
+    QCOMPARE(m_reopenedSignals, 1);
+    QCOMPARE(m_restoredSignals, 0);
 
     // Later changes, then a restore answered in the warning box: closing it or pressing
     // Escape refuses like No.
-    add(store.ClientDataSet1, "LastName", QStringLiteral("Brown"));
-    Pemmo1->LoadTreeView1(); // as the toolbar's Save does
-    add(store.ClientDataSet2, "EventDescription", QStringLiteral("Meeting"));
-    add(store.ClientDataSet3, "NoteName", QStringLiteral("Garden"));
-    add(store.ClientDataSet4, "AccountName", QStringLiteral("Work"));
+    add(m_store->ClientDataSet1, "LastName", QStringLiteral("Brown"));
+    add(m_store->ClientDataSet2, "EventDescription", QStringLiteral("Meeting"));
+    add(m_store->ClientDataSet3, "NoteName", QStringLiteral("Garden"));
+    add(m_store->ClientDataSet4, "AccountName", QStringLiteral("Work"));
     setFromAddress(QStringLiteral("second@example.org"));
-    Pemmo1->sharePage()->buildPendingLists();
-    QCOMPARE(ui->SharePageView->ui->TreeView1->topLevelItemCount(), 3);
 
     chooseRestore(QStringLiteral("Notes.CDS"));
+    m_reopened.clear();
+    m_skipWhileReopening.clear();
     Answerer answerer({"Yes", "close", "Yes", "escape", "Yes"});
-    ui->OKBtn2->click();
-    QVERIFY2(m_program->errors.isEmpty(), qPrintable(m_program->errors.join('\n')));
+    ui()->OKBtn2->click();
+    QVERIFY2(errors.isEmpty(), qPrintable(errors.join('\n')));
     QCOMPARE(m_dialogFile, QStringLiteral("Restore.d"));
     QCOMPARE(m_dialogFilters, QStringList{QStringLiteral("CDS Files (*.CDS)")});
-    QCOMPARE(Pemmo1->state().WKFOLDER, m_backup->path());
-    QCOMPARE(ui->Label32->text(), QStringLiteral(" Files Restored."));
+    QCOMPARE(m_state.WKFOLDER, m_backup->path());
+    QCOMPARE(ui()->Label32->text(), QStringLiteral(" Files Restored."));
     QStringList expected;
     for (const char *name : {"Addresses.CDS", "Schedules.CDS", "Notes.CDS", "Options.CDS", "EMailCfg.CDS"})
-        expected << question(Pemmo1->state().ROOTPATH + QStringLiteral("/") + QLatin1String(name));
+        expected << question(m_state.ROOTPATH + QStringLiteral("/") + QLatin1String(name));
     QCOMPARE(answerer.questions, expected);
     QCOMPARE(columnInFile(live(QStringLiteral("Addresses.cds")), QStringLiteral("LastName")),
              (QStringList{QStringLiteral("Jones"), QStringLiteral("Smith")}));
@@ -190,79 +233,12 @@ void BackupPageTest::backupAndRestoreThroughThePage()
              QStringList{QStringLiteral("second@example.org")});
     QCOMPARE(columnInFile(live(QStringLiteral("EMailCfg.cds")), QStringLiteral("AccountName")),
              QStringList{QStringLiteral("Home")});
-
-    // The contacts tab and the share list show the restored contacts; the settings,
-    // refused, keep what they were.
-    QCOMPARE(store.ClientDataSet1->recordCount(), 2);
-    Pemmo1->sharePage()->buildPendingLists();
-    QCOMPARE(ui->SharePageView->ui->TreeView1->topLevelItemCount(), 2);
-    QCOMPARE(ui->Edit32->text(), QStringLiteral("second@example.org"));
-}
-
-// After a restore every view shows the restored tables: the planner (whose items would
-// otherwise write their old values back), the share lists, the letters' return-address
-// list, the account list and the current records; the restored settings are the running
-// ones and stay in Options.cds when the program closes.
-void BackupPageTest::restoreRebuildsEveryView()
-{
-    quillet::Store &store = Pemmo1->store();
-    add(store.ClientDataSet1, "LastName", QStringLiteral("Smith"));
-    add(store.ClientDataSet2, "EventDescription", QStringLiteral("Dentist"));
-    add(store.ClientDataSet3, "NoteName", QStringLiteral("Shopping"));
-    add(store.ClientDataSet4, "AccountName", QStringLiteral("Home"));
-    setFromAddress(QStringLiteral("first@example.org"));
-    {
-        Answerer answers({});
-        ui->OKBtn2->click();
-        QCOMPARE(ui->Label32->text(), QStringLiteral(" Files Copied."));
-    }
-
-    // Later: another contact (now current), the appointment retitled and a second one,
-    // another note and account, other settings; every view shows them.
-    add(store.ClientDataSet1, "LastName", QStringLiteral("Jones"));
-    store.ClientDataSet2->first();
-    store.ClientDataSet2->edit();
-    store.ClientDataSet2->setValue(QStringLiteral("EventDescription"), QStringLiteral("Dentist moved"));
-    store.ClientDataSet2->post();
-    add(store.ClientDataSet2, "EventDescription", QStringLiteral("Meeting"));
-    add(store.ClientDataSet3, "NoteName", QStringLiteral("Garden"));
-    add(store.ClientDataSet4, "AccountName", QStringLiteral("Work"));
-    Pemmo1->OpenDataFile4();
-    setFromAddress(QStringLiteral("second@example.org"));
-    Pemmo1->LoadPlanner();
-    Pemmo1->LoadTreeView1();
-    Pemmo1->LoadTreeView2();
-    Pemmo1->LoadTreeView3();
-    store.ClientDataSet1->locate(QStringLiteral("LastName"), {QStringLiteral("Jones")});
-    QCOMPARE(ui->Edit1->text(), QStringLiteral("Jones"));
-    QCOMPARE(ui->Planner1->itemCount(), 2);
-    QCOMPARE(ui->CMBEMAIL->count(), 2);
-
-    chooseRestore(QStringLiteral("Addresses.CDS"));
-    Answerer answerer({"Yes", "Yes", "Yes", "Yes", "Yes"});
-    ui->OKBtn2->click();
-    QVERIFY2(m_program->errors.isEmpty(), qPrintable(m_program->errors.join('\n')));
-    QCOMPARE(ui->Label32->text(), QStringLiteral(" Files Restored."));
-    QCOMPARE(answerer.questions.size(), 5);
-
-    QCOMPARE(ui->Planner1->itemCount(), 1);
-    QCOMPARE(ui->Planner1->item(0)->Title, QStringLiteral("Dentist"));
-    QCOMPARE(ui->Edit1->text(), QStringLiteral("Smith"));
-    QCOMPARE(ui->Edit12->text(), QStringLiteral("Shopping"));
-    Pemmo1->sharePage()->buildPendingLists();
-    QCOMPARE(ui->SharePageView->ui->TreeView1->topLevelItemCount(), 1);
-    QCOMPARE(ui->SharePageView->ui->TreeView2->topLevelItemCount(), 1);
-    QCOMPARE(ui->SharePageView->ui->TreeView3->topLevelItemCount(), 1);
-    QCOMPARE(ui->CMBADDR->count(), 1);
-    QCOMPARE(ui->CMBEMAIL->count(), 1);
-    QCOMPARE(ui->Edit32->text(), QStringLiteral("first@example.org"));
-    QVERIFY(!Pemmo1->state().SKIP_FLG);
-
-    // Closing writes the running settings: the restored ones.
-    Pemmo1->FormActivate();
-    Pemmo1->FormClose();
-    QCOMPARE(columnInFile(live(QStringLiteral("Options.cds")), QStringLiteral("FromEMail")),
-             QStringList{QStringLiteral("first@example.org")});
+    QCOMPARE(m_store->ClientDataSet1->recordCount(), 2);
+    // The restored tables are opened again with SKIP_FLG set, which is cleared after.
+    QVERIFY(!m_reopened.isEmpty());
+    QVERIFY(!m_skipWhileReopening.contains(false));
+    QVERIFY(!m_state.SKIP_FLG);
+    QCOMPARE(m_restoredSignals, 1);
 }
 
 void BackupPageTest::failureIsShownWithoutResult_data()
@@ -277,9 +253,8 @@ void BackupPageTest::failureIsShownWithoutResult_data()
 void BackupPageTest::failureIsShownWithoutResult()
 {
     QFETCH(bool, restore);
-    quillet::Store &store = Pemmo1->store();
-    add(store.ClientDataSet1, "LastName", QStringLiteral("Smith"));
-    add(store.ClientDataSet1, "LastName", QStringLiteral("Jones"), false);
+    add(m_store->ClientDataSet1, "LastName", QStringLiteral("Smith"));
+    add(m_store->ClientDataSet1, "LastName", QStringLiteral("Jones"), false);
     if (restore) {
         QFile damaged(backup(QStringLiteral("Addresses.CDS")));
         QVERIFY(damaged.open(QIODevice::WriteOnly));
@@ -292,37 +267,39 @@ void BackupPageTest::failureIsShownWithoutResult()
     const QByteArray liveBefore = bytes(live(QStringLiteral("Addresses.cds")));
 
     Answerer answers({"Yes"});
-    ui->OKBtn2->click();
-    QCOMPARE(m_program->errors.size(), 1);
+    ui()->OKBtn2->click();
+    QCOMPARE(errors.size(), 1);
     QCOMPARE(answers.questions.size(), 1);
-    QCOMPARE(ui->Label32->text(), restore ? QStringLiteral(" Restore Failed. No Files Replaced.")
-                                          : QStringLiteral(" Backup Failed."));
-    for (ClientDataSet *t : {store.ClientDataSet1, store.ClientDataSet2, store.ClientDataSet3})
+    QCOMPARE(ui()->Label32->text(), restore ? QStringLiteral(" Restore Failed. No Files Replaced.")
+                                            : QStringLiteral(" Backup Failed."));
+    for (ClientDataSet *t : {m_store->ClientDataSet1, m_store->ClientDataSet2, m_store->ClientDataSet3})
         QVERIFY2(t->active(), qPrintable(t->objectName()));
-    QCOMPARE(store.ClientDataSet1->recordCount(), 2);
-    if (restore)
+    QCOMPARE(m_store->ClientDataSet1->recordCount(), 2);
+    if (restore) {
         QCOMPARE(bytes(live(QStringLiteral("Addresses.cds"))), liveBefore);
+        QCOMPARE(m_restoredSignals, 1); // the tables closed for it are open again
+        QVERIFY(!m_state.SKIP_FLG);
+    }
 }
 
 // The result line after each run: copied, nothing copied (every question No), restored,
 // nothing restored, and a failed restore after a backup (not the backup's stale text).
 void BackupPageTest::resultSaysWhatHappened()
 {
-    quillet::Store &store = Pemmo1->store();
-    add(store.ClientDataSet1, "LastName", QStringLiteral("Smith"));
+    add(m_store->ClientDataSet1, "LastName", QStringLiteral("Smith"));
     auto run = [&](bool restore, const QStringList &answers) {
-        ui->RDBACKUP->setChecked(!restore);
-        ui->RDRESTORE->setChecked(restore);
+        ui()->RDBACKUP->setChecked(!restore);
+        ui()->RDRESTORE->setChecked(restore);
         m_chosen = backup(restore ? QStringLiteral("Addresses.CDS") : QStringLiteral("Backup.d"));
         Answerer answerer(answers);
-        ui->OKBtn2->click();
-        return ui->Label32->text();
+        ui()->OKBtn2->click();
+        return ui()->Label32->text();
     };
     QCOMPARE(run(false, {}), QStringLiteral(" Files Copied."));
     QCOMPARE(run(false, {"No", "No", "No", "No", "No"}), QStringLiteral(" No Files Copied."));
     QCOMPARE(run(true, {"No", "No", "No", "No", "No"}), QStringLiteral(" No Files Restored."));
     QCOMPARE(run(true, {"Yes", "No", "No", "No", "No"}), QStringLiteral(" Files Restored."));
-    QVERIFY2(m_program->errors.isEmpty(), qPrintable(m_program->errors.join('\n')));
+    QVERIFY2(errors.isEmpty(), qPrintable(errors.join('\n')));
 
     QCOMPARE(run(false, {"Yes", "Yes", "Yes", "Yes", "Yes"}), QStringLiteral(" Files Copied."));
     QFile damaged(backup(QStringLiteral("Notes.CDS")));
@@ -330,30 +307,7 @@ void BackupPageTest::resultSaysWhatHappened()
     damaged.write("cut");
     damaged.close();
     QCOMPARE(run(true, {"Yes", "Yes", "Yes", "Yes", "Yes"}), QStringLiteral(" Restore Failed. No Files Replaced."));
-    QCOMPARE(m_program->errors.size(), 1);
-}
-
-// Typed into a contact's City, not saved, then Backup: the City is in the copy, in the
-// live file and still on screen.
-void BackupPageTest::typedEditGoesIntoTheBackup()
-{
-    quillet::Store &store = Pemmo1->store();
-    add(store.ClientDataSet1, "LastName", QStringLiteral("Smith"));
-    store.ClientDataSet1->first();
-    ui->Edit5->setFocus();
-    QTest::keyClicks(ui->Edit5, QStringLiteral("Paris"));
-    QCOMPARE(columnInFile(live(QStringLiteral("Addresses.cds")), QStringLiteral("City")), QStringList{QString()});
-
-    Answerer answers({});
-    ui->OKBtn2->click();
-    QVERIFY2(m_program->errors.isEmpty(), qPrintable(m_program->errors.join('\n')));
-    QCOMPARE(ui->Label32->text(), QStringLiteral(" Files Copied."));
-    QCOMPARE(columnInFile(backup(QStringLiteral("Addresses.CDS")), QStringLiteral("City")),
-             QStringList{QStringLiteral("Paris")});
-    QCOMPARE(columnInFile(live(QStringLiteral("Addresses.cds")), QStringLiteral("City")),
-             QStringList{QStringLiteral("Paris")});
-    QCOMPARE(store.ClientDataSet1->value(QStringLiteral("City")).toString(), QStringLiteral("Paris"));
-    QCOMPARE(ui->Edit5->text(), QStringLiteral("Paris"));
+    QCOMPARE(errors.size(), 1);
 }
 
 void BackupPageTest::cancelledDialogChangesNothing_data()
@@ -366,17 +320,19 @@ void BackupPageTest::cancelledDialogChangesNothing_data()
 void BackupPageTest::cancelledDialogChangesNothing()
 {
     QFETCH(bool, restore);
-    add(Pemmo1->store().ClientDataSet1, "LastName", QStringLiteral("Smith"));
-    ui->RDRESTORE->setChecked(restore);
+    add(m_store->ClientDataSet1, "LastName", QStringLiteral("Smith"));
+    ui()->Panel7->hide();
+    ui()->RDRESTORE->setChecked(restore);
     m_chosen.clear();
     Answerer answerer({});
-    ui->OKBtn2->click();
-    QVERIFY(m_program->errors.isEmpty());
+    ui()->OKBtn2->click();
+    QVERIFY(errors.isEmpty());
     QVERIFY(answerer.questions.isEmpty());
-    QVERIFY(Pemmo1->state().WKFOLDER.isEmpty());
-    QVERIFY(ui->Panel7->isHidden());
+    QVERIFY(m_state.WKFOLDER.isEmpty());
+    QVERIFY(ui()->Panel7->isHidden());
     QVERIFY(QDir(m_backup->path()).isEmpty());
-    QCOMPARE(ui->SharePageView->ui->TreeView1->topLevelItemCount(), 0); // nothing reopened
+    QVERIFY(m_reopened.isEmpty()); // nothing closed, nothing reopened
+    QCOMPARE(m_reopenedSignals + m_restoredSignals, 0);
 }
 
 QTEST_MAIN(BackupPageTest)

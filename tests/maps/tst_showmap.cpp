@@ -16,7 +16,9 @@
 #include "ui_TPemmo1.h"
 #include "ui_TShowMap1.h"
 
+#include <QLabel>
 #include <QMessageBox>
+#include <QStyle>
 #include <QtTest>
 
 #include <algorithm>
@@ -75,6 +77,7 @@ private slots:
 
     void windowsAsDesigned_data();
     void windowsAsDesigned();
+    void windowsKeepTheirControlsApart();
     void directionsKeepsToTheRight();
     void postalCodeOpensTheMap_data();
     void postalCodeOpensTheMap();
@@ -141,38 +144,37 @@ bool ShowMapTest::waitForDirections()
     return answered.wait(5000);
 }
 
-// ---- the two windows as designed --------------------------------------------------------
+// ---- the two windows as the user sees them ----------------------------------------------
 
 void ShowMapTest::windowsAsDesigned_data()
 {
     QTest::addColumn<QString>("window");
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("text");
-    QTest::addColumn<QRect>("geometry"); // width or height 0: not checked
     QTest::addColumn<bool>("shown");
 
-    const auto row = [](const char *window, const char *name, const char *text, QRect g, bool shown = true) {
-        QTest::addRow("%s %s", window, name) << window << name << text << g << shown;
+    const auto row = [](const char *window, const char *name, const char *text, bool shown = true) {
+        QTest::addRow("%s %s", window, name) << window << name << text << shown;
     };
-    row("map", "TShowMap1", "Show Location of Address", {0, 0, 762, 480});
-    row("map", "ToolBar1", "", {0, 0, 762, 40});
-    row("map", "Label23", "From:", {2, 13, 89, 0});
-    row("map", "EditFrom", "", {90, 8, 197, 25});
-    row("map", "Label36", "To:", {290, 13, 43, 0});
-    row("map", "EditTo", "", {338, 8, 197, 25});
-    row("map", "DirectnBtn", "Directions", {546, 8, 103, 22});
-    row("map", "MapNotice", "", {}, false);
-    row("routes", "TMapOptn1", "Map Options", {0, 0, 310, 453});
-    row("routes", "Panel8", "", {0, 0, 310, 453});
-    row("routes", "Label37", "Suggested Routes", {8, 3, 0, 0});
-    row("routes", "ListBox4", "", {8, 32, 295, 129});
-    row("routes", "Label38", "Detail Directions", {8, 165, 0, 0});
-    row("routes", "ListBox5", "", {8, 194, 293, 221});
-    row("routes", "ExitBtn", "Exit", {}); // its place is checked below: it grows with its caption
-    row("routes", "Panel9", "", {}, false);
-    row("routes", "RadioButton2", "Satellite View", {}, false);
-    row("routes", "CheckBox12", "Add marker on map click", {}, false);
-    row("routes", "ExitBtn2", "Exit", {}, false);
+    row("map", "TShowMap1", "Show Location of Address");
+    row("map", "ToolBar1", "");
+    row("map", "Label23", "From:");
+    row("map", "EditFrom", "");
+    row("map", "Label36", "To:");
+    row("map", "EditTo", "");
+    row("map", "DirectnBtn", "Directions");
+    row("map", "MapNotice", "", false);
+    row("routes", "TMapOptn1", "Map Options");
+    row("routes", "Panel8", "");
+    row("routes", "Label37", "Suggested Routes");
+    row("routes", "ListBox4", "");
+    row("routes", "Label38", "Detail Directions");
+    row("routes", "ListBox5", "");
+    row("routes", "ExitBtn", "Exit");
+    row("routes", "Panel9", "", false);
+    row("routes", "RadioButton2", "Satellite View", false);
+    row("routes", "CheckBox12", "Add marker on map click", false);
+    row("routes", "ExitBtn2", "Exit", false);
 }
 
 void ShowMapTest::windowsAsDesigned()
@@ -180,7 +182,6 @@ void ShowMapTest::windowsAsDesigned()
     QFETCH(QString, window);
     QFETCH(QString, name);
     QFETCH(QString, text);
-    QFETCH(QRect, geometry);
     QFETCH(bool, shown);
     QDialog *w = window == QLatin1String("map") ? static_cast<QDialog *>(ShowMap1) : static_cast<QDialog *>(MapOptn1);
     w->show();
@@ -200,13 +201,49 @@ void ShowMapTest::windowsAsDesigned()
         QCOMPARE(c->height(), 24);
         QVERIFY(c->width() >= std::max(24, c->sizeHint().width()));
     }
-    if (geometry.width() > 0) {
-        const QRect g = c == w ? QRect(QPoint(0, 0), w->size()) : c->geometry();
-        QCOMPARE(g.topLeft(), geometry.topLeft());
-        QCOMPARE(g.width(), geometry.width());
-        if (geometry.height() > 0)
-            QCOMPARE(g.height(), geometry.height());
+}
+
+// In both windows as they first open, every shown control lies inside its window and
+// none covers another (a label by its text); the map's tool bar reads "From:", its address, "To:", its address
+// and "Directions", left to right along its top, and the route window lists the routes
+// above the directions and "Exit" below them.
+void ShowMapTest::windowsKeepTheirControlsApart()
+{
+    const struct {
+        QDialog *window;
+        QStringList order; // the shown controls, left to right or top to bottom
+        bool across;
+    } windows[] = {
+        {ShowMap1, {"Label23", "EditFrom", "Label36", "EditTo", "DirectnBtn"}, true},
+        {MapOptn1, {"Label37", "ListBox4", "Label38", "ListBox5", "ExitBtn"}, false},
+    };
+    for (const auto &w : windows) {
+        w.window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.window));
+        QList<QRect> placed;
+        for (const QString &name : w.order) {
+            auto *c = w.window->findChild<QWidget *>(name);
+            QVERIFY2(c && c->isVisible(), qPrintable(name));
+            QRect r(c->mapTo(w.window, QPoint(0, 0)), c->size());
+            if (auto *label = qobject_cast<QLabel *>(c)) // what shows of a label is its text
+                r = label->style()
+                        ->itemTextRect(label->fontMetrics(), label->contentsRect(), label->alignment(), true,
+                                       label->text())
+                        .translated(r.topLeft());
+            QVERIFY2(!r.isEmpty() && w.window->rect().contains(r), qPrintable(name));
+            // (A right-aligned caption may end on the edge pixel of the field it names.)
+            for (const QRect &before : placed) {
+                const QRect shared = before.intersected(r);
+                QVERIFY2(shared.width() <= 1 || shared.height() <= 1, qPrintable(name));
+            }
+            if (!placed.isEmpty())
+                QVERIFY2(w.across ? placed.last().right() <= r.left() : placed.last().bottom() <= r.top(),
+                         qPrintable(name));
+            placed << r;
+        }
     }
+    QVERIFY(ShowMap1->ui->ToolBar1->geometry().contains(
+        QRect(ShowMap1->ui->DirectnBtn->mapTo(ShowMap1, QPoint(0, 0)), ShowMap1->ui->DirectnBtn->size())));
 }
 
 void ShowMapTest::directionsKeepsToTheRight()

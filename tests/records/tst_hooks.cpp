@@ -1,20 +1,19 @@
-// Record hooks of every table, with and without SKIP_FLG, and the share page lists.
+// The record hooks of every table on a bare Store, with and without SKIP_FLG: defaults of
+// new records, stamps, what the window is asked for (pictures, list entries, colours,
+// passwords) and when. How the window's own controls answer is checked in
+// tst_hooksinwindow.
 
-#include "pemmo1.h"
-#include "programblock.h"
-#include "quillettest.h"
-#include "tablelayouts.h"
-#include "ui_TPemmo1.h"
-
+#include "appstate.h"
+#include "clientdataset.h"
 #include "datetimetext.h"
-#include "errordisplay.h"
-#include "imagecontrol.h"
-#include "samplecolors.h"
+#include "recordhooks.h"
+#include "store.h"
 
-#include <QDir>
+#include <QRegularExpression>
 #include <QTemporaryDir>
-#include <QTreeWidget>
 #include <QtTest>
+
+#include <memory>
 
 using quillet::ClientDataSet;
 using quillet::DataSetState;
@@ -23,24 +22,83 @@ class HooksTest : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase() { quillet::DateTimeText::setLocale(QLocale(QLocale::English, QLocale::UnitedStates)); }
-    void init() { m_program = std::make_unique<quillettest::RunningProgram>(); }
-    void cleanup() { m_program.reset(); }
+    void init();
+    void cleanup();
 
     void skipFlagMatrix_data();
     void skipFlagMatrix();
     void contactHooks();
     void letterNaming();
     void newNoteDoesNotInheritAPicture();
+    void accountPasswordsLeaveTheRecord();
     void stampFormat();
     void requiredNameAfterHooks();
-    void shareListEntries_data();
-    void shareListEntries();
-    void selectAllTicksActiveListOnly();
 
 private:
-    ClientDataSet *table(const QString &name) const { return Pemmo1->store().findChild<ClientDataSet *>(name); }
-    std::unique_ptr<quillettest::RunningProgram> m_program;
+    ClientDataSet *table(const QString &name) const { return m_store->findChild<ClientDataSet *>(name); }
+
+    std::unique_ptr<QTemporaryDir> m_data;
+    quillet::AppState m_state;
+    std::unique_ptr<quillet::Store> m_store;
+    std::unique_ptr<quillet::RecordHooks> m_hooks;
+    // The window's side, played here: what it was asked for, and the picture it shows.
+    QStringList m_asked;
+    QByteArray m_shownPicture; // a picture the user opened; empty when none
 };
+
+// The tables as the program opens them, the letters' count as it starts.
+void HooksTest::init()
+{
+    m_data = std::make_unique<QTemporaryDir>();
+    m_state = {};
+    m_state.ROOTPATH = m_data->path();
+    m_state.FILE_DELIM = QStringLiteral("/");
+    m_state.FILE_DELIM2 = QLatin1Char('/');
+    m_state.WKCOUNTER = 1;
+    m_store = std::make_unique<quillet::Store>(m_state);
+    m_store->OpenDataFile();
+    m_store->OpenDataFile2();
+    m_store->OpenDataFile3();
+    m_store->OpenDataFile4();
+    m_store->OpenDataFile10();
+    m_asked.clear();
+    m_shownPicture.clear();
+
+    quillet::RecordHooks::Window w;
+    w.clearContactPicture = [this] { m_asked << "clearContactPicture"; m_shownPicture.clear(); };
+    w.firstSalutation = [this] { m_asked << "firstSalutation"; return QStringLiteral("Mr."); };
+    auto store = [this](const char *what) {
+        return [this, what](ClientDataSet &ds, int column) {
+            m_asked << QString::fromLatin1(what);
+            if (!m_shownPicture.isEmpty())
+                ds.setValue(column, m_shownPicture);
+        };
+    };
+    w.storeContactPicture = store("storeContactPicture");
+    w.storeNotePicture = store("storeNotePicture");
+    w.appointmentColours = [this] {
+        m_asked << "appointmentColours";
+        return std::array<qint64, 4>{0, 0xFF112233, 0, 0xFF445566};
+    };
+    w.clearNotePicture = [this] { m_asked << "clearNotePicture"; m_shownPicture.clear(); };
+    w.storeAccountPasswords = [this](ClientDataSet &ds) {
+        m_asked << "storeAccountPasswords:" + ds.value(QStringLiteral("POPPassword")).toString();
+        ds.setValue(QStringLiteral("POPPassword"), QVariant());
+    };
+    w.firstLetterChoices = [this] {
+        m_asked << "firstLetterChoices";
+        return std::array<QString, 4>{QStringLiteral("Dear"), QStringLiteral("Sincerely"), QStringLiteral(","),
+                                      QStringLiteral("Lastname, Firstname")};
+    };
+    m_hooks = std::make_unique<quillet::RecordHooks>(*m_store, m_state, std::move(w));
+}
+
+void HooksTest::cleanup()
+{
+    m_hooks.reset();
+    m_store.reset();
+    m_data.reset();
+}
 
 void HooksTest::skipFlagMatrix_data()
 {
@@ -93,75 +151,64 @@ void HooksTest::skipFlagMatrix()
     QFETCH(bool, written);
 
     ClientDataSet *t = this->table(table);
-    t->cancel();
+    QVERIFY(t);
     if (operation == QLatin1String("post")) {
         // A stored record; the column is emptied in an edit, then the hook runs on post.
-        Pemmo1->state().SKIP_FLG = true;
+        m_state.SKIP_FLG = true;
         t->append();
         const int key = table == QLatin1String("ClientDataSet4") ? 0 : 1;
         t->setValue(key, QStringLiteral("01/02/2027"));
         t->post();
         t->edit();
         t->setValue(column, QVariant());
-        Pemmo1->state().SKIP_FLG = skip;
+        m_state.SKIP_FLG = skip;
         t->post();
     } else {
-        Pemmo1->state().SKIP_FLG = skip;
+        m_state.SKIP_FLG = skip;
         t->append();
     }
     QCOMPARE(!t->isNull(column), written);
 }
 
+// A new contact empties the picture shown and takes the salutation list's first entry; a
+// post stores the picture the user opened since, stamps the record and counts it, merges
+// (SKIP_FLG) included, which are not stamped.
 void HooksTest::contactHooks()
 {
-    ClientDataSet *t = Pemmo1->store().ClientDataSet1;
-    QImage image(4, 3, QImage::Format_ARGB32);
-    image.fill(Qt::green);
-    Pemmo1->ui->ImageControl1->setBitmap(image);
+    ClientDataSet *t = m_store->ClientDataSet1;
+    m_shownPicture = "the previous contact's picture";
     t->append();
-    QVERIFY(Pemmo1->ui->ImageControl1->isEmpty()); // the new-record hook empties it
-    QCOMPARE(Pemmo1->ui->CMBSALT->currentText(), QStringLiteral("Mr."));
+    QVERIFY(m_shownPicture.isEmpty());
+    QCOMPARE(m_asked, (QStringList{"clearContactPicture", "firstSalutation"}));
+    QCOMPARE(t->text(4), QStringLiteral("Mr."));
     QVERIFY(!t->modified());
-    Pemmo1->ui->ImageControl1->setBitmap(image); // the user opens a picture
-    const int before = Pemmo1->state().WKCOUNTER;
+    m_shownPicture = "opened"; // the user opens a picture
+    const int before = m_state.WKCOUNTER;
     t->post();
-    QVERIFY(!t->isNull(15)); // stored although the record had none before
-    QImage stored;
-    QVERIFY(stored.loadFromData(t->value(15).toByteArray(), "PNG"));
-    QCOMPARE(stored.size(), QSize(4, 3));
-    QCOMPARE(Pemmo1->state().WKCOUNTER, before + 1);
-    QVERIFY(Pemmo1->state().ADDRESSUPD_FLG);
-    // The after-post hook counts merges too.
-    Pemmo1->state().SKIP_FLG = true;
+    QCOMPARE(t->value(15).toByteArray(), QByteArray("opened"));
+    QVERIFY(!t->isNull(16));
+    QCOMPARE(m_state.WKCOUNTER, before + 1);
+    QVERIFY(m_state.ADDRESSUPD_FLG);
+
+    m_state.ADDRESSUPD_FLG = false;
+    m_state.SKIP_FLG = true;
+    m_asked.clear();
     t->append();
     t->setValue(1, QStringLiteral("Merged"));
     t->post();
-    QCOMPARE(Pemmo1->state().WKCOUNTER, before + 2);
+    QCOMPARE(m_asked, QStringList{"clearContactPicture"}); // no salutation, no picture stored
+    QCOMPARE(m_state.WKCOUNTER, before + 2);
+    QVERIFY(m_state.ADDRESSUPD_FLG);
+    QVERIFY(t->isNull(4));
+    QVERIFY(t->isNull(15));
     QVERIFY(t->isNull(16)); // not stamped while skipping
 }
 
-void HooksTest::newNoteDoesNotInheritAPicture()
-{
-    ClientDataSet *notes = Pemmo1->store().ClientDataSet3;
-    notes->cancel();
-    Pemmo1->state().SKIP_FLG = false;
-    notes->append();
-    QImage image(5, 5, QImage::Format_ARGB32);
-    image.fill(Qt::yellow);
-    Pemmo1->ui->Image1->setBitmap(image);
-    notes->post();
-    QVERIFY(!notes->isNull(7));
-    notes->append(); // the picture control showed the other note's picture until now
-    notes->setValue(1, QStringLiteral("Plain"));
-    notes->post();
-    QCOMPARE(notes->text(1), QStringLiteral("Plain"));
-    QVERIFY(notes->isNull(7));
-}
-
+// A letter is named after the contacts posted so far and starts with the first entries
+// of the window's lists in its greeting, closing, punctuation and salutation format.
 void HooksTest::letterNaming()
 {
-    ClientDataSet *letters = Pemmo1->store().ClientDataSet10;
-    QCOMPARE(Pemmo1->state().WKCOUNTER, 1);
+    ClientDataSet *letters = m_store->ClientDataSet10;
     letters->append();
     QCOMPARE(letters->text(1), QStringLiteral("New Letter1"));
     QCOMPARE(letters->text(2), QStringLiteral("New Letter 1 Description"));
@@ -174,7 +221,7 @@ void HooksTest::letterNaming()
     QCOMPARE(letters->text(1), QStringLiteral("New Letter1")); // no contact posted between
     letters->post();
 
-    ClientDataSet *contacts = Pemmo1->store().ClientDataSet1;
+    ClientDataSet *contacts = m_store->ClientDataSet1;
     contacts->append();
     contacts->setValue(1, QStringLiteral("Doe"));
     contacts->post();
@@ -187,6 +234,47 @@ void HooksTest::letterNaming()
     QCOMPARE(started.time().msec(), 0);
 }
 
+// The note picture shown is blanked for a new note (also while loading), so that its post
+// does not store the previous note's picture.
+void HooksTest::newNoteDoesNotInheritAPicture()
+{
+    ClientDataSet *notes = m_store->ClientDataSet3;
+    notes->append();
+    m_shownPicture = "opened";
+    notes->post();
+    QCOMPARE(notes->value(7).toByteArray(), QByteArray("opened"));
+    notes->append();
+    notes->setValue(1, QStringLiteral("Plain"));
+    notes->post();
+    QCOMPARE(notes->text(1), QStringLiteral("Plain"));
+    QVERIFY(notes->isNull(7));
+
+    m_state.SKIP_FLG = true;
+    m_shownPicture = "opened";
+    notes->append();
+    QVERIFY(m_shownPicture.isEmpty());
+}
+
+// An account's post hands it to the secret store whatever the flag, after the stamp.
+void HooksTest::accountPasswordsLeaveTheRecord()
+{
+    ClientDataSet *accounts = m_store->ClientDataSet4;
+    for (bool skip : {false, true}) {
+        m_state.SKIP_FLG = skip;
+        m_asked.clear();
+        accounts->append();
+        QCOMPARE(accounts->value(2).toInt(), 110);
+        QCOMPARE(accounts->value(7).toInt(), 25);
+        QCOMPARE(accounts->text(8), QStringLiteral("Simple Login"));
+        accounts->setValue(0, skip ? QStringLiteral("Merged") : QStringLiteral("Home"));
+        accounts->setValue(QStringLiteral("POPPassword"), QStringLiteral("secret"));
+        accounts->post();
+        QCOMPARE(m_asked, QStringList{"storeAccountPasswords:secret"});
+        QVERIFY(accounts->isNull(4)); // POPPassword
+        QVERIFY(!accounts->isNull(11));
+    }
+}
+
 void HooksTest::stampFormat()
 {
     const QString stamp = quillet::DateTimeText::stamp();
@@ -194,18 +282,14 @@ void HooksTest::stampFormat()
                  .match(stamp)
                  .hasMatch(),
              qPrintable(stamp));
-    ClientDataSet *notes = Pemmo1->store().ClientDataSet3;
-    notes->cancel();
-    Pemmo1->state().SKIP_FLG = false;
+    ClientDataSet *notes = m_store->ClientDataSet3;
     notes->append();
     QCOMPARE(notes->text(8).size(), stamp.size()); // fits and matches the clock's form
 }
 
 void HooksTest::requiredNameAfterHooks()
 {
-    ClientDataSet *notes = Pemmo1->store().ClientDataSet3;
-    notes->cancel();
-    Pemmo1->state().SKIP_FLG = false;
+    ClientDataSet *notes = m_store->ClientDataSet3;
     notes->append();
     notes->setValue(1, QString());
     try {
@@ -217,102 +301,5 @@ void HooksTest::requiredNameAfterHooks()
     QCOMPARE(notes->state(), DataSetState::Insert);
 }
 
-void HooksTest::shareListEntries_data()
-{
-    QTest::addColumn<QString>("table");
-    QTest::addColumn<QVariantMap>("record");
-    QTest::addColumn<QString>("text");
-    const QVariant null;
-    QTest::newRow("contact") << "ClientDataSet1"
-                             << QVariantMap{{"LastName", "Smith"}, {"FirstName", "Ann"}, {"Phone1", "555-1234"}}
-                             << "   Smith - Ann - 555-1234";
-    QTest::newRow("contact empty phone") << "ClientDataSet1"
-                                         << QVariantMap{{"LastName", "Smith"}, {"FirstName", "Ann"}, {"Phone1", ""}}
-                                         << "   Smith - Ann -  ";
-    QTest::newRow("contact Null phone") << "ClientDataSet1"
-                                        << QVariantMap{{"LastName", "Smith"}, {"FirstName", "Ann"}}
-                                        << "   Smith - Ann -  ";
-    QTest::newRow("contact Null names") << "ClientDataSet1" << QVariantMap{{"Phone1", "555"}}
-                                        << "    -  - 555";
-    QTest::newRow("appointment") << "ClientDataSet2"
-                                 << QVariantMap{{"Date", "1/2/2027"}, {"DispDate", "1/2/2027"}, {"BTime", "9:00:00 AM"},
-                                                {"ETime", "10:00:00 AM"}, {"EventDescription", "Dentist"}}
-                                 << "   1/2/2027 - 9:00:00 AM - 10:00:00 AM - Dentist";
-    QTest::newRow("appointment no display date")
-        << "ClientDataSet2" << QVariantMap{{"Date", "1/2/2027"}, {"BTime", "9"}, {"ETime", "10"}, {"EventDescription", "X"}}
-        << "    - 9 - 10 - X";
-    QTest::newRow("note") << "ClientDataSet3"
-                          << QVariantMap{{"NoteName", "Idea"}, {"NoteDescription", "big"}, {"LastUpdated", "1/2/2027"}}
-                          << "   Idea - big - 1/2/2027";
-    QTest::newRow("note Null stamp") << "ClientDataSet3" << QVariantMap{{"NoteName", "Idea"}}
-                                     << "   Idea -  - ";
-}
-
-void HooksTest::shareListEntries()
-{
-    QFETCH(QString, table);
-    QFETCH(QVariantMap, record);
-    QFETCH(QString, text);
-    ClientDataSet *t = this->table(table);
-    t->cancel();
-    Pemmo1->state().SKIP_FLG = true; // keep the hooks from adding defaults and stamps
-    t->append();
-    for (auto it = record.begin(); it != record.end(); ++it)
-        t->setValue(it.key(), it.value());
-    t->post();
-    const int id = t->value(0).toInt();
-    QTreeWidget *list = table == QLatin1String("ClientDataSet1")   ? Pemmo1->ui->SharePageView->ui->TreeView1
-                        : table == QLatin1String("ClientDataSet2") ? Pemmo1->ui->SharePageView->ui->TreeView2
-                                                                   : Pemmo1->ui->SharePageView->ui->TreeView3;
-    if (table == QLatin1String("ClientDataSet1"))
-        Pemmo1->LoadTreeView1();
-    else if (table == QLatin1String("ClientDataSet2"))
-        Pemmo1->LoadTreeView2();
-    else
-        Pemmo1->LoadTreeView3();
-    Pemmo1->sharePage()->buildPendingLists(); // the lists are not shown
-    QCOMPARE(list->topLevelItemCount(), 1);
-    QCOMPARE(list->topLevelItem(0)->text(0), text);
-    QCOMPARE(list->topLevelItem(0)->data(0, Qt::UserRole).toInt(), id);
-    QCOMPARE(list->topLevelItem(0)->checkState(0), Qt::Unchecked);
-    if (table == QLatin1String("ClientDataSet1")) {
-        QCOMPARE(Pemmo1->ui->CMBADDR->count(), 1);
-        QCOMPARE(Pemmo1->ui->CMBADDR->itemData(0).toInt(), id);
-    }
-}
-
-void HooksTest::selectAllTicksActiveListOnly()
-{
-    Pemmo1->state().SKIP_FLG = true;
-    for (ClientDataSet *t : {Pemmo1->store().ClientDataSet1, Pemmo1->store().ClientDataSet2, Pemmo1->store().ClientDataSet3}) {
-        t->cancel();
-        for (int i = 0; i < 2; ++i) {
-            t->append();
-            t->setValue(1, QStringLiteral("n%1").arg(i));
-            t->post();
-        }
-    }
-    Pemmo1->LoadTreeView1();
-    Pemmo1->LoadTreeView2();
-    Pemmo1->LoadTreeView3();
-    Pemmo1->sharePage()->buildPendingLists(); // the lists are not shown
-    auto ticked = [](QTreeWidget *list) {
-        int n = 0;
-        for (int i = 0; i < list->topLevelItemCount(); ++i)
-            n += list->topLevelItem(i)->checkState(0) == Qt::Checked;
-        return n;
-    };
-    Ui::TPemmo1 *ui = Pemmo1->ui;
-    ui->SharePageView->ui->TabControl3->setCurrentWidget(ui->SharePageView->ui->TabItem5);
-    ui->SharePageView->ui->TreeView2->topLevelItem(0)->setCheckState(0, Qt::Checked);
-    ui->SharePageView->ui->TabControl3->setCurrentWidget(ui->SharePageView->ui->TabItem7);
-    ui->SharePageView->ui->CHKALL->setChecked(true);
-    QCOMPARE(ticked(ui->SharePageView->ui->TreeView3), 2);
-    QCOMPARE(ticked(ui->SharePageView->ui->TreeView1), 0);
-    QCOMPARE(ticked(ui->SharePageView->ui->TreeView2), 1);
-    ui->SharePageView->ui->CHKALL->setChecked(false);
-    QCOMPARE(ticked(ui->SharePageView->ui->TreeView1) + ticked(ui->SharePageView->ui->TreeView2) + ticked(ui->SharePageView->ui->TreeView3), 0);
-}
-
-QTEST_MAIN(HooksTest)
+QTEST_GUILESS_MAIN(HooksTest)
 #include "tst_hooks.moc"

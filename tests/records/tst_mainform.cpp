@@ -1,16 +1,26 @@
-// The main window's form: every control the window code reaches by name exists once, with
-// the widget class the code relies on, and shows the captions, hints, lists and start
-// states the user sees before any code has run.
+// The main window's form with the pages' own forms placed in it: every name exists once,
+// and the window shows the captions, hints, lists and start states the user sees before
+// any code has run.
 #include <algorithm>
 
 #include <QAbstractButton>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QDateEdit>
+#include <QDoubleSpinBox>
+#include <QHash>
 #include <QLabel>
 #include <QListWidget>
+#include <QLineEdit>
 #include <QMainWindow>
+#include <QProgressBar>
+#include <QSpinBox>
+#include <QTableWidget>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
+#include <QTreeWidget>
 
 #include "dayplanner.h"
 #include "googleareasview.h"
@@ -19,371 +29,96 @@
 
 namespace {
 
-struct NamedClass {
+// The captions and hints as the user reads them, verbatim.
+struct Caption {
     const char *name;
-    const char *className;
+    const char *property; // "text" or "toolTip"
+    QString text;
 };
 
-const NamedClass kControls[] = {
-    {"TAddBtn", "QToolButton"},
-    {"TEditBtn", "QToolButton"},
-    {"TSaveBtn", "QToolButton"},
-    {"TDeleteBtn", "QToolButton"},
-    {"TPreviousBtn", "QToolButton"},
-    {"TNextBtn", "QToolButton"},
-    {"TPrntBtn", "QToolButton"},
-    {"TMenuBtn", "QToolButton"},
-    {"CMBEMAIL", "QComboBox"},
-    {"Label11", "QLabel"},
-    {"HelpBtn", "QToolButton"},
-    {"ToolBar1", "QFrame"},
-    {"Edit1", "QLineEdit"},
-    {"CMBSALT", "QComboBox"},
-    {"Edit2", "QLineEdit"},
-    {"Edit3", "QLineEdit"},
-    {"Edit4", "QLineEdit"},
-    {"Edit33", "QLineEdit"},
-    {"Edit5", "QLineEdit"},
-    {"Edit6", "QLineEdit"},
-    {"Edit7", "QLineEdit"},
-    {"Edit8", "QLineEdit"},
-    {"Edit9", "QLineEdit"},
-    {"Edit10", "QLineEdit"},
-    {"Edit11", "QLineEdit"},
-    {"Memo1", "QPlainTextEdit"},
-    {"CHKNEWMAPNO", "QCheckBox"},
-    {"CHKBRTHCRD", "QCheckBox"},
-    {"CHKBRTHGFT", "QCheckBox"},
-    {"CHKXMASCRD", "QCheckBox"},
-    {"CHKXMASGFT", "QCheckBox"},
-    {"Label10", "QLabel"},
-    {"Panel1", "QFrame"},
-    {"ImageControl1", "quillet::ImageControl"},
-    {"OpenBtn", "QPushButton"},
-    {"ViewPhotoBtn", "QPushButton"},
-    {"LocOptnsBtn", "QPushButton"},
-    {"Splitter2", "QSplitter"},
-    {"StringGrid1", "QTableView"},
-    {"Splitter1", "QSplitter"},
-    {"TabAddress", "QWidget"},
-    {"Planner1", "quillet::DayPlanner"},
-    {"Calendar1", "QCalendarWidget"},
-    {"TabSchedule", "QWidget"},
-    {"Edit12", "QLineEdit"},
-    {"Edit13", "QLineEdit"},
-    {"Image1", "quillet::ImageControl"},
-    {"OpenPhtBtn2", "QPushButton"},
-    {"ViewPhtBtn2", "QPushButton"},
-    {"Memo3", "QPlainTextEdit"},
-    {"Label26", "QLabel"},
-    {"Edit19", "QLineEdit"},
-    {"Label27", "QLabel"},
-    {"Edit20", "QLineEdit"},
-    {"Label28", "QLabel"},
-    {"Edit21", "QLineEdit"},
-    {"Label12", "QLabel"},
-    {"Panel2", "QFrame"},
-    {"StringGrid4", "QTableView"},
-    {"Splitter3", "QSplitter"},
-    {"TabNotes", "QWidget"},
-    {"DateEdit1", "QDateEdit"},
-    {"SPNINCHTOP", "QDoubleSpinBox"},
-    {"Edit47", "QLineEdit"},
-    {"Edit46", "QLineEdit"},
-    {"Edit48", "QLineEdit"},
-    {"Edit42", "QLineEdit"},
-    {"Edit14", "QLineEdit"},
-    {"Edit43", "QLineEdit"},
-    {"Edit44", "QLineEdit"},
-    {"Edit45", "QLineEdit"},
-    {"CMBGRTCLN", "QComboBox"},
-    {"CMBSALTNFMT", "QComboBox"},
-    {"CMBSALPNC", "QComboBox"},
-    {"Memo2", "QPlainTextEdit"},
-    {"CMBCLOSE", "QComboBox"},
-    {"Edit50", "QLineEdit"},
-    {"StringGrid2", "QTableView"},
-    {"Splitter4", "QSplitter"},
-    {"TabLetters", "QWidget"},
-    {"StringGrid3", "QTableWidget"},
-    {"AniIndicator1", "QProgressBar"},
-    {"Edit15", "QLineEdit"},
-    {"Edit18", "QLineEdit"},
-    {"Edit16", "QLineEdit"},
-    {"Edit17", "QLineEdit"},
-    {"ViewBtn", "QPushButton"},
-    {"DellMsgBtn", "QPushButton"},
-    {"Label25", "QLabel"},
-    {"Memo4", "QPlainTextEdit"},
-    {"AttachBtn", "QPushButton"},
-    {"DellAttBtn", "QPushButton"},
-    {"SaveAttBtn", "QPushButton"},
-    {"Label24", "QLabel"},
-    {"Panel3", "QFrame"},
-    {"ListBox2", "QListWidget"},
-    {"TabEMail", "QWidget"},
-    {"ListBox1", "QListWidget"},
-    {"SPNLBLROWS", "QSpinBox"},
-    {"SPNLBLCOLS", "QSpinBox"},
-    {"SPNLBLCTOP", "QSpinBox"},
-    {"SPNLBLLTOP", "QSpinBox"},
-    {"SPNLBLCLFT", "QSpinBox"},
-    {"SPNLBLLLFT", "QSpinBox"},
-    {"SPNLBLROWSPC", "QSpinBox"},
-    {"SPNLBLCOLSPC", "QSpinBox"},
-    {"SPNFNTSZE", "QSpinBox"},
-    {"Panel9", "QFrame"},
-    {"Edit36", "QLineEdit"},
-    {"Edit37", "QLineEdit"},
-    {"Edit38", "QLineEdit"},
-    {"Edit39", "QLineEdit"},
-    {"Edit41", "QLineEdit"},
-    {"Edit49", "QLineEdit"},
-    {"CMBADDR", "QComboBox"},
-    {"PrntSetBtn", "QPushButton"},
-    {"OKBtn", "QPushButton"},
-    {"TabItem1", "QWidget"},
-    {"Edit32", "QLineEdit"},
-    {"Edit22", "QLineEdit"},
-    {"Edit23", "QLineEdit"},
-    {"Edit24", "QLineEdit"},
-    {"Edit25", "QLineEdit"},
-    {"Edit26", "QLineEdit"},
-    {"Edit27", "QLineEdit"},
-    {"Edit28", "QLineEdit"},
-    {"Edit29", "QLineEdit"},
-    {"Edit30", "QLineEdit"},
-    {"Edit31", "QLineEdit"},
-    {"CHKTOEMAIL", "QCheckBox"},
-    {"TabItem2", "QWidget"},
-    {"CMBUSERS", "QComboBox"},
-    {"ConnectBtn", "QPushButton"},
-    {"SendBtn", "QPushButton"},
-    {"CHKALL", "QCheckBox"},
-    {"Edit34", "QLineEdit"},
-    {"TabControl3", "QTabWidget"},
-    {"TreeView1", "QTreeWidget"},
-    {"TabItem5", "QWidget"},
-    {"TreeView2", "QTreeWidget"},
-    {"TabItem6", "QWidget"},
-    {"TreeView3", "QTreeWidget"},
-    {"TabItem7", "QWidget"},
-    {"TGConnectBtn2", "QPushButton"},
-    {"ImportFileBtn2", "QPushButton"},
-    {"ExportFileBtn2", "QPushButton"},
-    {"DelGContctBtn", "QPushButton"},
-    {"TGConnectBtn", "QPushButton"},
-    {"CMBCALNDRS", "QComboBox"},
-    {"ImportFileBtn", "QPushButton"},
-    {"ExportFileBtn", "QPushButton"},
-    {"DelGSchdBtn", "QPushButton"},
-    {"Panel12", "QFrame"},
-    {"ListBox3", "QListWidget"},
-    {"CloudListView1", "QTreeWidget"}, // four columns
-    {"Edit40", "QLineEdit"},
-    {"Edit35", "QLineEdit"},
-    {"SendGoogBtn", "QPushButton"},
-    {"Panel11", "QFrame"},
-    {"Memo5", "QPlainTextEdit"},
-    {"Image5", "quillet::ImageControl"},
-    {"Panel5", "QFrame"},
-    {"Splitter5", "QSplitter"},
-    {"Label29", "QLabel"},
-    {"TabItem3", "QWidget"},
-    {"BACKREST", "QButtonGroup"},
-    {"RDBACKUP", "QRadioButton"},
-    {"RDRESTORE", "QRadioButton"},
-    {"OKBtn2", "QPushButton"},
-    {"Panel6", "QFrame"},
-    {"Label32", "QLabel"},
-    {"Panel7", "QFrame"},
-    {"TabItem4", "QWidget"},
-    {"TabControl2", "QTabWidget"},
-    {"TabOptions", "QWidget"},
-    {"TabControl1", "QTabWidget"},
-    {"Label34", "QLabel"},
-    {"Label35", "QLabel"},
-    {"StatusBar1", "QFrame"},
-};
-
-struct DesignValue {
-    const char *name;
-    const char *property; // "hidden" stands for QWidget::isHidden()
-    QVariant value;
-};
-
-const DesignValue kDesignValues[] = {
-    {"TAddBtn", "text", QVariant(QStringLiteral("Add"))},
-    {"TEditBtn", "text", QVariant(QStringLiteral("Edit"))},
-    {"TSaveBtn", "text", QVariant(QStringLiteral("Save"))},
-    {"TDeleteBtn", "text", QVariant(QStringLiteral("Delete"))},
-    {"TPreviousBtn", "text", QVariant(QStringLiteral("Prior"))},
-    {"TNextBtn", "text", QVariant(QStringLiteral("Next"))},
-    {"TPrntBtn", "text", QVariant(QStringLiteral("Print"))},
-    {"TMenuBtn", "text", QVariant(QStringLiteral("Menu"))},
-    {"HelpBtn", "text", QVariant(QStringLiteral("Help"))},
-    {"CHKNEWMAPNO", "text", QVariant(QStringLiteral("Do Not Reload Map for every Name and Address Change"))},
-    {"CHKBRTHCRD", "text", QVariant(QStringLiteral("Birthday Card"))},
-    {"CHKBRTHGFT", "text", QVariant(QStringLiteral("Birthday Gift"))},
-    {"CHKXMASCRD", "text", QVariant(QStringLiteral("Christmas Card"))},
-    {"CHKXMASGFT", "text", QVariant(QStringLiteral("Christmas Gift"))},
-    {"OpenBtn", "text", QVariant(QStringLiteral("Open"))},
-    {"ViewPhotoBtn", "text", QVariant(QStringLiteral("View"))},
-    {"LocOptnsBtn", "text", QVariant(QStringLiteral("Opt"))},
-    {"OpenPhtBtn2", "text", QVariant(QStringLiteral("Open"))},
-    {"ViewPhtBtn2", "text", QVariant(QStringLiteral("View"))},
-    {"Label26", "text", QVariant(QStringLiteral("URL 1:"))},
-    {"Label27", "text", QVariant(QStringLiteral("URL 2:"))},
-    {"Label28", "text", QVariant(QStringLiteral("URL 3:"))},
-    {"ViewBtn", "text", QVariant(QStringLiteral("View"))},
-    {"DellMsgBtn", "text", QVariant(QStringLiteral("Delete"))},
-    {"Label25", "text", QVariant(QStringLiteral(" - Receive Mode - "))},
-    {"AttachBtn", "text", QVariant(QStringLiteral("Add"))},
-    {"DellAttBtn", "text", QVariant(QStringLiteral("Delete"))},
-    {"SaveAttBtn", "text", QVariant(QStringLiteral("Save"))},
-    {"Edit36", "text", QVariant(QStringLiteral("Schedule Title Background Color"))},
-    {"Edit37", "text", QVariant(QStringLiteral("Schedule Title Font Color"))},
-    {"Edit38", "text", QVariant(QStringLiteral("Schedule Item Background Color"))},
-    {"Edit39", "text", QVariant(QStringLiteral("Schedule Item Font Color"))},
-    {"Edit41", "text", QVariant(QStringLiteral("Grid Background Color"))},
-    {"Edit49", "text", QVariant(QStringLiteral("Grid Font Color"))},
-    {"PrntSetBtn", "text", QVariant(QStringLiteral("Print Setup"))},
-    {"OKBtn", "text", QVariant(QStringLiteral("OK"))},
-    {"CHKTOEMAIL", "text", QVariant(QStringLiteral("Automatically Fill To EMail Address with above Addresses"))},
-    {"ConnectBtn", "text", QVariant(QStringLiteral("Connect"))},
-    {"SendBtn", "text", QVariant(QStringLiteral("Send"))},
-    {"CHKALL", "text", QVariant(QStringLiteral("Select All"))},
-    {"TGConnectBtn2", "text", QVariant(QStringLiteral("Connect Google"))},
-    {"ImportFileBtn2", "text", QVariant(QStringLiteral("Import Contacts"))},
-    {"ExportFileBtn2", "text", QVariant(QStringLiteral("Export Contacts"))},
-    {"DelGContctBtn", "text", QVariant(QStringLiteral("Delete Contacts"))},
-    {"TGConnectBtn", "text", QVariant(QStringLiteral("Connect Google"))},
-    {"ImportFileBtn", "text", QVariant(QStringLiteral("Import Schedule"))},
-    {"ExportFileBtn", "text", QVariant(QStringLiteral("Export Schedule"))},
-    {"DelGSchdBtn", "text", QVariant(QStringLiteral("Delete Schedule"))},
-    {"SendGoogBtn", "text", QVariant(QStringLiteral("Send to Google"))},
-    {"RDBACKUP", "text", QVariant(QStringLiteral("Backup Files"))},
-    {"RDRESTORE", "text", QVariant(QStringLiteral("Restore Files"))},
-    {"OKBtn2", "text", QVariant(QStringLiteral("OK"))},
-    {"Label32", "text", QVariant(QStringLiteral("Copy Files"))},
-    {"TAddBtn", "toolTip", QVariant(QStringLiteral("Add Address, Schedule or Note Record  by Tab."))},
-    {"TEditBtn", "toolTip", QVariant(QStringLiteral("Go into Edit mode as required"))},
-    {"TSaveBtn", "toolTip", QVariant(QStringLiteral("Save changed or added information."))},
-    {"TDeleteBtn", "toolTip", QVariant(QStringLiteral("Delete Address, Schedule or Note Record by Tab"))},
-    {"TPreviousBtn", "toolTip", QVariant(QStringLiteral("Go to previous record"))},
-    {"TNextBtn", "toolTip", QVariant(QStringLiteral("Go to next record"))},
-    {"TPrntBtn", "toolTip", QVariant(QStringLiteral("Print Addresses, Schedule Items or Notes"))},
-    {"TMenuBtn", "toolTip", QVariant(QStringLiteral("Popup Menu for Touch Screens"))},
-    {"CMBEMAIL", "hidden", QVariant(true)},
-    {"CMBEMAIL", "editable", QVariant(false)},
-    {"Label11", "hidden", QVariant(true)},
-    {"TConnectBtn", "toolTip", QVariant(QStringLiteral("Go to Google Contacts and Add Contacts to Address Book"))},
-    {"TConnectBtn", "hidden", QVariant(true)},
-    {"HelpBtn", "toolTip", QVariant(QStringLiteral("Help with Quillet"))},
-    {"CMBSALT", "editable", QVariant(false)},
-    {"CHKNEWMAPNO", "checked", QVariant(true)},
-    {"CHKBRTHCRD", "checked", QVariant(false)},
-    {"CHKBRTHGFT", "checked", QVariant(false)},
-    {"CHKXMASCRD", "checked", QVariant(false)},
-    {"CHKXMASGFT", "checked", QVariant(false)},
-    {"ImageControl1", "toolTip", QVariant(QStringLiteral("Photo or Picture Here"))},
-    {"LocOptnsBtn", "hidden", QVariant(true)},
-    {"Image1", "hidden", QVariant(true)},
-    {"DateEdit1", "calendarPopup", QVariant(true)},
-    {"SPNINCHTOP", "minimum", QVariant(0.0)},
-    {"SPNINCHTOP", "maximum", QVariant(2.0)},
-    {"SPNINCHTOP", "singleStep", QVariant(0.1)},
-    {"SPNINCHTOP", "value", QVariant(1.0)},
-    {"SPNINCHTOP", "decimals", QVariant(1)},
-    {"SPNINCHTOP", "toolTip", QVariant(QStringLiteral("Set Inches from top of page to start printing "))},
-    {"CMBGRTCLN", "editable", QVariant(false)},
-    {"CMBSALTNFMT", "editable", QVariant(false)},
-    {"CMBSALPNC", "editable", QVariant(false)},
-    {"Memo2", "toolTip", QVariant(QStringLiteral("Enter or paste Letter Text Here."))},
-    {"CMBCLOSE", "editable", QVariant(true)},
-    {"AniIndicator1", "minimum", QVariant(0)},
-    {"AniIndicator1", "maximum", QVariant(0)},
-    {"AniIndicator1", "hidden", QVariant(true)},
-    {"StringGrid3", "columnCount", QVariant(3)},
-    {"DellMsgBtn", "toolTip", QVariant(QStringLiteral("Delete Selected EMail Message"))},
-    {"AttachBtn", "enabled", QVariant(false)},
-    {"DellAttBtn", "enabled", QVariant(false)},
-    {"SaveAttBtn", "enabled", QVariant(false)},
-    {"Label24", "hidden", QVariant(true)},
-    {"SPNLBLROWS", "minimum", QVariant(1)},
-    {"SPNLBLROWS", "maximum", QVariant(50)},
-    {"SPNLBLROWS", "value", QVariant(9)},
-    {"SPNLBLCOLS", "minimum", QVariant(1)},
-    {"SPNLBLCOLS", "maximum", QVariant(50)},
-    {"SPNLBLCOLS", "value", QVariant(3)},
-    {"SPNLBLCTOP", "minimum", QVariant(1)},
-    {"SPNLBLCTOP", "maximum", QVariant(50)},
-    {"SPNLBLCTOP", "value", QVariant(1)},
-    {"SPNLBLLTOP", "minimum", QVariant(1)},
-    {"SPNLBLLTOP", "maximum", QVariant(50)},
-    {"SPNLBLLTOP", "value", QVariant(1)},
-    {"SPNLBLCLFT", "minimum", QVariant(1)},
-    {"SPNLBLCLFT", "maximum", QVariant(50)},
-    {"SPNLBLCLFT", "value", QVariant(1)},
-    {"SPNLBLLLFT", "minimum", QVariant(1)},
-    {"SPNLBLLLFT", "maximum", QVariant(50)},
-    {"SPNLBLLLFT", "value", QVariant(1)},
-    {"SPNLBLROWSPC", "minimum", QVariant(1)},
-    {"SPNLBLROWSPC", "maximum", QVariant(50)},
-    {"SPNLBLROWSPC", "value", QVariant(1)},
-    {"SPNLBLROWSPC", "toolTip", QVariant(QStringLiteral("Select Space in millimeters between Columns"))},
-    {"SPNLBLCOLSPC", "minimum", QVariant(1)},
-    {"SPNLBLCOLSPC", "maximum", QVariant(50)},
-    {"SPNLBLCOLSPC", "value", QVariant(1)},
-    {"SPNLBLCOLSPC", "toolTip", QVariant(QStringLiteral("Select Space in millimeters between Rows"))},
-    {"SPNFNTSZE", "minimum", QVariant(8)},
-    {"SPNFNTSZE", "maximum", QVariant(50)},
-    {"SPNFNTSZE", "value", QVariant(8)},
-    {"Edit36", "readOnly", QVariant(true)},
-    {"Edit37", "readOnly", QVariant(true)},
-    {"Edit38", "readOnly", QVariant(true)},
-    {"Edit39", "readOnly", QVariant(true)},
-    {"Edit41", "readOnly", QVariant(true)},
-    {"Edit49", "readOnly", QVariant(true)},
-    {"CMBADDR", "editable", QVariant(false)},
-    {"OKBtn", "hidden", QVariant(true)},
-    {"CHKTOEMAIL", "checked", QVariant(false)},
-    {"CMBUSERS", "toolTip", QVariant(QStringLiteral("Select Local User to Connect"))},
-    {"CMBUSERS", "editable", QVariant(false)},
-    {"SendBtn", "toolTip", QVariant(QStringLiteral("Send Data to selected User"))},
-    {"SendBtn", "enabled", QVariant(false)},
-    {"CHKALL", "toolTip", QVariant(QStringLiteral("Select all above to Send to Other User on LAN or to Google"))},
-    {"CHKALL", "checked", QVariant(false)},
-    {"Edit34", "toolTip", QVariant(QStringLiteral("Enter Name you want to Display to other Users on LAN"))},
-    {"TreeView1", "headerHidden", QVariant(true)},
-    {"TreeView1", "rootIsDecorated", QVariant(false)},
-    {"TreeView1", "columnCount", QVariant(1)},
-    {"TreeView2", "headerHidden", QVariant(true)},
-    {"TreeView2", "rootIsDecorated", QVariant(false)},
-    {"TreeView2", "columnCount", QVariant(1)},
-    {"TreeView3", "headerHidden", QVariant(true)},
-    {"TreeView3", "rootIsDecorated", QVariant(false)},
-    {"TreeView3", "columnCount", QVariant(1)},
-    {"TGConnectBtn2", "toolTip", QVariant(QStringLiteral("Connect to Googl e Calendars"))},
-    {"ImportFileBtn2", "toolTip", QVariant(QStringLiteral("Get Contacts from Google Contacts"))},
-    {"ImportFileBtn2", "enabled", QVariant(false)},
-    {"ExportFileBtn2", "toolTip", QVariant(QStringLiteral("Send Contacts in above List to Google Contacts"))},
-    {"ExportFileBtn2", "enabled", QVariant(false)},
-    {"DelGContctBtn", "toolTip", QVariant(QStringLiteral("Delete Contacts on Google Contacts"))},
-    {"DelGContctBtn", "enabled", QVariant(false)},
-    {"TGConnectBtn", "toolTip", QVariant(QStringLiteral("Connect to Googl e Calendars"))},
-    {"CMBCALNDRS", "toolTip", QVariant(QStringLiteral("Select Calendar or Schedule"))},
-    {"CMBCALNDRS", "editable", QVariant(false)},
-    {"ImportFileBtn", "toolTip", QVariant(QStringLiteral("Import Schedule from Google  Calendar"))},
-    {"ImportFileBtn", "enabled", QVariant(false)},
-    {"ExportFileBtn", "toolTip", QVariant(QStringLiteral("Export Schedule to Google  Calendar"))},
-    {"ExportFileBtn", "enabled", QVariant(false)},
-    {"DelGSchdBtn", "toolTip", QVariant(QStringLiteral("Delete Schedule from Google  Calendar"))},
-    {"DelGSchdBtn", "enabled", QVariant(false)},
-    {"Panel11", "hidden", QVariant(true)},
-    {"Memo5", "hidden", QVariant(true)},
-    {"Image5", "hidden", QVariant(true)},
-    {"Label29", "hidden", QVariant(true)},
+const Caption kCaptions[] = {
+    {"TAddBtn", "text", QStringLiteral("Add")},
+    {"TEditBtn", "text", QStringLiteral("Edit")},
+    {"TSaveBtn", "text", QStringLiteral("Save")},
+    {"TDeleteBtn", "text", QStringLiteral("Delete")},
+    {"TPreviousBtn", "text", QStringLiteral("Prior")},
+    {"TNextBtn", "text", QStringLiteral("Next")},
+    {"TPrntBtn", "text", QStringLiteral("Print")},
+    {"TMenuBtn", "text", QStringLiteral("Menu")},
+    {"HelpBtn", "text", QStringLiteral("Help")},
+    {"CHKNEWMAPNO", "text", QStringLiteral("Do Not Reload Map for every Name and Address Change")},
+    {"CHKBRTHCRD", "text", QStringLiteral("Birthday Card")},
+    {"CHKBRTHGFT", "text", QStringLiteral("Birthday Gift")},
+    {"CHKXMASCRD", "text", QStringLiteral("Christmas Card")},
+    {"CHKXMASGFT", "text", QStringLiteral("Christmas Gift")},
+    {"OpenBtn", "text", QStringLiteral("Open")},
+    {"ViewPhotoBtn", "text", QStringLiteral("View")},
+    {"LocOptnsBtn", "text", QStringLiteral("Opt")},
+    {"OpenPhtBtn2", "text", QStringLiteral("Open")},
+    {"ViewPhtBtn2", "text", QStringLiteral("View")},
+    {"Label26", "text", QStringLiteral("URL 1:")},
+    {"Label27", "text", QStringLiteral("URL 2:")},
+    {"Label28", "text", QStringLiteral("URL 3:")},
+    {"ViewBtn", "text", QStringLiteral("View")},
+    {"DellMsgBtn", "text", QStringLiteral("Delete")},
+    {"Label25", "text", QStringLiteral(" - Receive Mode - ")},
+    {"AttachBtn", "text", QStringLiteral("Add")},
+    {"DellAttBtn", "text", QStringLiteral("Delete")},
+    {"SaveAttBtn", "text", QStringLiteral("Save")},
+    {"Edit36", "text", QStringLiteral("Schedule Title Background Color")},
+    {"Edit37", "text", QStringLiteral("Schedule Title Font Color")},
+    {"Edit38", "text", QStringLiteral("Schedule Item Background Color")},
+    {"Edit39", "text", QStringLiteral("Schedule Item Font Color")},
+    {"Edit41", "text", QStringLiteral("Grid Background Color")},
+    {"Edit49", "text", QStringLiteral("Grid Font Color")},
+    {"PrntSetBtn", "text", QStringLiteral("Print Setup")},
+    {"OKBtn", "text", QStringLiteral("OK")},
+    {"CHKTOEMAIL", "text", QStringLiteral("Automatically Fill To EMail Address with above Addresses")},
+    {"ConnectBtn", "text", QStringLiteral("Connect")},
+    {"SendBtn", "text", QStringLiteral("Send")},
+    {"CHKALL", "text", QStringLiteral("Select All")},
+    {"TGConnectBtn2", "text", QStringLiteral("Connect Google")},
+    {"ImportFileBtn2", "text", QStringLiteral("Import Contacts")},
+    {"ExportFileBtn2", "text", QStringLiteral("Export Contacts")},
+    {"DelGContctBtn", "text", QStringLiteral("Delete Contacts")},
+    {"TGConnectBtn", "text", QStringLiteral("Connect Google")},
+    {"ImportFileBtn", "text", QStringLiteral("Import Schedule")},
+    {"ExportFileBtn", "text", QStringLiteral("Export Schedule")},
+    {"DelGSchdBtn", "text", QStringLiteral("Delete Schedule")},
+    {"SendGoogBtn", "text", QStringLiteral("Send to Google")},
+    {"RDBACKUP", "text", QStringLiteral("Backup Files")},
+    {"RDRESTORE", "text", QStringLiteral("Restore Files")},
+    {"OKBtn2", "text", QStringLiteral("OK")},
+    {"Label32", "text", QStringLiteral("Copy Files")},
+    {"TAddBtn", "toolTip", QStringLiteral("Add Address, Schedule or Note Record  by Tab.")},
+    {"TEditBtn", "toolTip", QStringLiteral("Go into Edit mode as required")},
+    {"TSaveBtn", "toolTip", QStringLiteral("Save changed or added information.")},
+    {"TDeleteBtn", "toolTip", QStringLiteral("Delete Address, Schedule or Note Record by Tab")},
+    {"TPreviousBtn", "toolTip", QStringLiteral("Go to previous record")},
+    {"TNextBtn", "toolTip", QStringLiteral("Go to next record")},
+    {"TPrntBtn", "toolTip", QStringLiteral("Print Addresses, Schedule Items or Notes")},
+    {"TMenuBtn", "toolTip", QStringLiteral("Popup Menu for Touch Screens")},
+    {"TConnectBtn", "toolTip", QStringLiteral("Go to Google Contacts and Add Contacts to Address Book")},
+    {"HelpBtn", "toolTip", QStringLiteral("Help with Quillet")},
+    {"ImageControl1", "toolTip", QStringLiteral("Photo or Picture Here")},
+    {"SPNINCHTOP", "toolTip", QStringLiteral("Set Inches from top of page to start printing ")},
+    {"Memo2", "toolTip", QStringLiteral("Enter or paste Letter Text Here.")},
+    {"DellMsgBtn", "toolTip", QStringLiteral("Delete Selected EMail Message")},
+    {"SPNLBLROWSPC", "toolTip", QStringLiteral("Select Space in millimeters between Columns")},
+    {"SPNLBLCOLSPC", "toolTip", QStringLiteral("Select Space in millimeters between Rows")},
+    {"CMBUSERS", "toolTip", QStringLiteral("Select Local User to Connect")},
+    {"SendBtn", "toolTip", QStringLiteral("Send Data to selected User")},
+    {"CHKALL", "toolTip", QStringLiteral("Select all above to Send to Other User on LAN or to Google")},
+    {"Edit34", "toolTip", QStringLiteral("Enter Name you want to Display to other Users on LAN")},
+    {"TGConnectBtn2", "toolTip", QStringLiteral("Connect to Googl e Calendars")},
+    {"ImportFileBtn2", "toolTip", QStringLiteral("Get Contacts from Google Contacts")},
+    {"ExportFileBtn2", "toolTip", QStringLiteral("Send Contacts in above List to Google Contacts")},
+    {"DelGContctBtn", "toolTip", QStringLiteral("Delete Contacts on Google Contacts")},
+    {"TGConnectBtn", "toolTip", QStringLiteral("Connect to Googl e Calendars")},
+    {"CMBCALNDRS", "toolTip", QStringLiteral("Select Calendar or Schedule")},
+    {"ImportFileBtn", "toolTip", QStringLiteral("Import Schedule from Google  Calendar")},
+    {"ExportFileBtn", "toolTip", QStringLiteral("Export Schedule to Google  Calendar")},
+    {"DelGSchdBtn", "toolTip", QStringLiteral("Delete Schedule from Google  Calendar")},
 };
 
 struct ShownText {
@@ -485,53 +220,138 @@ private slots:
         QCOMPARE(m_window.size(), QSize(1024, 720));
     }
 
-    void controls_data()
+    // Every name in the window's forms is there once: the pages' own forms placed in it
+    // took their controls' names with them, none is left twice.
+    void everyNameOnce()
     {
-        QTest::addColumn<QString>("name");
-        QTest::addColumn<QByteArray>("className");
-        for (const auto &c : kControls)
-            QTest::newRow(c.name) << QString::fromLatin1(c.name) << QByteArray(c.className);
+        QHash<QString, int> seen;
+        for (QObject *o : m_window.findChildren<QObject *>()) {
+            const QString name = o->objectName();
+            if (qobject_cast<QTabBar *>(o->parent())) // its scroll buttons, Qt's own
+                continue;
+            if (!name.isEmpty() && !name.startsWith(QLatin1String("qt_")))
+                ++seen[name];
+        }
+        QStringList twice;
+        for (auto it = seen.cbegin(); it != seen.cend(); ++it)
+            if (it.value() > 1)
+                twice << it.key();
+        QVERIFY2(twice.isEmpty(), qPrintable(twice.join(QLatin1Char(' '))));
+        // The promoted controls are made as their own classes.
+        for (const char *name : {"ImageControl1", "Image1", "Image5"})
+            QVERIFY2(isA(named(QLatin1String(name)), "quillet::ImageControl"), name);
+        QVERIFY(isA(named(QStringLiteral("Planner1")), "quillet::DayPlanner"));
     }
 
-    void controls()
-    {
-        QFETCH(QString, name);
-        QFETCH(QByteArray, className);
-        QObject *object = named(name);
-        QVERIFY2(object, "missing or not unique");
-        QVERIFY2(isA(object, className), object->metaObject()->className());
-    }
-
-    void designValues_data()
+    void captions_data()
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QByteArray>("property");
-        QTest::addColumn<QVariant>("expected");
-        for (const auto &v : kDesignValues)
-            QTest::newRow(QByteArray(v.name).append('.').append(v.property).constData())
-                << QString::fromLatin1(v.name) << QByteArray(v.property) << v.value;
+        QTest::addColumn<QString>("expected");
+        for (const auto &c : kCaptions)
+            QTest::newRow(QByteArray(c.name).append('.').append(c.property).constData())
+                << QString::fromLatin1(c.name) << QByteArray(c.property) << c.text;
     }
 
-    void designValues()
+    void captions()
     {
         QFETCH(QString, name);
         QFETCH(QByteArray, property);
-        QFETCH(QVariant, expected);
+        QFETCH(QString, expected);
         QObject *object = named(name);
-        QVERIFY(object);
-        if (property == "hidden") {
-            auto *widget = qobject_cast<QWidget *>(object);
-            QVERIFY(widget);
-            QCOMPARE(widget->isHidden(), expected.toBool());
-            return;
+        QVERIFY2(object, "missing or not unique");
+        QCOMPARE(object->property(property.constData()).toString(), expected);
+    }
+
+    // What the user finds before any code has run: what is hidden, what is greyed out
+    // until it can be used, and that of the check boxes only "Do Not Reload Map ..." is
+    // ticked.
+    void startStates()
+    {
+        for (const char *name : {"CMBEMAIL", "Label11", "TConnectBtn", "LocOptnsBtn", "Image1", "AniIndicator1",
+                                 "Label24", "OKBtn", "Panel11", "Memo5", "Image5", "Label29"}) {
+            auto *w = qobject_cast<QWidget *>(named(QLatin1String(name)));
+            QVERIFY2(w && w->isHidden(), name);
         }
-        const QVariant actual = object->property(property.constData());
-        QVERIFY2(actual.isValid(), "no such property");
-        if (expected.typeId() == QMetaType::Double)
-            QVERIFY2(qFuzzyCompare(actual.toDouble(), expected.toDouble()),
-                     qPrintable(actual.toString()));
-        else
-            QCOMPARE(actual, expected);
+        for (const char *name : {"AttachBtn", "DellAttBtn", "SaveAttBtn", "SendBtn", "ImportFileBtn2",
+                                 "ExportFileBtn2", "DelGContctBtn", "ImportFileBtn", "ExportFileBtn",
+                                 "DelGSchdBtn"}) {
+            auto *w = qobject_cast<QWidget *>(named(QLatin1String(name)));
+            QVERIFY2(w && !w->isEnabled(), name);
+        }
+        for (QCheckBox *box : m_window.findChildren<QCheckBox *>())
+            QVERIFY2(box->isChecked() == (box->objectName() == QLatin1String("CHKNEWMAPNO")),
+                     qPrintable(box->objectName()));
+        QVERIFY(ui.DateEdit1->calendarPopup());
+        QCOMPARE(ui.AniIndicator1->maximum(), 0); // busy without a measure
+    }
+
+    // The lists offer their own entries only; the closing of a letter may also be typed.
+    // The colour samples are picked in the colour window, not typed.
+    void whatCanBeTyped()
+    {
+        for (QComboBox *combo : m_window.findChildren<QComboBox *>())
+            QVERIFY2(combo->isEditable() == (combo->objectName() == QLatin1String("CMBCLOSE")),
+                     qPrintable(combo->objectName()));
+        for (QLineEdit *sample : {ui.Edit36, ui.Edit37, ui.Edit38, ui.Edit39, ui.Edit41, ui.Edit49})
+            QVERIFY2(sample->isReadOnly(), qPrintable(sample->objectName()));
+    }
+
+    // The number fields start at their values and keep to their ranges whatever is put in.
+    void numbersKeepToTheirRanges_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("minimum");
+        QTest::addColumn<int>("maximum");
+        QTest::addColumn<int>("start");
+        QTest::newRow("SPNLBLROWS") << "SPNLBLROWS" << 1 << 50 << 9;
+        QTest::newRow("SPNLBLCOLS") << "SPNLBLCOLS" << 1 << 50 << 3;
+        for (const char *name : {"SPNLBLCTOP", "SPNLBLLTOP", "SPNLBLCLFT", "SPNLBLLLFT", "SPNLBLROWSPC", "SPNLBLCOLSPC"})
+            QTest::newRow(name) << name << 1 << 50 << 1;
+        QTest::newRow("SPNFNTSZE") << "SPNFNTSZE" << 8 << 50 << 8;
+    }
+
+    void numbersKeepToTheirRanges()
+    {
+        QFETCH(QString, name);
+        QFETCH(int, minimum);
+        QFETCH(int, maximum);
+        QFETCH(int, start);
+        auto *spin = qobject_cast<QSpinBox *>(named(name));
+        QVERIFY(spin);
+        QCOMPARE(spin->value(), start);
+        spin->setValue(minimum - 1);
+        QCOMPARE(spin->value(), minimum);
+        spin->setValue(maximum + 1);
+        QCOMPARE(spin->value(), maximum);
+        spin->setValue(start);
+    }
+
+    // Inches from the top of the page: 0 to 2 in tenths, starting at 1.
+    void inchesFromTopInTenths()
+    {
+        QDoubleSpinBox *inches = ui.SPNINCHTOP;
+        QCOMPARE(inches->value(), 1.0);
+        inches->stepUp();
+        QVERIFY(qFuzzyCompare(inches->value(), 1.1));
+        inches->setValue(2.5);
+        QCOMPARE(inches->value(), 2.0);
+        inches->setValue(-1);
+        QCOMPARE(inches->value(), 0.0);
+        QCOMPARE(inches->textFromValue(0.44), QStringLiteral("0.4"));
+        inches->setValue(1.0);
+    }
+
+    // The share lists show one line per record, without heading or tree lines; the mail
+    // list has the three columns the mail page fills.
+    void recordLists()
+    {
+        for (QTreeWidget *list : {ui.TreeView1, ui.TreeView2, ui.TreeView3}) {
+            QCOMPARE(list->columnCount(), 1);
+            QVERIFY(list->isHeaderHidden());
+            QVERIFY(!list->rootIsDecorated());
+        }
+        QCOMPARE(ui.StringGrid3->columnCount(), 3);
     }
 
     void shownTexts_data()
@@ -612,9 +432,7 @@ private slots:
         QCOMPARE(ui.Splitter2->parentWidget(), ui.Splitter1);
         QCOMPARE(ui.StringGrid1->parentWidget(), ui.Splitter1);
         QCOMPARE(ui.Splitter1->orientation(), Qt::Vertical);
-        QCOMPARE(ui.BACKREST->buttons().size(), 2);
-        QVERIFY(ui.BACKREST->buttons().contains(ui.RDBACKUP));
-        QVERIFY(ui.BACKREST->buttons().contains(ui.RDRESTORE));
+        QCOMPARE(ui.BackupPageView->parentWidget(), ui.TabItem4);
     }
 
     // The code moves "Delete" between its design place (left 184) and the right of "Menu",
