@@ -182,11 +182,11 @@ void HooksInWindowTest::selectAllTicksActiveListOnly()
     ui->SharePageView->ui->TabControl3->setCurrentWidget(ui->SharePageView->ui->TabItem5);
     ui->SharePageView->ui->TreeView2->topLevelItem(0)->setCheckState(0, Qt::Checked);
     ui->SharePageView->ui->TabControl3->setCurrentWidget(ui->SharePageView->ui->TabItem7);
-    ui->CHKALL->setChecked(true);
+    ui->SharePageView->ui->CHKALL->setChecked(true);
     QCOMPARE(ticked(ui->SharePageView->ui->TreeView3), 2);
     QCOMPARE(ticked(ui->SharePageView->ui->TreeView1), 0);
     QCOMPARE(ticked(ui->SharePageView->ui->TreeView2), 1);
-    ui->CHKALL->setChecked(false);
+    ui->SharePageView->ui->CHKALL->setChecked(false);
     QCOMPARE(ticked(ui->SharePageView->ui->TreeView1) + ticked(ui->SharePageView->ui->TreeView2) + ticked(ui->SharePageView->ui->TreeView3), 0);
 }
 

@@ -283,7 +283,7 @@ private slots:
             QVERIFY2(box->isChecked() == (box->objectName() == QLatin1String("CHKNEWMAPNO")),
                      qPrintable(box->objectName()));
         QVERIFY(ui.DateEdit1->calendarPopup());
-        QCOMPARE(ui.AniIndicator1->maximum(), 0); // busy without a measure
+        QCOMPARE(ui.MailPageView->ui->AniIndicator1->maximum(), 0); // busy without a measure
     }
 
     // The lists offer their own entries only; the closing of a letter may also be typed.
@@ -346,12 +346,12 @@ private slots:
     // list has the three columns the mail page fills.
     void recordLists()
     {
-        for (QTreeWidget *list : {ui.TreeView1, ui.TreeView2, ui.TreeView3}) {
+        for (QTreeWidget *list : {ui.SharePageView->ui->TreeView1, ui.SharePageView->ui->TreeView2, ui.SharePageView->ui->TreeView3}) {
             QCOMPARE(list->columnCount(), 1);
             QVERIFY(list->isHeaderHidden());
             QVERIFY(!list->rootIsDecorated());
         }
-        QCOMPARE(ui.StringGrid3->columnCount(), 3);
+        QCOMPARE(ui.MailPageView->ui->StringGrid3->columnCount(), 3);
     }
 
     void shownTexts_data()
