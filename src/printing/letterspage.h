@@ -4,7 +4,8 @@
 // read from the Letters tab and from the label settings of the Options tab. The share
 // page fills CMBADDR; this page only answers a pick.
 
-#include "printlayout.h"
+#include "labellayout.h"
+#include "letterlayout.h"
 
 #include <QObject>
 
