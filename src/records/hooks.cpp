@@ -107,7 +107,10 @@ void TPemmo1::ClientDataSet10NewRecord(ClientDataSet &ds)
     const struct {
         QComboBox *combo;
         int column;
-    } choices[] = {{ui->CMBGRTCLN, 7}, {ui->CMBCLOSE, 14}, {ui->CMBSALPNC, 5}, {ui->CMBSALTNFMT, 6}};
+    } choices[] = {{ui->LettersPageView->ui->CMBGRTCLN, 7},
+                   {ui->LettersPageView->ui->CMBCLOSE, 14},
+                   {ui->LettersPageView->ui->CMBSALPNC, 5},
+                   {ui->LettersPageView->ui->CMBSALTNFMT, 6}};
     for (const auto &c : choices) {
         c.combo->setCurrentIndex(0);
         ds.setValue(c.column, c.combo->itemText(0));

@@ -32,6 +32,12 @@ using samplecolors::setFontColor;
 
 namespace {
 
+// The four record grids: contacts, letters, messages, notes.
+QList<QTableView *> recordGrids(const Ui::TPemmo1 *ui)
+{
+    return {ui->StringGrid1, ui->LettersPageView->ui->StringGrid2, ui->StringGrid3, ui->StringGrid4};
+}
+
 // GRID_FONT_COLOR's start value: no grid font colour has been chosen yet.
 constexpr quint32 NoGridFontColor = 0xFFF5F5DCu;
 constexpr int GridRowHeight = 30;
@@ -361,9 +367,12 @@ void TPemmo1::SetGridColor()
     const struct {
         QTableView *grid;
         int columnWidth;
-    } grids[] = {{ui->StringGrid1, 120}, {ui->StringGrid2, 120}, {ui->StringGrid3, 300}, {ui->StringGrid4, 150}};
+    } grids[] = {{ui->StringGrid1, 120},
+                 {ui->LettersPageView->ui->StringGrid2, 120},
+                 {ui->StringGrid3, 300},
+                 {ui->StringGrid4, 150}};
     {
-        GridUpdate update({ui->StringGrid1, ui->StringGrid2, ui->StringGrid3, ui->StringGrid4});
+        GridUpdate update(recordGrids(ui));
         // A background the user chose stays; with none chosen the grids take the theme's
         // base colours, which its text colours are made to read on.
         const bool chosenFill = samplecolors::hasChosenColor(ui->Edit41);
@@ -436,7 +445,7 @@ void TPemmo1::Edit41Click()
 {
     quillet::guarded(this, [this] {
         if (const std::optional<quint32> colour = pickSampleColour(this, ui->Edit41)) {
-            const QList<QTableView *> grids = {ui->StringGrid1, ui->StringGrid2, ui->StringGrid3, ui->StringGrid4};
+            const QList<QTableView *> grids = recordGrids(ui);
             GridUpdate update(grids);
             for (QTableView *g : grids) {
                 setFill(g, *colour);
@@ -452,7 +461,7 @@ void TPemmo1::Edit49Click()
     // first column keep theirs. GRID_FONT_COLOR follows only at the next options write.
     quillet::guarded(this, [this] {
         if (const std::optional<quint32> colour = pickSampleColour(this, ui->Edit49)) {
-            const QList<QTableView *> grids = {ui->StringGrid1, ui->StringGrid2, ui->StringGrid3, ui->StringGrid4};
+            const QList<QTableView *> grids = recordGrids(ui);
             GridUpdate update(grids);
             for (QTableView *g : grids) {
                 cellColours(g)->inner = *colour;
@@ -470,8 +479,7 @@ void TPemmo1::MenuItem10Click()
         if (!TSelColor1::Pick(colour))
             return;
         setFontColor(ui->Edit41, colour);
-        for (QTableView *g : {static_cast<QTableView *>(ui->StringGrid1), static_cast<QTableView *>(ui->StringGrid2),
-                              static_cast<QTableView *>(ui->StringGrid3), static_cast<QTableView *>(ui->StringGrid4)}) {
+        for (QTableView *g : recordGrids(ui)) {
             setFill(g, colour);
             styleHeader(g);
             g->viewport()->repaint();
@@ -494,8 +502,7 @@ void TPemmo1::connectStyles()
     for (const auto &[edit, handler] : commands) {
         new ClickFilter(edit, [this, handler = handler] { (this->*handler)(); });
     }
-    for (QTableView *g : {static_cast<QTableView *>(ui->StringGrid1), static_cast<QTableView *>(ui->StringGrid2),
-                          static_cast<QTableView *>(ui->StringGrid3), static_cast<QTableView *>(ui->StringGrid4)})
+    for (QTableView *g : recordGrids(ui))
         cellColours(g);
     colourCalendarWeekends();
 }
