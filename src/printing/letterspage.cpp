@@ -2,6 +2,8 @@
 
 #include "appstate.h"
 #include "bindings.h"
+#include "labelsettingsview.h"
+#include "letterspageview.h"
 #include "prntprmpt.h"
 #include "secondcursor.h"
 #include "store.h"
@@ -14,6 +16,40 @@
 #include <QSpinBox>
 
 namespace quillet {
+
+LettersPage::Widgets LettersPage::Widgets::of(QWidget *window, QComboBox *CMBADDR,
+                                               const LettersPageView &letters,
+                                               const LabelSettingsView &labels)
+{
+    const Ui::LettersPageView *l = letters.ui;
+    const Ui::LabelSettingsView *s = labels.ui;
+    Widgets w;
+    w.window = window;
+    w.CMBADDR = CMBADDR;
+    w.DateEdit1 = l->DateEdit1;
+    w.SPNINCHTOP = l->SPNINCHTOP;
+    w.Edit43 = l->Edit43;
+    w.Edit44 = l->Edit44;
+    w.Edit47 = l->Edit47;
+    w.Edit46 = l->Edit46;
+    w.Edit48 = l->Edit48;
+    w.CMBGRTCLN = l->CMBGRTCLN;
+    w.CMBSALTNFMT = l->CMBSALTNFMT;
+    w.CMBSALPNC = l->CMBSALPNC;
+    w.Memo2 = l->Memo2;
+    w.CMBCLOSE = l->CMBCLOSE;
+    w.Edit50 = l->Edit50;
+    w.SPNLBLROWS = s->SPNLBLROWS;
+    w.SPNLBLCOLS = s->SPNLBLCOLS;
+    w.SPNLBLCTOP = s->SPNLBLCTOP;
+    w.SPNLBLLTOP = s->SPNLBLLTOP;
+    w.SPNLBLCLFT = s->SPNLBLCLFT;
+    w.SPNLBLLLFT = s->SPNLBLLLFT;
+    w.SPNLBLROWSPC = s->SPNLBLROWSPC;
+    w.SPNLBLCOLSPC = s->SPNLBLCOLSPC;
+    w.SPNFNTSZE = s->SPNFNTSZE;
+    return w;
+}
 
 LettersPage::LettersPage(Store &store, AppState &state, const Widgets &widgets, QObject *parent)
     : QObject(parent), m_store(store), m_state(state), m_ui(widgets)

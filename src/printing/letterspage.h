@@ -1,10 +1,11 @@
 #pragma once
 // The main window's letter controls as printing sees them: the return-address pick on the
 // Options tab (`CMBADDRChange`), and the values the print window's letter and label jobs
-// read from the Letters tab and from the label settings of the Options tab. The share
-// page fills CMBADDR; this page only answers a pick.
+// read from the Letters tab (LettersPageView) and from the label settings of the Options
+// tab (LabelSettingsView). The share page fills CMBADDR; this page only answers a pick.
 
-#include "printlayout.h"
+#include "labellayout.h"
+#include "letterlayout.h"
 
 #include <QObject>
 
@@ -19,6 +20,8 @@ class QWidget;
 namespace quillet {
 
 struct AppState;
+class LabelSettingsView;
+class LettersPageView;
 class Store;
 struct PrintWindowSources;
 
@@ -44,6 +47,10 @@ public:
         QSpinBox *SPNLBLCLFT = nullptr, *SPNLBLLLFT = nullptr;
         QSpinBox *SPNLBLROWSPC = nullptr, *SPNLBLCOLSPC = nullptr;
         QSpinBox *SPNFNTSZE = nullptr;
+
+        // The controls of the two views, the pick and the window errors are shown over.
+        static Widgets of(QWidget *window, QComboBox *CMBADDR, const LettersPageView &letters,
+                          const LabelSettingsView &labels);
     };
 
     LettersPage(Store &store, AppState &state, const Widgets &widgets, QObject *parent = nullptr);

@@ -6,7 +6,6 @@
 #include "clientdataset.h"
 #include "errordisplay.h"
 #include "pagesink.h"
-#include "printlayout.h"
 #include "secondcursor.h"
 #include "store.h"
 

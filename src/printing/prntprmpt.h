@@ -4,7 +4,9 @@
 // hidden when closed. It gets the tables, the shared fields and what it reads of the main
 // window by constructor, and asks for help through its signals.
 
-#include "printlayout.h"
+#include "labellayout.h"
+#include "letterlayout.h"
+#include "reportlayout.h"
 
 #include <QDialog>
 #include <QList>

@@ -93,10 +93,10 @@ void TPemmo1::OpenDataFile10()
     m_store.OpenDataFile10();
     if (m_store.ClientDataSet10->recordCount() > 0) {
         m_store.ClientDataSet10->edit();
-        ui->Edit14->setFocus();
+        ui->LettersPageView->ui->Edit14->setFocus();
     } else {
         m_store.ClientDataSet10->append();
-        ui->Edit42->setFocus();
+        ui->LettersPageView->ui->Edit42->setFocus();
     }
     m_store.ClientDataSet10->setIndexFieldNames(QStringLiteral("LetterName"));
     m_store.ClientDataSet10->first();

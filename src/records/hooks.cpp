@@ -37,7 +37,7 @@ void TPemmo1::setTableHooks()
     // Through their bindings the first entries become the new letter's greeting, closing,
     // punctuation and salutation format.
     w.firstLetterChoices = [this] {
-        QComboBox *const lists[] = {ui->CMBGRTCLN, ui->CMBCLOSE, ui->CMBSALPNC, ui->CMBSALTNFMT};
+        QComboBox *const lists[] = {ui->LettersPageView->ui->CMBGRTCLN, ui->LettersPageView->ui->CMBCLOSE, ui->LettersPageView->ui->CMBSALPNC, ui->LettersPageView->ui->CMBSALTNFMT};
         std::array<QString, 4> first;
         for (int i = 0; i < 4; ++i) {
             lists[i]->setCurrentIndex(0);

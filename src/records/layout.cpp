@@ -192,7 +192,7 @@ void TPemmo1::FormResize()
     }
     for (QWidget *w : {static_cast<QWidget *>(ui->Edit36), static_cast<QWidget *>(ui->CMBADDR)})
         samplesRight = std::max(samplesRight, w->x() + w->width());
-    setLeft(ui->Panel9, std::max(samplesRight + 10, W - 620));
+    setLeft(ui->LabelSettingsView, std::max(samplesRight + 10, W - 620));
     // Controls sized from the window's width stay inside their panels, and the contacts
     // tree inside its page.
     for (QWidget *w : std::initializer_list<QWidget *>{areas->ListBox3, areas->CloudListView1, ui->ListBox1, ui->Edit32,

@@ -159,21 +159,21 @@ void TPemmo1::bindControls()
 
     m_lettersBinder = std::make_unique<DataBinder>(m_store.ClientDataSet10);
     DataBinder &l = *m_lettersBinder;
-    l.bindLineEdit(ui->Edit42, QStringLiteral("LetterName"));
-    l.bindLineEdit(ui->Edit14, QStringLiteral("LetterDesc"));
-    l.bindMemo(ui->Memo2, QStringLiteral("LetterBody"));
-    l.bindLineEdit(ui->Edit43, QStringLiteral("FrmLtrName"));
-    l.bindLineEdit(ui->Edit44, QStringLiteral("FrmLtAName"));
-    l.bindLineEdit(ui->Edit45, QStringLiteral("FrmLtrAddress"));
-    l.bindLineEdit(ui->Edit47, QStringLiteral("FrmLtrCity"));
-    l.bindLineEdit(ui->Edit46, QStringLiteral("FrmLtrState"));
-    l.bindLineEdit(ui->Edit48, QStringLiteral("FrmLtrZip"));
-    l.bindLineEdit(ui->Edit50, QStringLiteral("FrmLtrSingtre"));
-    l.bindComboBox(ui->CMBSALTNFMT, QStringLiteral("frmLtrSalFmt"));
-    l.bindComboBox(ui->CMBSALPNC, QStringLiteral("FrmLtrPunc"));
-    l.bindComboBox(ui->CMBGRTCLN, QStringLiteral("FrmLtrGrt"));
-    l.bindComboBox(ui->CMBCLOSE, QStringLiteral("FrmLtrClose"));
-    l.bindGrid(ui->StringGrid2);
+    l.bindLineEdit(ui->LettersPageView->ui->Edit42, QStringLiteral("LetterName"));
+    l.bindLineEdit(ui->LettersPageView->ui->Edit14, QStringLiteral("LetterDesc"));
+    l.bindMemo(ui->LettersPageView->ui->Memo2, QStringLiteral("LetterBody"));
+    l.bindLineEdit(ui->LettersPageView->ui->Edit43, QStringLiteral("FrmLtrName"));
+    l.bindLineEdit(ui->LettersPageView->ui->Edit44, QStringLiteral("FrmLtAName"));
+    l.bindLineEdit(ui->LettersPageView->ui->Edit45, QStringLiteral("FrmLtrAddress"));
+    l.bindLineEdit(ui->LettersPageView->ui->Edit47, QStringLiteral("FrmLtrCity"));
+    l.bindLineEdit(ui->LettersPageView->ui->Edit46, QStringLiteral("FrmLtrState"));
+    l.bindLineEdit(ui->LettersPageView->ui->Edit48, QStringLiteral("FrmLtrZip"));
+    l.bindLineEdit(ui->LettersPageView->ui->Edit50, QStringLiteral("FrmLtrSingtre"));
+    l.bindComboBox(ui->LettersPageView->ui->CMBSALTNFMT, QStringLiteral("frmLtrSalFmt"));
+    l.bindComboBox(ui->LettersPageView->ui->CMBSALPNC, QStringLiteral("FrmLtrPunc"));
+    l.bindComboBox(ui->LettersPageView->ui->CMBGRTCLN, QStringLiteral("FrmLtrGrt"));
+    l.bindComboBox(ui->LettersPageView->ui->CMBCLOSE, QStringLiteral("FrmLtrClose"));
+    l.bindGrid(ui->LettersPageView->ui->StringGrid2);
 }
 
 // The share page's controller: its widgets, and what the window does for it after a merge
@@ -279,7 +279,7 @@ void TPemmo1::FormShow()
     backup->Panel7->move(qRound(width() / 2.0) - qRound(backup->Label32->width() / 2.0), backup->Panel7->y());
     backup->Panel7->hide();
     ui->CMBEMAIL->hide();
-    ui->DateEdit1->setDate(QDate::currentDate());
+    ui->LettersPageView->ui->DateEdit1->setDate(QDate::currentDate());
 
     m_sharePage->activateProfile();
 
@@ -292,7 +292,8 @@ void TPemmo1::FormShow()
     // The four letter lists start on their first entries. This only shows the choice:
     // it is not written into the letter that may be current (that would start a letter
     // on an empty table), and a current letter keeps showing its own values.
-    for (QComboBox *combo : {ui->CMBGRTCLN, ui->CMBCLOSE, ui->CMBSALPNC, ui->CMBSALTNFMT}) {
+    for (QComboBox *combo : {ui->LettersPageView->ui->CMBGRTCLN, ui->LettersPageView->ui->CMBCLOSE,
+                             ui->LettersPageView->ui->CMBSALPNC, ui->LettersPageView->ui->CMBSALTNFMT}) {
         const QSignalBlocker quiet(combo);
         combo->setCurrentIndex(0);
     }

@@ -490,7 +490,7 @@ void TPemmo1::Memo2DblClick()
         if (path.isEmpty())
             return;
         // Through its binding the memo carries the text into the letter as typing does.
-        ui->Memo2->setPlainText(readTextFile(path));
+        ui->LettersPageView->ui->Memo2->setPlainText(readTextFile(path));
     });
 }
 
@@ -535,7 +535,7 @@ void TPemmo1::connectPictures()
     QAction *helpOnly = helpMenu->addAction(QStringLiteral("Help"));
     helpOnly->setObjectName(QStringLiteral("mnuHelp2"));
     connect(helpOnly, &QAction::triggered, this, &TPemmo1::mnuHelpClick);
-    for (QWidget *w : {static_cast<QWidget *>(ui->Splitter3), static_cast<QWidget *>(ui->Splitter4),
+    for (QWidget *w : {static_cast<QWidget *>(ui->Splitter3), static_cast<QWidget *>(ui->LettersPageView->ui->Splitter4),
                        static_cast<QWidget *>(ui->MailPageView->ui->StringGrid3), static_cast<QWidget *>(ui->ListBox1)}) {
         w->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(w, &QWidget::customContextMenuRequested, this,
@@ -565,7 +565,8 @@ void TPemmo1::connectPictures()
     onEvent(ui->Edit19, QEvent::MouseButtonDblClick, [this] { Edit19DblClick(); }, true);
     onEvent(ui->Edit20, QEvent::MouseButtonDblClick, [this] { Edit20DblClick(); }, true);
     onEvent(ui->Edit21, QEvent::MouseButtonDblClick, [this] { Edit21DblClick(); }, true);
-    onEvent(ui->Memo2->viewport(), QEvent::MouseButtonDblClick, [this] { Memo2DblClick(); }, true);
+    onEvent(ui->LettersPageView->ui->Memo2->viewport(), QEvent::MouseButtonDblClick, [this] { Memo2DblClick(); },
+            true);
 
     forgetSourceOnChange(ui->ImageControl1);
     forgetSourceOnChange(ui->Image1);

@@ -7,38 +7,17 @@
 
 #include "backuppage.h"
 #include "errordisplay.h"
+#include "labelsettingsview.h"
 #include "letterspage.h"
+#include "letterspageview.h"
 
 #include <QComboBox>
 #include <QPushButton>
 
 void TPemmo1::connectPrinting()
 {
-    quillet::LettersPage::Widgets w;
-    w.window = this;
-    w.CMBADDR = ui->CMBADDR;
-    w.DateEdit1 = ui->DateEdit1;
-    w.SPNINCHTOP = ui->SPNINCHTOP;
-    w.Edit43 = ui->Edit43;
-    w.Edit44 = ui->Edit44;
-    w.Edit47 = ui->Edit47;
-    w.Edit46 = ui->Edit46;
-    w.Edit48 = ui->Edit48;
-    w.CMBGRTCLN = ui->CMBGRTCLN;
-    w.CMBSALTNFMT = ui->CMBSALTNFMT;
-    w.CMBSALPNC = ui->CMBSALPNC;
-    w.Memo2 = ui->Memo2;
-    w.CMBCLOSE = ui->CMBCLOSE;
-    w.Edit50 = ui->Edit50;
-    w.SPNLBLROWS = ui->SPNLBLROWS;
-    w.SPNLBLCOLS = ui->SPNLBLCOLS;
-    w.SPNLBLCTOP = ui->SPNLBLCTOP;
-    w.SPNLBLLTOP = ui->SPNLBLLTOP;
-    w.SPNLBLCLFT = ui->SPNLBLCLFT;
-    w.SPNLBLLLFT = ui->SPNLBLLLFT;
-    w.SPNLBLROWSPC = ui->SPNLBLROWSPC;
-    w.SPNLBLCOLSPC = ui->SPNLBLCOLSPC;
-    w.SPNFNTSZE = ui->SPNFNTSZE;
+    const auto w = quillet::LettersPage::Widgets::of(this, ui->CMBADDR, *ui->LettersPageView,
+                                                     *ui->LabelSettingsView);
     m_lettersPage = new quillet::LettersPage(m_store, m_state, w, this);
     // Only a pick by the user counts: rebuilding the list must not rewrite the letter.
     connect(ui->CMBADDR, &QComboBox::activated, this, &TPemmo1::CMBADDRChange);

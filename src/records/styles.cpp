@@ -315,10 +315,10 @@ void hidePictureColumns(QTableView *grid)
         grid->setColumnHidden(c, defs[c].type == quillet::FieldType::Blob);
 }
 
-// The window's four grids: contacts, appointments, the e-mail page's messages, notes.
+// The window's four grids: contacts, letters, the e-mail page's messages, notes.
 QList<QTableView *> windowGrids(const Ui::TPemmo1 *ui)
 {
-    return {ui->StringGrid1, ui->StringGrid2, ui->MailPageView->ui->StringGrid3, ui->StringGrid4};
+    return {ui->StringGrid1, ui->LettersPageView->ui->StringGrid2, ui->MailPageView->ui->StringGrid3, ui->StringGrid4};
 }
 
 } // namespace
@@ -368,7 +368,7 @@ void TPemmo1::SetGridColor()
         QTableView *grid;
         int columnWidth;
     } grids[] = {{ui->StringGrid1, 120},
-                 {ui->StringGrid2, 120},
+                 {ui->LettersPageView->ui->StringGrid2, 120},
                  {ui->MailPageView->ui->StringGrid3, 300},
                  {ui->StringGrid4, 150}};
     {

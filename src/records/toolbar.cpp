@@ -139,7 +139,7 @@ void TPemmo1::TAddBtnClick()
             break;
         case Page::Letters:
             m_store.ClientDataSet10->append();
-            ui->Edit42->setFocus();
+            ui->LettersPageView->ui->Edit42->setFocus();
             break;
         case Page::EMail:
             m_mailPage->ShowSetupWindow();
@@ -164,7 +164,7 @@ void TPemmo1::TEditBtnClick()
             break;
         case Page::Letters:
             m_store.ClientDataSet10->edit();
-            ui->Edit14->setFocus();
+            ui->LettersPageView->ui->Edit14->setFocus();
             break;
         case Page::EMail:
             m_mailPage->EMailReceive();

@@ -1,15 +1,13 @@
 // Printouts with long, realistic values, printed for real to PDF and read back with
 // poppler: every text box on its page, none over another, every value somewhere; labels
 // where the label grid puts them on A4 and Letter; letters' punctuation and long bodies;
-// nothing to print gives a message and no page.
+// nothing to print gives a message and no page. The print window runs on its own, with
+// the Letters tab's and the label settings' views.
 
-#include "pemmo1.h"
-#include "prntprmpt.h"
-#include "quillettest.h"
+#include "printwindowfixture.h"
 #include "tablefixtures.h"
 #include "tablelayouts.h"
-#include "ui_TPemmo1.h"
-#include "ui_TPrntPrmpt1.h"
+#include "modalwindow.h"
 
 #include <QBuffer>
 #include <QMessageBox>
@@ -178,7 +176,7 @@ class PrintoutTest : public QObject {
     Q_OBJECT
 private slots:
     void init();
-    void cleanup() { m_program.reset(); }
+    void cleanup() { m_print.reset(); }
 
     void reportsKeepEveryValueInItsPlace_data();
     void reportsKeepEveryValueInItsPlace();
@@ -197,17 +195,17 @@ private:
     Pdf printChecked(int tab, const QString &name, QPageSize::PageSizeId paper = QPageSize::A4);
     void addContacts(int count);
 
-    std::unique_ptr<quillettest::RunningProgram> m_program;
+    std::unique_ptr<printtest::PrintWindow> m_print;
     Ui::TPrntPrmpt1 *w = nullptr;
     int m_dialogs = 0;
 };
 
 void PrintoutTest::init()
 {
-    m_program = std::make_unique<quillettest::RunningProgram>(quillettest::Start::Later);
-    quillettest::writeTable(m_program->path("Addresses.cds"), layouts::contacts(), kContacts);
-    quillettest::writeTable(
-        m_program->path("Schedules.cds"), layouts::appointments(),
+    m_print = std::make_unique<printtest::PrintWindow>();
+    layouts::writeRecords(m_print->path("Addresses.cds"), layouts::contacts(), kContacts);
+    layouts::writeRecords(
+        m_print->path("Schedules.cds"), layouts::appointments(),
         {{{"Date", "12/24/2026"}, {"DispDate", "12/24/2026"}, {"BTime", "10:00:00 AM"},
           {"ETime", "11:30:00 AM"},
           {"EventDescription", "Quarterly planning meeting with the regional managers\nRoom 4.12, second floor"},
@@ -216,8 +214,8 @@ void PrintoutTest::init()
           {"SchdBkClr", qlonglong(4294967295)}, {"SchdFntClr", qlonglong(4278190335)}},
          {{"Date", "12/25/2026"}, {"DispDate", "12/25/2026"}, {"BTime", "8:00:00 PM"},
           {"EventDescription", "Dîner de Noël chez Zoë"}, {"Event", "Family"}}});
-    quillettest::writeTable(
-        m_program->path("Notes.cds"), layouts::notes(),
+    layouts::writeRecords(
+        m_print->path("Notes.cds"), layouts::notes(),
         {{{"NoteName", "Holiday preparations for the whole family"}, {"NoteDescription", "Short one"},
           {"Note", "Buy presents\nWrap them"}, {"URL1", "https://example.org/a"}},
          {{"NoteName", "Trip"}, {"NoteDescription", "Things to pack and to book before leaving"},
@@ -225,16 +223,15 @@ void PrintoutTest::init()
           {"URL2", "https://maps.example.com/route?from=Zurich&to=Athens"},
           {"URL3", "https://third-address.example.net/booking-confirmation-number-42"},
           {"Picture1", png()}}});
-    programblock::createWindows();
-    Pemmo1->show();
-    w = PrntPrmpt1->ui;
+    m_print->start();
+    w = m_print->ui;
 }
 
 QString PrintoutTest::print(int tab, const QString &name, QPageSize::PageSizeId paper)
 {
-    const QString file = m_program->path(name);
+    const QString file = m_print->path(name);
     m_dialogs = 0;
-    PrntPrmpt1->PrinterChooser = [this, file, paper](QPrinter &printer) {
+    m_print->window->PrinterChooser = [this, file, paper](QPrinter &printer) {
         ++m_dialogs;
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(file);
@@ -260,8 +257,8 @@ Pdf PrintoutTest::printChecked(int tab, const QString &name, QPageSize::PageSize
     Pdf read;
     if (file.isEmpty())
         read.error = "no PDF";
-    else if (!m_program->errors.isEmpty())
-        read.error = m_program->errors.join('\n');
+    else if (!m_print->errors.isEmpty())
+        read.error = m_print->errors.join('\n');
     else
         read = readPdf(file);
     if (read.error.isEmpty())
@@ -271,7 +268,7 @@ Pdf PrintoutTest::printChecked(int tab, const QString &name, QPageSize::PageSize
 
 void PrintoutTest::addContacts(int count)
 {
-    quillet::ClientDataSet *contacts = Pemmo1->store().ClientDataSet1;
+    quillet::ClientDataSet *contacts = m_print->store->ClientDataSet1;
     for (int i = 1; i <= count; ++i) {
         contacts->append();
         contacts->setValue("LastName", QStringLiteral("Last%1").arg(i, 2, 10, QLatin1Char('0')));
@@ -348,7 +345,7 @@ void PrintoutTest::noteGoesOnOnTheNextPage()
 {
     // The 30-line note would start low on its page: it, its web addresses and its picture
     // go to the next page, under the header.
-    quillet::ClientDataSet *notes = Pemmo1->store().ClientDataSet3;
+    quillet::ClientDataSet *notes = m_print->store->ClientDataSet3;
     QVERIFY(notes->locate("NoteName", {"Trip"}));
     QVariantMap trip;
     for (const quillet::FieldDef &field : notes->fields())
@@ -392,7 +389,7 @@ void PrintoutTest::noteGoesOnOnTheNextPage()
     QVERIFY(last->box.bottom() < 10.80 * 72);
     // The picture is drawn (whole, on the page): pdfimages lists it once.
     QProcess images;
-    images.start("pdfimages", {"-list", m_program->path("note.pdf")});
+    images.start("pdfimages", {"-list", m_print->path("note.pdf")});
     QVERIFY(images.waitForFinished(30000));
     const QStringList rows = QString::fromUtf8(images.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
     QCOMPARE(rows.size(), 3); // two header lines and the picture
@@ -409,7 +406,7 @@ void PrintoutTest::labelsSitOnTheGrid()
 {
     QFETCH(int, paper);
     addContacts(27);
-    PrntPrmpt1->show();
+    m_print->window->show();
     w->CHKLBLALL->setChecked(true);
     QCOMPARE(w->ListBox8->count(), 30);
     const Pdf read = printChecked(4, "labels.pdf", QPageSize::PageSizeId(paper));
@@ -457,8 +454,8 @@ void PrintoutTest::labelsSitOnTheGrid()
 
 void PrintoutTest::letterPunctuationFollowsTheText()
 {
-    PrntPrmpt1->show();
-    const Ui::TPemmo1 *m = Pemmo1->ui;
+    m_print->window->show();
+    const Ui::LettersPageView *m = m_print->letters->ui;
     m->Edit43->setText("Featherstonehaugh-Montgomery");
     m->Edit44->setText("Bartholomew");
     m->Edit47->setText("Llanfairpwllgwyngyll");
@@ -483,8 +480,8 @@ void PrintoutTest::letterPunctuationFollowsTheText()
 
 void PrintoutTest::longLetterWrapsAndGoesOnOverPages()
 {
-    PrntPrmpt1->show();
-    const Ui::TPemmo1 *m = Pemmo1->ui;
+    m_print->window->show();
+    const Ui::LettersPageView *m = m_print->letters->ui;
     QStringList body;
     for (int i = 1; i <= 60; ++i)
         body << QStringLiteral("Bodyline%1 of the letter.").arg(i, 2, 10, QLatin1Char('0'));
@@ -530,9 +527,9 @@ void PrintoutTest::nothingToPrint_data()
 void PrintoutTest::nothingToPrint()
 {
     QFETCH(int, tab);
-    PrntPrmpt1->show();
+    m_print->window->show();
     if (tab == 1) {
-        quillet::ClientDataSet *schedules = Pemmo1->store().ClientDataSet2;
+        quillet::ClientDataSet *schedules = m_print->store->ClientDataSet2;
         while (schedules->recordCount() > 0)
             schedules->deleteRecord();
     }
@@ -546,7 +543,7 @@ void PrintoutTest::nothingToPrint()
     QCOMPARE(m_dialogs, 0); // the print dialog is not even opened
     QVERIFY2(message.startsWith("There is nothing to print"), qPrintable(message));
     QVERIFY(w->OKBtn->isEnabled());
-    QVERIFY(m_program->errors.isEmpty());
+    QVERIFY(m_print->errors.isEmpty());
 }
 
 QTEST_MAIN(PrintoutTest)

@@ -1,14 +1,10 @@
-// The print window driven offscreen: field choice, the contact lists, and real print jobs
-// into PDF files read back with poppler's pdftotext and pdfinfo.
+// The print window driven offscreen on its own (with the Letters tab's and the label
+// settings' views): field choice, the contact lists, and real print jobs into PDF files
+// read back with poppler's pdftotext and pdfinfo.
 
-#include "helpwin.h"
-#include "pemmo1.h"
-#include "prntprmpt.h"
-#include "quillettest.h"
-#include "tablelayouts.h"
-#include "ui_THelpWin1.h"
-#include "ui_TPemmo1.h"
-#include "ui_TPrntPrmpt1.h"
+#include "printwindowfixture.h"
+#include "printsamples.h"
+#include "modalwindow.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QMessageBox>
@@ -60,11 +56,10 @@ class PrintPdfTest : public QObject {
     Q_OBJECT
 private slots:
     void init();
-    void cleanup() { m_program.reset(); }
+    void cleanup() { m_print.reset(); }
 
     void columnListsAndFieldChoice();
     void contactListsAreRebuiltOnShow();
-    void showingLeavesTheCurrentContact();
     void reportThatCannotPostPrintsNothing();
     void unreadableLabelGridIsRefused();
     void addressReportWithAllColumns();
@@ -73,41 +68,28 @@ private slots:
     void labelSheetFromTheOptions();
     void cancelledDialogPrintsNothing();
     void failingJobIsReportedAndRestoresTheWindow();
-    void helpAsksForThePrintingTopic();
-    void returnAddressPick();
 
 private:
     // Prints the page with the given index; returns the PDF file or "" when nothing came.
     QString print(int page, const QString &name);
     void tick(QListWidget *list, const QList<int> &rows);
 
-    std::unique_ptr<quillettest::RunningProgram> m_program;
+    std::unique_ptr<printtest::PrintWindow> m_print;
     Ui::TPrntPrmpt1 *w = nullptr;
 };
 
 void PrintPdfTest::init()
 {
-    m_program = std::make_unique<quillettest::RunningProgram>(quillettest::Start::Later);
-    quillettest::writeTable(m_program->path("Addresses.cds"), layouts::contacts(),
-                            {{{"LastName", "Smith"}, {"FirstName", "John"}, {"Salutation", "Mr"},
-                              {"Address", "1 Main St"}, {"City", "Springfield"}, {"StateProv", "IL"},
-                              {"ZipCode", "62701"}},
-                             {{"LastName", "Jones"}, {"FirstName", "Ann"}, {"Salutation", "Ms"},
-                              {"Address", "2 High St"}, {"City", "Leeds"}, {"Phone1", "555-0100"}},
-                             {{"LastName", "Brown"}, {"Salutation", "Dr"}, {"Address", "3 Low Rd"}}});
-    quillettest::writeTable(m_program->path("Notes.cds"), layouts::notes(),
-                            {{{"NoteName", "Groceries"}, {"Note", "milk\nbread"}, {"URL1", "example.org"}}});
-    quillettest::writeTable(m_program->path("Letters.cds"), layouts::letters(),
-                            {{{"LetterName", "Thanks"}, {"FrmLtrName", "Old"}, {"FrmLtrCity", "Old City"}}});
-    programblock::createWindows();
-    Pemmo1->show();
-    w = PrntPrmpt1->ui;
+    m_print = std::make_unique<printtest::PrintWindow>();
+    printtest::writeSampleFiles(m_print->path());
+    m_print->start();
+    w = m_print->ui;
 }
 
 QString PrintPdfTest::print(int page, const QString &name)
 {
-    const QString file = m_program->path(name);
-    PrntPrmpt1->PrinterChooser = [file](QPrinter &printer) {
+    const QString file = m_print->path(name);
+    m_print->window->PrinterChooser = [file](QPrinter &printer) {
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(file);
         return true;
@@ -185,7 +167,7 @@ void PrintPdfTest::columnListsAndFieldChoice()
 
 void PrintPdfTest::contactListsAreRebuiltOnShow()
 {
-    PrntPrmpt1->show();
+    m_print->window->show();
     QCOMPARE(w->ListBox7->count(), 3);
     QCOMPARE(w->ListBox8->count(), 3);
     // Contacts in the table's order; a contact without a first name has an empty text.
@@ -203,8 +185,8 @@ void PrintPdfTest::contactListsAreRebuiltOnShow()
     QCOMPARE(w->ListBox8->item(1)->checkState(), Qt::Checked);
 
     // Showing again unticks every contact; "Select All" keeps its state.
-    PrntPrmpt1->hide();
-    PrntPrmpt1->show();
+    m_print->window->hide();
+    m_print->window->show();
     QCOMPARE(w->ListBox7->item(1)->checkState(), Qt::Unchecked);
     QCOMPARE(w->ListBox8->item(1)->checkState(), Qt::Unchecked);
     QVERIFY(w->CHKLTRALL->isChecked());
@@ -212,35 +194,17 @@ void PrintPdfTest::contactListsAreRebuiltOnShow()
     QCOMPARE(w->ListBox7->item(1)->checkState(), Qt::Unchecked);
 }
 
-// Showing the print window reads the contacts without moving the main window's current
-// contact and without posting what is being typed into it.
-void PrintPdfTest::showingLeavesTheCurrentContact()
-{
-    ClientDataSet *contacts = Pemmo1->store().ClientDataSet1;
-    QVERIFY(contacts->locate("LastName", {"Jones"}));
-    contacts->edit();
-    contacts->setValue("FirstName", "Annabel");
-    PrntPrmpt1->show();
-    QCOMPARE(contacts->value("LastName").toString(), QStringLiteral("Jones"));
-    QCOMPARE(contacts->state(), quillet::DataSetState::Edit);
-    QVERIFY(contacts->modified());
-    QCOMPARE(contacts->postedValue(contacts->fieldIndex("FirstName")).toString(), QStringLiteral("Ann"));
-    QCOMPARE(Pemmo1->ui->Edit1->text(), QStringLiteral("Jones"));
-    // The lists show the contacts as posted.
-    QCOMPARE(w->ListBox7->item(1)->text(), QStringLiteral("Jones - Ann"));
-}
-
 // A report whose table cannot post the record being edited shows why and prints nothing:
 // no print dialog, no page.
 void PrintPdfTest::reportThatCannotPostPrintsNothing()
 {
-    ClientDataSet *notes = Pemmo1->store().ClientDataSet3;
+    ClientDataSet *notes = m_print->store->ClientDataSet3;
     notes->first();
     notes->edit();
     notes->setValue("NoteName", QVariant()); // required
     int dialogs = 0;
-    const QString file = m_program->path("failed.pdf");
-    PrntPrmpt1->PrinterChooser = [&](QPrinter &printer) {
+    const QString file = m_print->path("failed.pdf");
+    m_print->window->PrinterChooser = [&](QPrinter &printer) {
         ++dialogs;
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(file);
@@ -248,8 +212,8 @@ void PrintPdfTest::reportThatCannotPostPrintsNothing()
     };
     w->TabControl1->setCurrentIndex(2);
     w->OKBtn->click();
-    QCOMPARE(m_program->errors.size(), 1);
-    QVERIFY2(m_program->errors.first().contains("The report"), qPrintable(m_program->errors.first()));
+    QCOMPARE(m_print->errors.size(), 1);
+    QVERIFY2(m_print->errors.first().contains("The report"), qPrintable(m_print->errors.first()));
     QCOMPARE(dialogs, 0);
     QVERIFY(!QFile::exists(file));
     QVERIFY(w->OKBtn->isEnabled());
@@ -260,9 +224,9 @@ void PrintPdfTest::reportThatCannotPostPrintsNothing()
 
 void PrintPdfTest::unreadableLabelGridIsRefused()
 {
-    PrntPrmpt1->show();
-    Pemmo1->ui->SPNLBLROWS->setValue(50);
-    Pemmo1->ui->SPNLBLCOLS->setValue(50);
+    m_print->window->show();
+    m_print->labels->ui->SPNLBLROWS->setValue(50);
+    m_print->labels->ui->SPNLBLCOLS->setValue(50);
     w->CHKLBLALL->setChecked(true);
     QString message;
     quillettest::whenModal<QMessageBox>([&message](QMessageBox *box) {
@@ -271,25 +235,25 @@ void PrintPdfTest::unreadableLabelGridIsRefused()
     });
     QCOMPARE(print(4, "tiny.pdf"), QString());
     QVERIFY2(message.startsWith("The labels are too small"), qPrintable(message));
-    QVERIFY(m_program->errors.isEmpty());
+    QVERIFY(m_print->errors.isEmpty());
 }
 
 void PrintPdfTest::addressReportWithAllColumns()
 {
     const QString pdf = print(0, "addresses.pdf");
     QVERIFY2(!pdf.isEmpty() && pdf != "window left busy", qPrintable(pdf));
-    QVERIFY2(m_program->errors.isEmpty(), qPrintable(m_program->errors.join('\n')));
+    QVERIFY2(m_print->errors.isEmpty(), qPrintable(m_print->errors.join('\n')));
     // With no column chosen every column is printed and stays chosen.
     QCOMPARE(w->ListBox2->count(), 18);
-    QCOMPARE(PrntPrmpt1->ADDR_ARR.size(), 18);
-    QCOMPARE(PrntPrmpt1->ADDR_ARR.at(17), 17);
+    QCOMPARE(m_print->window->ADDR_ARR.size(), 18);
+    QCOMPARE(m_print->window->ADDR_ARR.at(17), 17);
     // Three full caption lines, an empty one, and the rule 0.06 in below that: the caption
     // lines at least 0.20 in and one caption height apart (0.21 in at the size that fits
     // the slots).
-    QCOMPARE(PrntPrmpt1->PAGENO, 2);
-    const double captionStep = (PrntPrmpt1->PRINT_Y - 0.58 - 0.06) / 3;
-    QVERIFY2(captionStep >= 0.20 - 1e-9 && captionStep <= 0.25, qPrintable(QString::number(PrntPrmpt1->PRINT_Y)));
-    QVERIFY(PrntPrmpt1->WkXRes > 1000); // a high-resolution printer
+    QCOMPARE(m_print->window->PAGENO, 2);
+    const double captionStep = (m_print->window->PRINT_Y - 0.58 - 0.06) / 3;
+    QVERIFY2(captionStep >= 0.20 - 1e-9 && captionStep <= 0.25, qPrintable(QString::number(m_print->window->PRINT_Y)));
+    QVERIFY(m_print->window->WkXRes > 1000); // a high-resolution printer
     QCOMPARE(pdfPages(pdf), 1);
     QCOMPARE(pdfTitle(pdf), QStringLiteral("Name and Address Report"));
     const QString text = pdfText(pdf);
@@ -297,14 +261,14 @@ void PrintPdfTest::addressReportWithAllColumns()
                                  "Smith", "Springfield", "555-0100", "3 Low Rd"})
         QVERIFY2(text.contains(QLatin1String(expected)), expected);
     // The report leaves the contacts on their last record.
-    QCOMPARE(Pemmo1->store().ClientDataSet1->value("LastName").toString(), QStringLiteral("Smith"));
+    QCOMPARE(m_print->store->ClientDataSet1->value("LastName").toString(), QStringLiteral("Smith"));
 
     // A second report keeps the chosen columns and starts at page 1 again.
     w->ListBox2->clear();
     w->ListBox1->setCurrentRow(1);
     w->SelBtn1->click();
     const QString again = print(0, "again.pdf");
-    QCOMPARE(PrntPrmpt1->ADDR_ARR, QList<int>{1});
+    QCOMPARE(m_print->window->ADDR_ARR, QList<int>{1});
     const QString text2 = pdfText(again);
     QVERIFY(text2.contains("Page No 1"));
     QVERIFY(text2.contains("Jones"));
@@ -320,7 +284,7 @@ void PrintPdfTest::noteReportWithChosenColumns()
     w->SelBtn3->click(); // Note
     const QString pdf = print(2, "notes.pdf");
     QVERIFY2(!pdf.isEmpty() && pdf != "window left busy", qPrintable(pdf));
-    QCOMPARE(PrntPrmpt1->NOTE_ARR, (QList<int>{1, 2, 3}));
+    QCOMPARE(m_print->window->NOTE_ARR, (QList<int>{1, 2, 3}));
     const QString text = pdfText(pdf);
     for (const char *expected : {"Clipboard Notes Report", "Note Name", "Description", "Groceries", "milk", "bread"})
         QVERIFY2(text.contains(QLatin1String(expected)), expected);
@@ -329,8 +293,8 @@ void PrintPdfTest::noteReportWithChosenColumns()
 
 void PrintPdfTest::letterForTwoTickedContacts()
 {
-    PrntPrmpt1->show();
-    const Ui::TPemmo1 *m = Pemmo1->ui;
+    m_print->window->show();
+    const Ui::LettersPageView *m = m_print->letters->ui;
     m->DateEdit1->setDate(QDate(2026, 12, 24));
     m->Edit43->setText(" Sender ");
     m->Edit44->setText("Sam");
@@ -344,7 +308,7 @@ void PrintPdfTest::letterForTwoTickedContacts()
     tick(w->ListBox7, {1, 2}); // Jones, Smith
     const QString pdf = print(3, "letters.pdf");
     QVERIFY2(!pdf.isEmpty() && pdf != "window left busy", qPrintable(pdf));
-    QVERIFY2(m_program->errors.isEmpty(), qPrintable(m_program->errors.join('\n')));
+    QVERIFY2(m_print->errors.isEmpty(), qPrintable(m_print->errors.join('\n')));
     QCOMPARE(pdfPages(pdf), 2);
     QCOMPARE(pdfTitle(pdf), QStringLiteral("Print Form letters - Quillet"));
     const QString first = pdfText(pdf, 1);
@@ -366,13 +330,13 @@ void PrintPdfTest::letterForTwoTickedContacts()
     const QString brown = pdfText(print(3, "brown.pdf"));
     QVERIFY2(brown.contains("Dear Dr Brown:"), qPrintable(brown));
     // The letter job leaves the letters table and the second cursor as they were.
-    QVERIFY(!Pemmo1->store().ClientDataSet1b->active());
+    QVERIFY(!m_print->store->ClientDataSet1b->active());
 }
 
 void PrintPdfTest::labelSheetFromTheOptions()
 {
-    PrntPrmpt1->show();
-    const Ui::TPemmo1 *m = Pemmo1->ui;
+    m_print->window->show();
+    const Ui::LabelSettingsView *m = m_print->labels->ui;
     QCOMPARE(m->SPNLBLROWS->value(), 9);
     m->SPNLBLROWS->setValue(1);
     m->SPNLBLCOLS->setValue(2);
@@ -392,9 +356,9 @@ void PrintPdfTest::labelSheetFromTheOptions()
     QVERIFY2(second.contains("Springfield, IL 62701"), qPrintable(second));
 
     // A contact deleted and saved away since the window was shown is skipped.
-    Pemmo1->store().ClientDataSet1->first();
-    Pemmo1->store().ClientDataSet1->deleteRecord(); // Brown
-    Pemmo1->store().ClientDataSet1->saveToFile();
+    m_print->store->ClientDataSet1->first();
+    m_print->store->ClientDataSet1->deleteRecord(); // Brown
+    m_print->store->ClientDataSet1->saveToFile();
     const QString after = print(4, "labels2.pdf");
     QCOMPARE(pdfPages(after), 1);
     QVERIFY(!pdfText(after).contains("3 Low Rd"));
@@ -402,86 +366,27 @@ void PrintPdfTest::labelSheetFromTheOptions()
 
 void PrintPdfTest::cancelledDialogPrintsNothing()
 {
-    PrntPrmpt1->PrinterChooser = [](QPrinter &) { return false; };
+    m_print->window->PrinterChooser = [](QPrinter &) { return false; };
     w->TabControl1->setCurrentIndex(2); // the notes: there is something to print
     w->OKBtn->click();
     QVERIFY(w->OKBtn->isEnabled());
     QVERIFY(!QGuiApplication::overrideCursor());
-    QVERIFY(m_program->errors.isEmpty());
-    QVERIFY(QDir(m_program->path()).entryList({"*.pdf"}).isEmpty());
+    QVERIFY(m_print->errors.isEmpty());
+    QVERIFY(QDir(m_print->path()).entryList({"*.pdf"}).isEmpty());
 }
 
 void PrintPdfTest::failingJobIsReportedAndRestoresTheWindow()
 {
-    PrntPrmpt1->PrinterChooser = [this](QPrinter &printer) {
+    m_print->window->PrinterChooser = [this](QPrinter &printer) {
         printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(m_program->path("no-such-folder/x.pdf"));
+        printer.setOutputFileName(m_print->path("no-such-folder/x.pdf"));
         return true;
     };
     w->TabControl1->setCurrentIndex(2);
     w->OKBtn->click();
-    QCOMPARE(m_program->errors, QStringList{"The printer could not be started."});
+    QCOMPARE(m_print->errors, QStringList{"The printer could not be started."});
     QVERIFY(w->OKBtn->isEnabled());
     QVERIFY(!QGuiApplication::overrideCursor());
-}
-
-void PrintPdfTest::helpAsksForThePrintingTopic()
-{
-    Pemmo1->ui->TabControl1->setCurrentWidget(Pemmo1->ui->TabAddress);
-    PrntPrmpt1->show();
-    w->HelpBtn->click();
-    QVERIFY(HelpWin1);
-    QVERIFY(HelpWin1->isVisible());
-    QCOMPARE(HelpWin1->ui->ListBox1->currentRow(), 5); // the printing topic, not contacts
-    HelpWin1->hide();
-    // An open help window turns to the printing topic too.
-    HelpWin1->show();
-    HelpWin1->SetHelp(1);
-    w->HelpBtn->click();
-    QCOMPARE(HelpWin1->ui->ListBox1->currentRow(), 5);
-}
-
-void PrintPdfTest::returnAddressPick()
-{
-    QComboBox *pick = Pemmo1->ui->CMBADDR;
-    Pemmo1->sharePage()->buildPendingLists(); // the list is not shown
-    QCOMPARE(pick->count(), 3);
-    const int before = Pemmo1->state().FRMLTRADDRID;
-    // Rebuilding the list is no pick: the letter stays as it is.
-    Pemmo1->LoadTreeView1();
-    Pemmo1->sharePage()->buildPendingLists();
-    QCOMPARE(Pemmo1->state().FRMLTRADDRID, before);
-    QCOMPARE(Pemmo1->store().ClientDataSet10->value("FrmLtrName").toString(), QStringLiteral("Old"));
-
-    const int jones = pick->findText("Jones");
-    pick->setCurrentIndex(jones);
-    emit pick->activated(jones);
-    QVERIFY2(m_program->errors.isEmpty(), qPrintable(m_program->errors.join('\n')));
-    QCOMPARE(Pemmo1->state().FRMLTRADDRID, 2);
-    quillet::ClientDataSet *letter = Pemmo1->store().ClientDataSet10;
-    QCOMPARE(letter->value("FrmLtrName").toString(), QStringLiteral("Jones"));
-    QCOMPARE(letter->value("FrmLtAName").toString(), QStringLiteral("Ann"));
-    QCOMPARE(letter->value("FrmLtrAddress").toString(), QStringLiteral("2 High St"));
-    QCOMPARE(letter->value("FrmLtrCity").toString(), QStringLiteral("Leeds"));
-    QCOMPARE(Pemmo1->ui->Edit43->text(), QStringLiteral("Jones"));
-
-    // Brown has no city, state or zip: those keep the values the letter had.
-    const int brown = pick->findText("Brown");
-    pick->setCurrentIndex(brown);
-    emit pick->activated(brown);
-    QCOMPARE(Pemmo1->state().FRMLTRADDRID, 3);
-    QCOMPARE(letter->value("FrmLtrName").toString(), QStringLiteral("Brown"));
-    QCOMPARE(letter->value("FrmLtrCity").toString(), QStringLiteral("Leeds"));
-    QCOMPARE(letter->value("FrmLtAName").toString(), QStringLiteral("Ann"));
-    // In the edit buffer only: the file keeps the old letter until Save.
-    QCOMPARE(letter->state(), quillet::DataSetState::Edit);
-    ClientDataSet saved;
-    saved.setFileName(m_program->path("Letters.cds"));
-    saved.open();
-    QCOMPARE(saved.value("FrmLtrName").toString(), QStringLiteral("Old"));
-    // The second cursor is closed and put back.
-    QVERIFY(!Pemmo1->store().ClientDataSet1b->active());
-    QCOMPARE(Pemmo1->store().ClientDataSet1b->fileName(), QStringLiteral("Addresses2.cds"));
 }
 
 QTEST_MAIN(PrintPdfTest)

@@ -267,7 +267,7 @@ void PicturesTest::cancelledDialogChangesNothing()
     else if (command == QLatin1String("note"))
         ui->OpenPhtBtn2->click();
     else
-        QTest::mouseDClick(ui->Memo2->viewport(), Qt::LeftButton);
+        QTest::mouseDClick(ui->LettersPageView->ui->Memo2->viewport(), Qt::LeftButton);
 
     QCOMPARE(m_offered.size(), 1);
     QVERIFY(m_program->errors.isEmpty());
@@ -662,43 +662,43 @@ void PicturesTest::letterBodyFromFile()
     QFETCH(QByteArray, bytes);
     QFETCH(QString, body);
     ui->TabControl1->setCurrentWidget(ui->TabLetters);
-    ui->Memo2->setPlainText(QStringLiteral("old text"));
+    ui->LettersPageView->ui->Memo2->setPlainText(QStringLiteral("old text"));
     m_choice = writeFile(QStringLiteral("body.txt"), bytes);
-    QTest::mouseDClick(ui->Memo2->viewport(), Qt::LeftButton);
+    QTest::mouseDClick(ui->LettersPageView->ui->Memo2->viewport(), Qt::LeftButton);
     QVERIFY2(m_program->errors.isEmpty(), qPrintable(m_program->errors.join('\n')));
-    QCOMPARE(ui->Memo2->toPlainText(), body);
+    QCOMPARE(ui->LettersPageView->ui->Memo2->toPlainText(), body);
 }
 
 void PicturesTest::letterBodyRefusesAHugeFile()
 {
     ui->TabControl1->setCurrentWidget(ui->TabLetters);
-    ui->Memo2->setPlainText(QStringLiteral("old text"));
+    ui->LettersPageView->ui->Memo2->setPlainText(QStringLiteral("old text"));
     quillet::AppSettings::setValue(QStringLiteral("letters/maxTextFileBytes"), 1000);
     m_choice = writeFile(QStringLiteral("big.txt"), QByteArray(1001, 'a'));
-    QTest::mouseDClick(ui->Memo2->viewport(), Qt::LeftButton);
+    QTest::mouseDClick(ui->LettersPageView->ui->Memo2->viewport(), Qt::LeftButton);
     QCOMPARE(m_program->errors.size(), 1);
     QVERIFY2(m_program->errors.first().contains(QStringLiteral("at most 1000 bytes")),
              qPrintable(m_program->errors.first()));
-    QCOMPARE(ui->Memo2->toPlainText(), QStringLiteral("old text"));
+    QCOMPARE(ui->LettersPageView->ui->Memo2->toPlainText(), QStringLiteral("old text"));
     m_program->errors.clear();
     m_choice = writeFile(QStringLiteral("fits.txt"), QByteArray(1000, 'a'));
-    QTest::mouseDClick(ui->Memo2->viewport(), Qt::LeftButton);
+    QTest::mouseDClick(ui->LettersPageView->ui->Memo2->viewport(), Qt::LeftButton);
     QVERIFY(m_program->errors.isEmpty());
-    QCOMPARE(ui->Memo2->toPlainText().size(), 1000);
+    QCOMPARE(ui->LettersPageView->ui->Memo2->toPlainText().size(), 1000);
     quillet::AppSettings::setValue(QStringLiteral("letters/maxTextFileBytes"), QVariant());
 }
 
 void PicturesTest::letterBodyRefusesABinaryFile()
 {
     ui->TabControl1->setCurrentWidget(ui->TabLetters);
-    ui->Memo2->setPlainText(QStringLiteral("old text"));
+    ui->LettersPageView->ui->Memo2->setPlainText(QStringLiteral("old text"));
     QByteArray program("\x7f" "ELF\x02\x01\x01", 7);
     program += QByteArray(9, '\0') + QByteArray("\x03\0>\0\x01\0\0\0", 8) + QByteArray(200, '\0') + "text";
     m_choice = writeFile(QStringLiteral("program"), program);
-    QTest::mouseDClick(ui->Memo2->viewport(), Qt::LeftButton);
+    QTest::mouseDClick(ui->LettersPageView->ui->Memo2->viewport(), Qt::LeftButton);
     QCOMPARE(m_program->errors.size(), 1);
     QVERIFY2(m_program->errors.first().contains(QStringLiteral("not a text file")), qPrintable(m_program->errors.first()));
-    QCOMPARE(ui->Memo2->toPlainText(), QStringLiteral("old text"));
+    QCOMPARE(ui->LettersPageView->ui->Memo2->toPlainText(), QStringLiteral("old text"));
 }
 
 void PicturesTest::helpMenus_data()
@@ -737,7 +737,7 @@ void PicturesTest::letterBodyIsSavedWithTheLetter()
     m_choice.clear();
     ui->OpenBtn->click();
     m_choice = writeFile(QStringLiteral("letter.text"), "Thank you\nfor everything.\n");
-    QTest::mouseDClick(ui->Memo2->viewport(), Qt::LeftButton);
+    QTest::mouseDClick(ui->LettersPageView->ui->Memo2->viewport(), Qt::LeftButton);
     QCOMPARE(m_offered, (QStringList{PictureFilter, QStringLiteral("All Files (*)")}));
     QCOMPARE(Pemmo1->store().ClientDataSet10->state(), DataSetState::Insert); // as typing starts a letter
     ui->TSaveBtn->click();
@@ -747,10 +747,10 @@ void PicturesTest::letterBodyIsSavedWithTheLetter()
 
     // A file that cannot be read is reported and leaves the body as it is.
     m_choice = file("missing.txt");
-    QTest::mouseDClick(ui->Memo2->viewport(), Qt::LeftButton);
+    QTest::mouseDClick(ui->LettersPageView->ui->Memo2->viewport(), Qt::LeftButton);
     QCOMPARE(m_program->errors.size(), 1);
     QVERIFY2(m_program->errors.first().contains(QStringLiteral("missing.txt")), qPrintable(m_program->errors.first()));
-    QCOMPARE(ui->Memo2->toPlainText(), QStringLiteral("Thank you\nfor everything."));
+    QCOMPARE(ui->LettersPageView->ui->Memo2->toPlainText(), QStringLiteral("Thank you\nfor everything."));
 }
 
 QTEST_MAIN(PicturesTest)

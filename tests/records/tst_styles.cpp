@@ -146,7 +146,7 @@ private:
     void addContactAndMessages();
     QList<QTableView *> grids() const
     {
-        return {ui()->StringGrid1, ui()->StringGrid2, ui()->MailPageView->ui->StringGrid3, ui()->StringGrid4};
+        return {ui()->StringGrid1, ui()->LettersPageView->ui->StringGrid2, ui()->MailPageView->ui->StringGrid3, ui()->StringGrid4};
     }
 
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -428,7 +428,7 @@ void StylesTest::firstActivationWithoutOptions()
     QCOMPARE(widths(ui()->StringGrid1), QSet<int>{120});
     QCOMPARE(widths(ui()->StringGrid4), QSet<int>{150}); // ID, LastUpdated too
     QCOMPARE(ui()->MailPageView->ui->StringGrid3->columnWidth(0), 300);
-    QCOMPARE(ui()->StringGrid2->columnWidth(0), 120);
+    QCOMPARE(ui()->LettersPageView->ui->StringGrid2->columnWidth(0), 120);
     QStringList header;
     for (int c = 0; c < 3; ++c)
         header << ui()->MailPageView->ui->StringGrid3->horizontalHeaderItem(c)->text();
@@ -737,7 +737,7 @@ void StylesTest::gridBackgroundFromThePlannerMenu()
     m_main->FormActivate();
     setFontColor(ui()->Edit41, 0xFF101010u);
     m_main->state().WKCOLOR = 0xFF998877u; // what the last colour command handed in
-    const quint32 fillBefore = fillColour(ui()->StringGrid2);
+    const quint32 fillBefore = fillColour(ui()->LettersPageView->ui->StringGrid2);
     PickerSeen seen;
     answerPicker(select, 0xFFDDEEFFu, &seen);
     m_main->MenuItem10Click();

@@ -13,7 +13,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <QVariantMap>
 
 #include <functional>
