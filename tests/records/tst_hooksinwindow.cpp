@@ -86,10 +86,10 @@ void HooksInWindowTest::letterStartsWithTheListsFirstEntries()
     QCOMPARE(letters->text(14), QStringLiteral("Sincerely"));
     QCOMPARE(letters->text(5), QStringLiteral(","));
     QCOMPARE(letters->text(6), QStringLiteral("Lastname, Firstname"));
-    QCOMPARE(Pemmo1->ui->CMBGRTCLN->currentText(), QStringLiteral("Dear"));
-    QCOMPARE(Pemmo1->ui->CMBCLOSE->currentText(), QStringLiteral("Sincerely"));
-    QCOMPARE(Pemmo1->ui->CMBSALPNC->currentText(), QStringLiteral(","));
-    QCOMPARE(Pemmo1->ui->CMBSALTNFMT->currentText(), QStringLiteral("Lastname, Firstname"));
+    QCOMPARE(Pemmo1->ui->LettersPageView->ui->CMBGRTCLN->currentText(), QStringLiteral("Dear"));
+    QCOMPARE(Pemmo1->ui->LettersPageView->ui->CMBCLOSE->currentText(), QStringLiteral("Sincerely"));
+    QCOMPARE(Pemmo1->ui->LettersPageView->ui->CMBSALPNC->currentText(), QStringLiteral(","));
+    QCOMPARE(Pemmo1->ui->LettersPageView->ui->CMBSALTNFMT->currentText(), QStringLiteral("Lastname, Firstname"));
     letters->post();
 }
 

@@ -282,7 +282,7 @@ private slots:
         for (QCheckBox *box : m_window.findChildren<QCheckBox *>())
             QVERIFY2(box->isChecked() == (box->objectName() == QLatin1String("CHKNEWMAPNO")),
                      qPrintable(box->objectName()));
-        QVERIFY(ui.DateEdit1->calendarPopup());
+        QVERIFY(ui.LettersPageView->ui->DateEdit1->calendarPopup());
         QCOMPARE(ui.MailPageView->ui->AniIndicator1->maximum(), 0); // busy without a measure
     }
 
@@ -330,7 +330,7 @@ private slots:
     // Inches from the top of the page: 0 to 2 in tenths, starting at 1.
     void inchesFromTopInTenths()
     {
-        QDoubleSpinBox *inches = ui.SPNINCHTOP;
+        QDoubleSpinBox *inches = ui.LettersPageView->ui->SPNINCHTOP;
         QCOMPARE(inches->value(), 1.0);
         inches->stepUp();
         QVERIFY(qFuzzyCompare(inches->value(), 1.1));
