@@ -534,15 +534,20 @@ void GooglePage::ImportFileBtnClick()
 
 // ---- export and delete --------------------------------------------------------------------
 
+void GooglePage::setCopyWindow(TCpyGCont1 *window)
+{
+    m_copyWindow = window;
+}
+
 void GooglePage::ExportFileBtn2Click()
 {
     if (!askYesNoWarning(m_w.window,
                          QStringLiteral("Do you want to Send Quillet Contacts Checked above to Google Contacts ?")))
         return;
     m_state.FRMUPDDEL_FLG = QStringLiteral("A");
-    if (CpyGCont1) {
-        CpyGCont1->setGooglePage(this);
-        CpyGCont1->exec();
+    if (m_copyWindow) {
+        m_copyWindow->setGooglePage(this);
+        m_copyWindow->exec();
     }
 }
 
@@ -551,9 +556,9 @@ void GooglePage::DelGContctBtnClick()
     if (!askYesNoWarning(m_w.window, QStringLiteral("Do you want to Delete Selected Google Contacts ?")))
         return;
     m_state.FRMUPDDEL_FLG = QStringLiteral("D");
-    if (CpyGCont1) {
-        CpyGCont1->setGooglePage(this);
-        CpyGCont1->exec();
+    if (m_copyWindow) {
+        m_copyWindow->setGooglePage(this);
+        m_copyWindow->exec();
     }
     FillContacts();
 }

@@ -31,6 +31,7 @@ class QPushButton;
 class QTabWidget;
 class QTreeWidget;
 class QWidget;
+class TCpyGCont1;
 
 namespace quillet {
 class DayPlanner;
@@ -121,6 +122,10 @@ public:
     void Planner1BeforeDeleteItem(quillet::PlannerItem *item, bool *canDelete) override;
     void deleteActiveItem(quillet::PlannerItem *item) override;
 
+    // The copy-to-Google window that export and delete run in; made after this page and
+    // handed in by the program block (without it they do nothing).
+    void setCopyWindow(TCpyGCont1 *window);
+
     // ---- for tests ------------------------------------------------------------------------
     // The browser of both sign-ins (default: the system browser).
     void setBrowser(GoogleAuth::Browser browser);
@@ -182,6 +187,7 @@ private:
     std::pair<QDateTime, QDateTime> m_loading; // the window of the latest load asked for
     int m_pending = 0; // numbers the planner items whose new event is not answered yet
     QHash<QString, EventQueue> m_eventQueues; // by event ID, or an item's mark while pending
+    QPointer<TCpyGCont1> m_copyWindow;
 };
 
 } // namespace quillet::google

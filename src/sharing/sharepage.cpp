@@ -326,7 +326,9 @@ using tethering::TetheringProfileInfo;
 
 void SharePage::createLink()
 {
-    m_manager = std::make_unique<TetheringManager>(); // settings from Quillet.ini
+    // Settings from Quillet.ini, with the program's adjustment.
+    m_manager = std::make_unique<TetheringManager>(
+        tethering::TetheringSettings::fromAppSettings(m_host.adjustTethering));
     m_manager->setText(TetheringManager::kManagerText);
     m_manager->setAllowedAdapters(TetheringManager::kNetworkAdapter);
     m_profile = std::make_unique<TetheringAppProfile>(m_manager.get());

@@ -99,8 +99,8 @@ void StartupTest::firstStartInEmptyFolder()
     QVERIFY(Pemmo1->state().SKIP_FLG); // no account: stays set until the window is shown
     QVERIFY(!Pemmo1->ui->ImportFileBtn->isEnabled());
     QVERIFY(!Pemmo1->ui->DelGSchdBtn->isEnabled());
-    QVERIFY(EMailSet1 && Pemmo1->state().EMSETUP_FLG);
-    QVERIFY(HelpWin1 && Pemmo1->state().HELPWIN_FLG);
+    QVERIFY(programblock::windows().EMailSet1 && Pemmo1->state().EMSETUP_FLG);
+    QVERIFY(programblock::windows().HelpWin1 && Pemmo1->state().HELPWIN_FLG);
 
     Pemmo1->show();
     QVERIFY(!Pemmo1->state().SKIP_FLG);

@@ -530,8 +530,8 @@ private slots:
         QVERIFY(!amy.contains("addresses") || amy["addresses"].toArray().isEmpty()); // a City without Address
         QCOMPARE(amy["phoneNumbers"][0]["value"].toString(), QStringLiteral("555-1"));
         QCOMPARE(wood["addresses"][0]["streetAddress"].toString(), QStringLiteral("9 Elm"));
-        QCOMPARE(CpyGCont1->ui->Label1->text(), QStringLiteral("Quillet Contacts added to Google Contacts"));
-        QVERIFY(!CpyGCont1->isVisible());
+        QCOMPARE(programblock::windows().CpyGCont1->ui->Label1->text(), QStringLiteral("Quillet Contacts added to Google Contacts"));
+        QVERIFY(!programblock::windows().CpyGCont1->isVisible());
         // No: nothing sent
         f.answer = QMessageBox::No;
         f.ui()->ExportFileBtn2->click();
@@ -733,7 +733,7 @@ private slots:
                                                    "Ben Bad: "),
                  qPrintable(f.program.errors.at(0)));
         QVERIFY(f.program.errors.at(0).contains("Invalid person."));
-        QCOMPARE(CpyGCont1->ui->Label1->text(), QStringLiteral("2 of 3 Quillet Contacts added to Google Contacts"));
+        QCOMPARE(programblock::windows().CpyGCont1->ui->Label1->text(), QStringLiteral("2 of 3 Quillet Contacts added to Google Contacts"));
 
         // Deleting: one of the two ticked is gone at Google already.
         f.program.errors.clear();
@@ -752,7 +752,7 @@ private slots:
         QVERIFY2(f.program.errors.at(0).startsWith("1 of 2 contacts were deleted in Google Contacts. Not deleted:\n\n"
                                                    "Cy Ode - Pilot: "),
                  qPrintable(f.program.errors.at(0)));
-        QCOMPARE(CpyGCont1->ui->Label1->text(), QStringLiteral("1 of 2 Google Contacts Deleted"));
+        QCOMPARE(programblock::windows().CpyGCont1->ui->Label1->text(), QStringLiteral("1 of 2 Google Contacts Deleted"));
     }
 
     // An open-ended daily event fills any fixed number of events: the planner loads the

@@ -723,19 +723,19 @@ private slots:
         }
         contacts->saveToFile();
         // The picker reads the contacts file as it is at start-up: start it again.
-        EMailLoct1->ClientDataSet4->close();
-        EMailLoct1->FormCreate();
+        programblock::windows().EMailLoct1->ClientDataSet4->close();
+        programblock::windows().EMailLoct1->FormCreate();
         ui->Edit18->setText(QStringLiteral("first@example.org;"));
         QTest::mouseDClick(ui->Edit18, Qt::LeftButton);
-        QVERIFY(EMailLoct1->isVisible());
-        QAbstractItemModel *model = EMailLoct1->ui->StringGrid1->model();
-        const int email1 = EMailLoct1->ClientDataSet4->fieldIndex(QStringLiteral("Email1"));
-        const int email2 = EMailLoct1->ClientDataSet4->fieldIndex(QStringLiteral("Email2"));
-        EMailLoct1->StringGrid1DblClick(model->index(1, email1));
-        EMailLoct1->StringGrid1DblClick(model->index(1, email2));
-        EMailLoct1->StringGrid1DblClick(model->index(0, email2)); // empty Email2: nothing
+        QVERIFY(programblock::windows().EMailLoct1->isVisible());
+        QAbstractItemModel *model = programblock::windows().EMailLoct1->ui->StringGrid1->model();
+        const int email1 = programblock::windows().EMailLoct1->ClientDataSet4->fieldIndex(QStringLiteral("Email1"));
+        const int email2 = programblock::windows().EMailLoct1->ClientDataSet4->fieldIndex(QStringLiteral("Email2"));
+        programblock::windows().EMailLoct1->StringGrid1DblClick(model->index(1, email1));
+        programblock::windows().EMailLoct1->StringGrid1DblClick(model->index(1, email2));
+        programblock::windows().EMailLoct1->StringGrid1DblClick(model->index(0, email2)); // empty Email2: nothing
         QCOMPARE(ui->Edit18->text(), QStringLiteral("first@example.org;ben@example.org;ben2@example.org;"));
-        QCOMPARE(EMailLoct1->ui->StringGrid1->verticalHeader()->defaultSectionSize(), 30);
+        QCOMPARE(programblock::windows().EMailLoct1->ui->StringGrid1->verticalHeader()->defaultSectionSize(), 30);
     }
 };
 

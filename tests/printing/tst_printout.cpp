@@ -227,14 +227,14 @@ void PrintoutTest::init()
           {"Picture1", png()}}});
     programblock::createWindows();
     Pemmo1->show();
-    w = PrntPrmpt1->ui;
+    w = programblock::windows().PrntPrmpt1->ui;
 }
 
 QString PrintoutTest::print(int tab, const QString &name, QPageSize::PageSizeId paper)
 {
     const QString file = m_program->path(name);
     m_dialogs = 0;
-    PrntPrmpt1->PrinterChooser = [this, file, paper](QPrinter &printer) {
+    programblock::windows().PrntPrmpt1->PrinterChooser = [this, file, paper](QPrinter &printer) {
         ++m_dialogs;
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(file);
@@ -409,7 +409,7 @@ void PrintoutTest::labelsSitOnTheGrid()
 {
     QFETCH(int, paper);
     addContacts(27);
-    PrntPrmpt1->show();
+    programblock::windows().PrntPrmpt1->show();
     w->CHKLBLALL->setChecked(true);
     QCOMPARE(w->ListBox8->count(), 30);
     const Pdf read = printChecked(4, "labels.pdf", QPageSize::PageSizeId(paper));
@@ -457,7 +457,7 @@ void PrintoutTest::labelsSitOnTheGrid()
 
 void PrintoutTest::letterPunctuationFollowsTheText()
 {
-    PrntPrmpt1->show();
+    programblock::windows().PrntPrmpt1->show();
     const Ui::TPemmo1 *m = Pemmo1->ui;
     m->Edit43->setText("Featherstonehaugh-Montgomery");
     m->Edit44->setText("Bartholomew");
@@ -483,7 +483,7 @@ void PrintoutTest::letterPunctuationFollowsTheText()
 
 void PrintoutTest::longLetterWrapsAndGoesOnOverPages()
 {
-    PrntPrmpt1->show();
+    programblock::windows().PrntPrmpt1->show();
     const Ui::TPemmo1 *m = Pemmo1->ui;
     QStringList body;
     for (int i = 1; i <= 60; ++i)
@@ -530,7 +530,7 @@ void PrintoutTest::nothingToPrint_data()
 void PrintoutTest::nothingToPrint()
 {
     QFETCH(int, tab);
-    PrntPrmpt1->show();
+    programblock::windows().PrntPrmpt1->show();
     if (tab == 1) {
         quillet::ClientDataSet *schedules = Pemmo1->store().ClientDataSet2;
         while (schedules->recordCount() > 0)

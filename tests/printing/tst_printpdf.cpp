@@ -101,13 +101,13 @@ void PrintPdfTest::init()
                             {{{"LetterName", "Thanks"}, {"FrmLtrName", "Old"}, {"FrmLtrCity", "Old City"}}});
     programblock::createWindows();
     Pemmo1->show();
-    w = PrntPrmpt1->ui;
+    w = programblock::windows().PrntPrmpt1->ui;
 }
 
 QString PrintPdfTest::print(int page, const QString &name)
 {
     const QString file = m_program->path(name);
-    PrntPrmpt1->PrinterChooser = [file](QPrinter &printer) {
+    programblock::windows().PrntPrmpt1->PrinterChooser = [file](QPrinter &printer) {
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(file);
         return true;
@@ -185,7 +185,7 @@ void PrintPdfTest::columnListsAndFieldChoice()
 
 void PrintPdfTest::contactListsAreRebuiltOnShow()
 {
-    PrntPrmpt1->show();
+    programblock::windows().PrntPrmpt1->show();
     QCOMPARE(w->ListBox7->count(), 3);
     QCOMPARE(w->ListBox8->count(), 3);
     // Contacts in the table's order; a contact without a first name has an empty text.
@@ -203,8 +203,8 @@ void PrintPdfTest::contactListsAreRebuiltOnShow()
     QCOMPARE(w->ListBox8->item(1)->checkState(), Qt::Checked);
 
     // Showing again unticks every contact; "Select All" keeps its state.
-    PrntPrmpt1->hide();
-    PrntPrmpt1->show();
+    programblock::windows().PrntPrmpt1->hide();
+    programblock::windows().PrntPrmpt1->show();
     QCOMPARE(w->ListBox7->item(1)->checkState(), Qt::Unchecked);
     QCOMPARE(w->ListBox8->item(1)->checkState(), Qt::Unchecked);
     QVERIFY(w->CHKLTRALL->isChecked());
@@ -220,7 +220,7 @@ void PrintPdfTest::showingLeavesTheCurrentContact()
     QVERIFY(contacts->locate("LastName", {"Jones"}));
     contacts->edit();
     contacts->setValue("FirstName", "Annabel");
-    PrntPrmpt1->show();
+    programblock::windows().PrntPrmpt1->show();
     QCOMPARE(contacts->value("LastName").toString(), QStringLiteral("Jones"));
     QCOMPARE(contacts->state(), quillet::DataSetState::Edit);
     QVERIFY(contacts->modified());
@@ -240,7 +240,7 @@ void PrintPdfTest::reportThatCannotPostPrintsNothing()
     notes->setValue("NoteName", QVariant()); // required
     int dialogs = 0;
     const QString file = m_program->path("failed.pdf");
-    PrntPrmpt1->PrinterChooser = [&](QPrinter &printer) {
+    programblock::windows().PrntPrmpt1->PrinterChooser = [&](QPrinter &printer) {
         ++dialogs;
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(file);
@@ -260,7 +260,7 @@ void PrintPdfTest::reportThatCannotPostPrintsNothing()
 
 void PrintPdfTest::unreadableLabelGridIsRefused()
 {
-    PrntPrmpt1->show();
+    programblock::windows().PrntPrmpt1->show();
     Pemmo1->ui->SPNLBLROWS->setValue(50);
     Pemmo1->ui->SPNLBLCOLS->setValue(50);
     w->CHKLBLALL->setChecked(true);
@@ -281,15 +281,15 @@ void PrintPdfTest::addressReportWithAllColumns()
     QVERIFY2(m_program->errors.isEmpty(), qPrintable(m_program->errors.join('\n')));
     // With no column chosen every column is printed and stays chosen.
     QCOMPARE(w->ListBox2->count(), 18);
-    QCOMPARE(PrntPrmpt1->ADDR_ARR.size(), 18);
-    QCOMPARE(PrntPrmpt1->ADDR_ARR.at(17), 17);
+    QCOMPARE(programblock::windows().PrntPrmpt1->ADDR_ARR.size(), 18);
+    QCOMPARE(programblock::windows().PrntPrmpt1->ADDR_ARR.at(17), 17);
     // Three full caption lines, an empty one, and the rule 0.06 in below that: the caption
     // lines at least 0.20 in and one caption height apart (0.21 in at the size that fits
     // the slots).
-    QCOMPARE(PrntPrmpt1->PAGENO, 2);
-    const double captionStep = (PrntPrmpt1->PRINT_Y - 0.58 - 0.06) / 3;
-    QVERIFY2(captionStep >= 0.20 - 1e-9 && captionStep <= 0.25, qPrintable(QString::number(PrntPrmpt1->PRINT_Y)));
-    QVERIFY(PrntPrmpt1->WkXRes > 1000); // a high-resolution printer
+    QCOMPARE(programblock::windows().PrntPrmpt1->PAGENO, 2);
+    const double captionStep = (programblock::windows().PrntPrmpt1->PRINT_Y - 0.58 - 0.06) / 3;
+    QVERIFY2(captionStep >= 0.20 - 1e-9 && captionStep <= 0.25, qPrintable(QString::number(programblock::windows().PrntPrmpt1->PRINT_Y)));
+    QVERIFY(programblock::windows().PrntPrmpt1->WkXRes > 1000); // a high-resolution printer
     QCOMPARE(pdfPages(pdf), 1);
     QCOMPARE(pdfTitle(pdf), QStringLiteral("Name and Address Report"));
     const QString text = pdfText(pdf);
@@ -304,7 +304,7 @@ void PrintPdfTest::addressReportWithAllColumns()
     w->ListBox1->setCurrentRow(1);
     w->SelBtn1->click();
     const QString again = print(0, "again.pdf");
-    QCOMPARE(PrntPrmpt1->ADDR_ARR, QList<int>{1});
+    QCOMPARE(programblock::windows().PrntPrmpt1->ADDR_ARR, QList<int>{1});
     const QString text2 = pdfText(again);
     QVERIFY(text2.contains("Page No 1"));
     QVERIFY(text2.contains("Jones"));
@@ -320,7 +320,7 @@ void PrintPdfTest::noteReportWithChosenColumns()
     w->SelBtn3->click(); // Note
     const QString pdf = print(2, "notes.pdf");
     QVERIFY2(!pdf.isEmpty() && pdf != "window left busy", qPrintable(pdf));
-    QCOMPARE(PrntPrmpt1->NOTE_ARR, (QList<int>{1, 2, 3}));
+    QCOMPARE(programblock::windows().PrntPrmpt1->NOTE_ARR, (QList<int>{1, 2, 3}));
     const QString text = pdfText(pdf);
     for (const char *expected : {"Clipboard Notes Report", "Note Name", "Description", "Groceries", "milk", "bread"})
         QVERIFY2(text.contains(QLatin1String(expected)), expected);
@@ -329,7 +329,7 @@ void PrintPdfTest::noteReportWithChosenColumns()
 
 void PrintPdfTest::letterForTwoTickedContacts()
 {
-    PrntPrmpt1->show();
+    programblock::windows().PrntPrmpt1->show();
     const Ui::TPemmo1 *m = Pemmo1->ui;
     m->DateEdit1->setDate(QDate(2026, 12, 24));
     m->Edit43->setText(" Sender ");
@@ -371,7 +371,7 @@ void PrintPdfTest::letterForTwoTickedContacts()
 
 void PrintPdfTest::labelSheetFromTheOptions()
 {
-    PrntPrmpt1->show();
+    programblock::windows().PrntPrmpt1->show();
     const Ui::TPemmo1 *m = Pemmo1->ui;
     QCOMPARE(m->SPNLBLROWS->value(), 9);
     m->SPNLBLROWS->setValue(1);
@@ -402,7 +402,7 @@ void PrintPdfTest::labelSheetFromTheOptions()
 
 void PrintPdfTest::cancelledDialogPrintsNothing()
 {
-    PrntPrmpt1->PrinterChooser = [](QPrinter &) { return false; };
+    programblock::windows().PrntPrmpt1->PrinterChooser = [](QPrinter &) { return false; };
     w->TabControl1->setCurrentIndex(2); // the notes: there is something to print
     w->OKBtn->click();
     QVERIFY(w->OKBtn->isEnabled());
@@ -413,7 +413,7 @@ void PrintPdfTest::cancelledDialogPrintsNothing()
 
 void PrintPdfTest::failingJobIsReportedAndRestoresTheWindow()
 {
-    PrntPrmpt1->PrinterChooser = [this](QPrinter &printer) {
+    programblock::windows().PrntPrmpt1->PrinterChooser = [this](QPrinter &printer) {
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(m_program->path("no-such-folder/x.pdf"));
         return true;
@@ -428,17 +428,17 @@ void PrintPdfTest::failingJobIsReportedAndRestoresTheWindow()
 void PrintPdfTest::helpAsksForThePrintingTopic()
 {
     Pemmo1->ui->TabControl1->setCurrentWidget(Pemmo1->ui->TabAddress);
-    PrntPrmpt1->show();
+    programblock::windows().PrntPrmpt1->show();
     w->HelpBtn->click();
-    QVERIFY(HelpWin1);
-    QVERIFY(HelpWin1->isVisible());
-    QCOMPARE(HelpWin1->ui->ListBox1->currentRow(), 5); // the printing topic, not contacts
-    HelpWin1->hide();
+    QVERIFY(programblock::windows().HelpWin1);
+    QVERIFY(programblock::windows().HelpWin1->isVisible());
+    QCOMPARE(programblock::windows().HelpWin1->ui->ListBox1->currentRow(), 5); // the printing topic, not contacts
+    programblock::windows().HelpWin1->hide();
     // An open help window turns to the printing topic too.
-    HelpWin1->show();
-    HelpWin1->SetHelp(1);
+    programblock::windows().HelpWin1->show();
+    programblock::windows().HelpWin1->SetHelp(1);
     w->HelpBtn->click();
-    QCOMPARE(HelpWin1->ui->ListBox1->currentRow(), 5);
+    QCOMPARE(programblock::windows().HelpWin1->ui->ListBox1->currentRow(), 5);
 }
 
 void PrintPdfTest::returnAddressPick()

@@ -21,19 +21,23 @@
 
 namespace quillettest {
 
+// Keeps a program's link to peers on loopback, on ports of its own.
+inline void onLoopback(quillet::tethering::TetheringSettings &s)
+{
+    s.loopbackOnly = true;
+    s.discoveryPort = 0;
+    s.sessionPort = 0;
+}
+
 // An empty temporary folder that is the current directory (the data folder) while the
 // object lives. A program started in it keeps its link to peers on loopback, on ports of
-// its own.
+// its own (the process default while the folder lives).
 class DataFolder {
 public:
     DataFolder() : m_old(QDir::currentPath())
     {
         QDir::setCurrent(m_dir.path());
-        quillet::tethering::TetheringSettings::setAdjustment([](quillet::tethering::TetheringSettings &s) {
-            s.loopbackOnly = true;
-            s.discoveryPort = 0;
-            s.sessionPort = 0;
-        });
+        quillet::tethering::TetheringSettings::setAdjustment(&onLoopback);
     }
     ~DataFolder()
     {
@@ -64,7 +68,9 @@ public:
     {
         quillet::setErrorSink([this](const QString &e) { errors << e; });
         if (when == Start::Now) {
-            programblock::createWindows();
+            quillet::ProgramHooks hooks;
+            hooks.tetheringAdjustment = &onLoopback; // its own, whatever the process default
+            programblock::createWindows(hooks);
             Pemmo1->show();
         }
     }

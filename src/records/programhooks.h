@@ -1,0 +1,16 @@
+#pragma once
+// What the program block hands the main window besides the tables and the shared fields:
+// the hooks that may differ between two programs running in one process (tests). Each
+// left empty takes the process default.
+
+#include "tetheringsettings.h"
+
+namespace quillet {
+
+struct ProgramHooks {
+    // Applied to the LAN link's settings after they are read from Quillet.ini (tests keep a
+    // program on loopback, on ports of its own).
+    tethering::TetheringSettings::Adjustment tetheringAdjustment;
+};
+
+} // namespace quillet
