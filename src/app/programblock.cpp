@@ -61,12 +61,20 @@ void removeFilesCreatedSince(const QStringList &before)
 std::unique_ptr<quillet::AppState> g_state;
 std::unique_ptr<quillet::Store> g_store;
 Windows g_windows;
+quillet::ProgramHooks g_hooks;
+
+// The program's own error sink and question answerer go with each of its windows.
+template <typename W> W *withHooks(W *window)
+{
+    quillet::WindowHooks::attach(window, g_hooks.errorSink, g_hooks.questionAnswerer);
+    return window;
+}
 
 // Help asked for while there is no help window (it was closed for good): a new one.
 void makeHelpWindow()
 {
     TPemmo1 *main = g_windows.Pemmo1;
-    g_windows.HelpWin1 = new THelpWin1(*g_state, main->helpWindowSources());
+    g_windows.HelpWin1 = withHooks(new THelpWin1(*g_state, main->helpWindowSources()));
     main->setHelpWindow(g_windows.HelpWin1);
 }
 
@@ -89,39 +97,40 @@ void showSetupWindow()
 {
     TPemmo1 *main = g_windows.Pemmo1;
     if (!g_state->EMSETUP_FLG)
-        g_windows.EMailSet1 = new TEMailSet1(*g_store, *g_state, main->mailPage(), main);
+        g_windows.EMailSet1 = withHooks(new TEMailSet1(*g_store, *g_state, main->mailPage(), main));
     if (g_windows.EMailSet1)
         g_windows.EMailSet1->show();
 }
 
 void createAll(const quillet::ProgramHooks &hooks)
 {
+    g_hooks = hooks;
     g_state = std::make_unique<quillet::AppState>();
     g_store = std::make_unique<quillet::Store>(*g_state);
     Windows &w = g_windows;
     // The main window is known before its creation handler runs (a failing start-up
     // frees it through the struct).
-    w.Pemmo1 = new TPemmo1(*g_store, *g_state, hooks);
+    w.Pemmo1 = withHooks(new TPemmo1(*g_store, *g_state, hooks));
     TPemmo1 *main = w.Pemmo1;
     QObject::connect(main, &TPemmo1::helpWindowNeeded, &makeHelpWindow);
     main->FormCreate();
-    w.MapOptn1 = new TMapOptn1(main);
+    w.MapOptn1 = withHooks(new TMapOptn1(main));
     w.MessageWin1 = new TMessageWin1(*g_state, main);
-    w.CpyGCont1 = new TCpyGCont1(*g_state, main);
+    w.CpyGCont1 = withHooks(new TCpyGCont1(*g_state, main));
     main->googlePage().setCopyWindow(w.CpyGCont1);
     MailPage *mail = main->mailPage();
-    w.EMailLoct1 = new TEMailLoct1(*g_state, mail, main);
+    w.EMailLoct1 = withHooks(new TEMailLoct1(*g_state, mail, main));
     QObject::connect(mail, &MailPage::addressPickerWanted, w.EMailLoct1, &QWidget::show);
     QObject::connect(mail, &MailPage::setupWindowWanted, &showSetupWindow);
-    w.EMailSet1 = new TEMailSet1(*g_store, *g_state, mail, main);
-    w.HelpWin1 = new THelpWin1(*g_state, main->helpWindowSources());
-    w.PhotoFm1 = new TPhotoFm1(main);
-    w.PrntPrmpt1 = new TPrntPrmpt1(*g_store, *g_state, main->lettersPage().printWindowSources());
+    w.EMailSet1 = withHooks(new TEMailSet1(*g_store, *g_state, mail, main));
+    w.HelpWin1 = withHooks(new THelpWin1(*g_state, main->helpWindowSources()));
+    w.PhotoFm1 = withHooks(new TPhotoFm1(main));
+    w.PrntPrmpt1 = withHooks(new TPrntPrmpt1(*g_store, *g_state, main->lettersPage().printWindowSources()));
     QObject::connect(w.PrntPrmpt1, &TPrntPrmpt1::helpWindowNeeded, &makeHelpWindow);
     QObject::connect(w.PrntPrmpt1, &TPrntPrmpt1::helpRequested, &showHelpForPrinting);
-    w.SelColor1 = new TSelColor1(*g_state, main);
-    w.SelFont1 = new TSelFont1(main);
-    w.ShowMap1 = new TShowMap1(*g_state, *w.MapOptn1, {main->ui->Edit7, main->ui->CHKNEWMAPNO}, main);
+    w.SelColor1 = withHooks(new TSelColor1(*g_state, main));
+    w.SelFont1 = withHooks(new TSelFont1(main));
+    w.ShowMap1 = withHooks(new TShowMap1(*g_state, *w.MapOptn1, {main->ui->Edit7, main->ui->CHKNEWMAPNO}, main));
     main->connectMap(*w.ShowMap1);
     main->setOtherWindows({w.HelpWin1, w.PhotoFm1, w.PrntPrmpt1, w.SelColor1});
 }
@@ -229,6 +238,7 @@ void destroyWindows(bool writeTables)
     w = Windows();
     g_store.reset();
     g_state.reset();
+    g_hooks = {};
 }
 
 int run(bool exitAfterShow)

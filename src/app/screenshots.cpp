@@ -337,7 +337,16 @@ int main(int argc, char *argv[])
     makeSampleFolder(QDir(data.path()));
     QDir::setCurrent(data.path());
 
-    programblock::createWindows();
+    // The share page starts the link to peers: this copy talks to this machine only, on
+    // ports of its own, so that it neither reaches the network nor meets another copy
+    // taking pictures at the same time.
+    quillet::ProgramHooks hooks;
+    hooks.tetheringAdjustment = [](quillet::tethering::TetheringSettings &s) {
+        s.loopbackOnly = true;
+        s.discoveryPort = 0;
+        s.sessionPort = 0;
+    };
+    programblock::createWindows(hooks);
     Pemmo1->show();
     QCoreApplication::processEvents();
     const QSize firstStart = Pemmo1->size();

@@ -60,8 +60,9 @@ enum class Start { Now, Later };
 
 // The program's twelve windows started in a fresh data folder (Start::Later: the test
 // writes its files first and calls programblock::createWindows() itself); errors the
-// program would show are collected in `errors`. Destroying it frees the windows without
-// writing tables. Its link to peers stays on loopback, on ports of its own.
+// program would show are collected in `errors` (the process default sink, which a test may
+// clear to see the message box). Destroying it frees the windows without writing tables.
+// Its link to peers stays on loopback, on ports of its own.
 class RunningProgram {
 public:
     explicit RunningProgram(Start when = Start::Now)
