@@ -4,6 +4,7 @@
 #include "emailloct.h"
 #include "emailsetup.h"
 #include "errordisplay.h"
+#include "googlepage.h"
 #include "helpwin.h"
 #include "letterspage.h"
 #include "mailpage.h"
@@ -59,47 +60,79 @@ void removeFilesCreatedSince(const QStringList &before)
 // The shared fields and the tables live as long as the windows.
 std::unique_ptr<quillet::AppState> g_state;
 std::unique_ptr<quillet::Store> g_store;
+Windows g_windows;
+quillet::ProgramHooks g_hooks;
 
-// The print window's Help: the help window, made again when it was closed for good,
-// comes to the front on the printing topic.
+// The program's own error sink and question answerer go with each of its windows.
+template <typename W> W *withHooks(W *window)
+{
+    quillet::WindowHooks::attach(window, g_hooks.errorSink, g_hooks.questionAnswerer);
+    return window;
+}
+
+// Help asked for while there is no help window (it was closed for good): a new one.
 void makeHelpWindow()
 {
-    HelpWin1 = new THelpWin1();
+    TPemmo1 *main = g_windows.Pemmo1;
+    g_windows.HelpWin1 = withHooks(new THelpWin1(*g_state, main->helpWindowSources()));
+    main->setHelpWindow(g_windows.HelpWin1);
 }
 
+// The print window's Help: the help window comes to the front on the printing topic.
 void showHelpForPrinting()
 {
-    if (!HelpWin1)
+    THelpWin1 *help = g_windows.HelpWin1;
+    if (!help)
         return;
-    const bool wasVisible = HelpWin1->isVisible();
-    HelpWin1->show();
+    const bool wasVisible = help->isVisible();
+    help->show();
     if (wasVisible)
-        HelpWin1->ChooseHelp();
-    HelpWin1->raise();
-    HelpWin1->activateWindow();
+        help->ChooseHelp();
+    help->raise();
+    help->activateWindow();
 }
 
-void createAll()
+// "Setup" on the e-mail page: the set-up window, made anew when none is open.
+void showSetupWindow()
 {
+    TPemmo1 *main = g_windows.Pemmo1;
+    if (!g_state->EMSETUP_FLG)
+        g_windows.EMailSet1 = withHooks(new TEMailSet1(*g_store, *g_state, main->mailPage(), main));
+    if (g_windows.EMailSet1)
+        g_windows.EMailSet1->show();
+}
+
+void createAll(const quillet::ProgramHooks &hooks)
+{
+    g_hooks = hooks;
     g_state = std::make_unique<quillet::AppState>();
     g_store = std::make_unique<quillet::Store>(*g_state);
-    (new TPemmo1(*g_store, *g_state))->FormCreate(); // Pemmo1 is set before its creation handler runs
-    MapOptn1 = new TMapOptn1(Pemmo1);
-    MessageWin1 = new TMessageWin1();
-    CpyGCont1 = new TCpyGCont1(*g_state, Pemmo1);
-    MailPage *mail = Pemmo1->mailPage();
-    EMailLoct1 = new TEMailLoct1(*g_state, mail, Pemmo1);
-    QObject::connect(mail, &MailPage::addressPickerWanted, EMailLoct1, &QWidget::show);
-    EMailSet1 = new TEMailSet1(*g_store, *g_state, mail, Pemmo1);
-    HelpWin1 = new THelpWin1();
-    PhotoFm1 = new TPhotoFm1();
-    PrntPrmpt1 = new TPrntPrmpt1(*g_store, *g_state, Pemmo1->lettersPage().printWindowSources());
-    QObject::connect(PrntPrmpt1, &TPrntPrmpt1::helpWindowNeeded, &makeHelpWindow);
-    QObject::connect(PrntPrmpt1, &TPrntPrmpt1::helpRequested, &showHelpForPrinting);
-    SelColor1 = new TSelColor1();
-    SelFont1 = new TSelFont1();
-    ShowMap1 = new TShowMap1(*g_state, *MapOptn1, {Pemmo1->ui->Edit7, Pemmo1->ui->CHKNEWMAPNO}, Pemmo1);
-    Pemmo1->connectMap(*ShowMap1);
+    Windows &w = g_windows;
+    // The main window is known before its creation handler runs (a failing start-up
+    // frees it through the struct).
+    w.Pemmo1 = withHooks(new TPemmo1(*g_store, *g_state, hooks));
+    TPemmo1 *main = w.Pemmo1;
+    QObject::connect(main, &TPemmo1::helpWindowNeeded, &makeHelpWindow);
+    main->FormCreate();
+    w.MapOptn1 = withHooks(new TMapOptn1(main));
+    w.MessageWin1 = new TMessageWin1(*g_state, main);
+    w.CpyGCont1 = withHooks(new TCpyGCont1(*g_state, main));
+    main->googlePage().contactsArea().setCopyWindow(w.CpyGCont1);
+    MailPage *mail = main->mailPage();
+    w.EMailLoct1 = withHooks(new TEMailLoct1(*g_state, mail, main));
+    QObject::connect(mail, &MailPage::addressPickerWanted, w.EMailLoct1, &QWidget::show);
+    QObject::connect(mail, &MailPage::setupWindowWanted, &showSetupWindow);
+    w.EMailSet1 = withHooks(new TEMailSet1(*g_store, *g_state, mail, main));
+    w.HelpWin1 = withHooks(new THelpWin1(*g_state, main->helpWindowSources()));
+    w.PhotoFm1 = withHooks(new TPhotoFm1(main));
+    w.PrntPrmpt1 = withHooks(new TPrntPrmpt1(*g_store, *g_state, main->lettersPage().printWindowSources()));
+    QObject::connect(w.PrntPrmpt1, &TPrntPrmpt1::helpWindowNeeded, &makeHelpWindow);
+    QObject::connect(w.PrntPrmpt1, &TPrntPrmpt1::helpRequested, &showHelpForPrinting);
+    w.SelColor1 = withHooks(new TSelColor1(*g_state, main));
+    w.SelFont1 = withHooks(new TSelFont1(main));
+    w.ShowMap1 = withHooks(new TShowMap1(*g_state, *w.MapOptn1, {main->ui->Edit7, main->ui->CHKNEWMAPNO}, main));
+    main->connectMap(*w.ShowMap1);
+    main->setOtherWindows({w.HelpWin1, w.PhotoFm1, w.PrntPrmpt1, w.SelColor1});
 }
 
 // Ending on a signal. The handler only writes a byte; the event loop (the main one or that
@@ -143,6 +176,11 @@ void terminate()
 
 } // namespace
 
+Windows &windows()
+{
+    return g_windows;
+}
+
 void endOnTerminate()
 {
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, g_signalPipe) != 0)
@@ -162,13 +200,13 @@ void endOnTerminate()
     sigaction(SIGINT, &sa, nullptr);
 }
 
-void createWindows()
+void createWindows(const quillet::ProgramHooks &hooks)
 {
     const QStringList before = existingDataFiles();
     const QString attachments = QDir::current().filePath(QStringLiteral("EMailAttm"));
     const bool hadAttachments = QFileInfo::exists(attachments);
     try {
-        createAll();
+        createAll(hooks);
     } catch (...) {
         removeFilesCreatedSince(before);
         // The attachment folder this start made goes too (only while empty: nothing in it
@@ -179,30 +217,28 @@ void createWindows()
     }
 }
 
-template <typename T> void freeWindow(T *&w)
-{
-    delete w;
-    w = nullptr;
-}
-
+// Frees the windows in the opposite order to their making.
 void destroyWindows(bool writeTables)
 {
-    if (Pemmo1 && writeTables)
-        Pemmo1->closeAllTables();
-    freeWindow(ShowMap1);
-    freeWindow(SelFont1);
-    freeWindow(SelColor1);
-    freeWindow(PrntPrmpt1);
-    freeWindow(PhotoFm1);
-    freeWindow(HelpWin1);
-    freeWindow(EMailSet1);
-    freeWindow(EMailLoct1);
-    freeWindow(CpyGCont1);
-    freeWindow(MessageWin1);
-    freeWindow(MapOptn1);
-    delete Pemmo1; // clears Pemmo1
+    Windows &w = g_windows;
+    if (w.Pemmo1 && writeTables)
+        w.Pemmo1->closeAllTables();
+    delete w.ShowMap1;
+    delete w.SelFont1;
+    delete w.SelColor1;
+    delete w.PrntPrmpt1;
+    delete w.PhotoFm1;
+    delete w.HelpWin1;
+    delete w.EMailSet1;
+    delete w.EMailLoct1;
+    delete w.CpyGCont1;
+    delete w.MessageWin1;
+    delete w.MapOptn1;
+    delete w.Pemmo1;
+    w = Windows();
     g_store.reset();
     g_state.reset();
+    g_hooks = {};
 }
 
 int run(bool exitAfterShow)
@@ -220,8 +256,8 @@ int run(bool exitAfterShow)
         destroyWindows(true);
         return 0;
     }
-    QObject::connect(Pemmo1, &TPemmo1::closed, qApp, &QCoreApplication::quit);
-    Pemmo1->show();
+    QObject::connect(g_windows.Pemmo1, &TPemmo1::closed, qApp, &QCoreApplication::quit);
+    g_windows.Pemmo1->show();
     if (exitAfterShow)
         QTimer::singleShot(0, qApp, &QCoreApplication::quit);
     g_inEventLoop = true;

@@ -186,34 +186,35 @@ void waitFor(int ms, QObject *sender = nullptr, const char *done = nullptr)
 // from nowhere: a screenshot never goes on the network.
 void mapShots(const QDir &out)
 {
+    programblock::Windows &w = programblock::windows();
     quillet::AppSettings::setValue(QStringLiteral("map/tileUrl"), QString());
-    const auto save = [&out](QWidget *w, const QString &name) {
+    const auto save = [&out](QWidget *window, const QString &name) {
         const QString file = out.filePath(name);
-        w->grab().save(file);
+        window->grab().save(file);
         QTextStream(stdout) << file << '\n';
     };
-    ShowMap1->resize(762, 480);
-    ShowMap1->show();
-    ShowMap1->webCanvas()->prepare();
+    w.ShowMap1->resize(762, 480);
+    w.ShowMap1->show();
+    w.ShowMap1->webCanvas()->prepare();
     if (maps::WebMapCanvas::engineCanRun())
-        waitFor(30000, ShowMap1->webCanvas(), SIGNAL(ready(bool)));
+        waitFor(30000, w.ShowMap1->webCanvas(), SIGNAL(ready(bool)));
 
     maps::GeocodeAnswer place;
     place.address = QStringLiteral("03801");
     place.result = maps::GeocodeResult::erOk;
     place.location = {43.0718, -70.7626};
-    ShowMap1->geocodeAnswered(place);
+    w.ShowMap1->geocodeAnswered(place);
     waitFor(1500);
-    save(ShowMap1, QStringLiteral("7-map-place.png"));
+    save(w.ShowMap1, QStringLiteral("7-map-place.png"));
 
-    ShowMap1->ui->EditFrom->setText(QStringLiteral("12 Harbour Road, Portsmouth"));
-    ShowMap1->ui->EditTo->setText(QStringLiteral("Fort Foster, Kittery"));
-    ShowMap1->ClearDirections();
-    ShowMap1->directionsAnswered(sampleRoutes());
-    MapOptn1->move(ShowMap1->x() + ShowMap1->width() + 10, ShowMap1->y());
+    w.ShowMap1->ui->EditFrom->setText(QStringLiteral("12 Harbour Road, Portsmouth"));
+    w.ShowMap1->ui->EditTo->setText(QStringLiteral("Fort Foster, Kittery"));
+    w.ShowMap1->ClearDirections();
+    w.ShowMap1->directionsAnswered(sampleRoutes());
+    w.MapOptn1->move(w.ShowMap1->x() + w.ShowMap1->width() + 10, w.ShowMap1->y());
     waitFor(2500);
-    save(ShowMap1, QStringLiteral("8-map-route.png"));
-    save(MapOptn1, QStringLiteral("9-routes.png"));
+    save(w.ShowMap1, QStringLiteral("8-map-route.png"));
+    save(w.MapOptn1, QStringLiteral("9-routes.png"));
 }
 
 
@@ -276,6 +277,7 @@ void showContactWithPicture()
 
 void windowShots(const Shooter &shot)
 {
+    programblock::Windows &w = programblock::windows();
     QTabWidget *tabs = Pemmo1->ui->TabControl1;
     showContactWithPicture();
     for (int i = 0; i < tabs->count(); ++i) {
@@ -293,38 +295,38 @@ void windowShots(const Shooter &shot)
     options->setCurrentIndex(0);
     tabs->setCurrentWidget(Pemmo1->ui->TabAddress);
 
-    EMailSet1->show();
-    shot.save(EMailSet1, QStringLiteral("setup"));
-    EMailSet1->hide();
-    EMailLoct1->show();
-    shot.save(EMailLoct1, QStringLiteral("address-picker"));
-    EMailLoct1->hide();
+    w.EMailSet1->show();
+    shot.save(w.EMailSet1, QStringLiteral("setup"));
+    w.EMailSet1->hide();
+    w.EMailLoct1->show();
+    shot.save(w.EMailLoct1, QStringLiteral("address-picker"));
+    w.EMailLoct1->hide();
 
-    PrntPrmpt1->show();
-    QTabWidget *printTabs = PrntPrmpt1->findChild<QTabWidget *>(QStringLiteral("TabControl1"));
+    w.PrntPrmpt1->show();
+    QTabWidget *printTabs = w.PrntPrmpt1->findChild<QTabWidget *>(QStringLiteral("TabControl1"));
     for (int i = 0; i < printTabs->count(); ++i) {
         printTabs->setCurrentIndex(i);
-        shot.save(PrntPrmpt1, QStringLiteral("print-%1-%2").arg(i + 1).arg(printTabs->tabText(i)));
+        shot.save(w.PrntPrmpt1, QStringLiteral("print-%1-%2").arg(i + 1).arg(printTabs->tabText(i)));
     }
-    PrntPrmpt1->hide();
+    w.PrntPrmpt1->hide();
 
-    HelpWin1->show();
-    shot.save(HelpWin1, QStringLiteral("help"));
-    HelpWin1->hide();
+    w.HelpWin1->show();
+    shot.save(w.HelpWin1, QStringLiteral("help"));
+    w.HelpWin1->hide();
 
-    SelColor1->show();
-    shot.save(SelColor1, QStringLiteral("colour-picker"));
-    SelColor1->hide();
+    w.SelColor1->show();
+    shot.save(w.SelColor1, QStringLiteral("colour-picker"));
+    w.SelColor1->hide();
 
     Pemmo1->state().MESSAGEWIN_MSG = QStringLiteral("Do You want to Delete the Current Record ?");
-    auto *question = new TMessageWin1(Pemmo1);
+    auto *question = new TMessageWin1(Pemmo1->state(), Pemmo1, Pemmo1);
     question->show();
     shot.save(question, QStringLiteral("question"));
     delete question;
 
     Pemmo1->ui->ViewPhotoBtn->click();
-    shot.save(PhotoFm1, QStringLiteral("picture-viewer"));
-    PhotoFm1->hide();
+    shot.save(w.PhotoFm1, QStringLiteral("picture-viewer"));
+    w.PhotoFm1->hide();
 }
 
 } // namespace
@@ -344,7 +346,16 @@ int main(int argc, char *argv[])
     makeSampleFolder(QDir(data.path()));
     QDir::setCurrent(data.path());
 
-    programblock::createWindows();
+    // The share page starts the link to peers: this copy talks to this machine only, on
+    // ports of its own, so that it neither reaches the network nor meets another copy
+    // taking pictures at the same time.
+    quillet::ProgramHooks hooks;
+    hooks.tetheringAdjustment = [](quillet::tethering::TetheringSettings &s) {
+        s.loopbackOnly = true;
+        s.discoveryPort = 0;
+        s.sessionPort = 0;
+    };
+    programblock::createWindows(hooks);
     Pemmo1->show();
     QCoreApplication::processEvents();
     const QSize firstStart = Pemmo1->size();

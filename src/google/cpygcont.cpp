@@ -7,8 +7,6 @@
 
 #include <QTimer>
 
-TCpyGCont1 *CpyGCont1 = nullptr;
-
 TCpyGCont1::TCpyGCont1(quillet::AppState &state, QWidget *styleSource, QWidget *parent)
     : QDialog(parent), ui(new Ui::TCpyGCont1), m_state(state), m_styleSource(styleSource)
 {
@@ -19,8 +17,6 @@ TCpyGCont1::TCpyGCont1(quillet::AppState &state, QWidget *styleSource, QWidget *
 TCpyGCont1::~TCpyGCont1()
 {
     delete ui;
-    if (CpyGCont1 == this)
-        CpyGCont1 = nullptr;
 }
 
 void TCpyGCont1::FormShow()

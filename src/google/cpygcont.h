@@ -44,5 +44,3 @@ private:
     quillet::google::GoogleContactsArea *m_area = nullptr;
     bool m_workDone = true; // the work of the current showing has started
 };
-
-extern TCpyGCont1 *CpyGCont1;

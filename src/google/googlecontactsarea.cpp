@@ -221,9 +221,9 @@ void GoogleContactsArea::ImportFileBtn2Click()
 
 void GoogleContactsArea::openCopyWindow()
 {
-    if (CpyGCont1) {
-        CpyGCont1->setContactsArea(this);
-        CpyGCont1->exec();
+    if (m_copyWindow) {
+        m_copyWindow->setContactsArea(this);
+        m_copyWindow->exec();
     }
 }
 

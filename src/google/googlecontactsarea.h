@@ -21,6 +21,7 @@ class QPushButton;
 class QTabWidget;
 class QTreeWidget;
 class QWidget;
+class TCpyGCont1;
 
 namespace quillet {
 class SecretStore;
@@ -75,6 +76,10 @@ public:
     void addTickedContacts(std::function<void(const ContactsOutcome &)> done);
     void deleteTickedGoogleContacts(std::function<void(const ContactsOutcome &)> done);
 
+    // The copy-to-Google window that export and delete run in; made after this area and
+    // handed in by the program block (without it they do nothing).
+    void setCopyWindow(TCpyGCont1 *window) { m_copyWindow = window; }
+
     // The browser of the sign-in (default: the system browser).
     void setBrowser(GoogleAuth::Browser browser);
     // Where the tokens are kept (default: the desktop secret store).
@@ -105,6 +110,7 @@ private:
     std::unique_ptr<SecretStore> m_secrets;
     std::unique_ptr<TokenStore> m_tokens;
     QPointer<QDialog> m_authorize; // the "Authorize" window of the sign-in
+    QPointer<TCpyGCont1> m_copyWindow;
     bool m_contactsBatch = false;  // a batch of contact requests is under way
 };
 

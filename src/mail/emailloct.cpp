@@ -13,8 +13,6 @@
 #include <QFileInfo>
 #include <QHeaderView>
 
-TEMailLoct1 *EMailLoct1 = nullptr;
-
 namespace {
 // The grid shows these columns, in this order; the rest of the contacts stay hidden.
 const QStringList GridColumns = {QStringLiteral("LastName"), QStringLiteral("Email1"),
@@ -39,8 +37,6 @@ TEMailLoct1::TEMailLoct1(quillet::AppState &state, MailPage *page, QWidget *styl
 TEMailLoct1::~TEMailLoct1()
 {
     delete ui;
-    if (EMailLoct1 == this)
-        EMailLoct1 = nullptr;
 }
 
 QString TEMailLoct1::contactsPath() const

@@ -51,5 +51,3 @@ private:
     QString m_designStyleSheet;
     bool m_readPending = false;
 };
-
-extern TEMailLoct1 *EMailLoct1;

@@ -18,8 +18,6 @@
 #include <QPushButton>
 #include <QUrl>
 
-TEMailSet1 *EMailSet1 = nullptr;
-
 using quillet::acAccountName;
 using quillet::acPOPAccount;
 using quillet::acPOPPassword;
@@ -90,11 +88,10 @@ TEMailSet1::TEMailSet1(quillet::Store &store, quillet::AppState &state, MailPage
 TEMailSet1::~TEMailSet1()
 {
     delete ui;
-    if (EMailSet1 == this) {
-        EMailSet1 = nullptr;
-        // Also when it is freed without having been shown and closed.
+    // Also when it is freed without having been shown and closed (a window closed before
+    // leaves the flag to the one made after it).
+    if (m_open)
         m_state.EMSETUP_FLG = false;
-    }
 }
 
 quillet::ClientDataSet *TEMailSet1::accounts() const
@@ -124,7 +121,7 @@ void TEMailSet1::FormCreate()
             quillet::guarded(this, [this] { showAccountOfRecord(); });
     });
     showAccountOfRecord();
-    m_state.EMSETUP_FLG = true;
+    m_state.EMSETUP_FLG = m_open = true;
 }
 
 void TEMailSet1::FormShow()
@@ -145,7 +142,7 @@ void TEMailSet1::showEvent(QShowEvent *event)
 
 void TEMailSet1::FormClose()
 {
-    m_state.EMSETUP_FLG = false;
+    m_state.EMSETUP_FLG = m_open = false;
     // Nothing typed here outlives the window unless it was saved: a pending edit or
     // insert would otherwise be posted by the next move of the accounts table.
     quillet::ClientDataSet *t = accounts();

@@ -94,6 +94,5 @@ private:
     QPointer<QWidget> m_styleSource;
     quillet::DataBinder *m_binder = nullptr;
     bool m_posting = false; // the edits keep what was typed while a post runs
+    bool m_open = false;    // made and not closed yet: EMSETUP_FLG stands for this window
 };
-
-extern TEMailSet1 *EMailSet1;

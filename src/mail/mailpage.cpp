@@ -194,10 +194,7 @@ void MailPage::keepPainted()
 
 void MailPage::ShowSetupWindow()
 {
-    if (!m_state.EMSETUP_FLG)
-        EMailSet1 = new TEMailSet1(m_store, m_state, this, m_w.window);
-    if (EMailSet1)
-        EMailSet1->show();
+    emit setupWindowWanted();
 }
 
 void MailPage::EMailReceive()

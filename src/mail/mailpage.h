@@ -107,7 +107,8 @@ public:
     QString ScrambledAccountPassword(const QString &accountName, bool smtp) const;
 
     // ---- the toolbar on the e-mail page -----------------------------------------------
-    // "Setup": shows the set-up window, making a new one when none exists.
+    // "Setup": asks for the set-up window (setupWindowWanted), which the program block
+    // shows, making a new one when none exists.
     void ShowSetupWindow();
     // The caption of "New"/"Send" for the mode the button acts in now: "New" while
     // receiving, "Send" while a message is composed or after one was sent.
@@ -151,6 +152,8 @@ signals:
     void addressPickerWanted();
     // The set-up window's "Help".
     void helpWanted();
+    // "Setup" on the toolbar.
+    void setupWindowWanted();
     // The set-up window's "Send": an account's text for the first peer on the network.
     void accountSendWanted(const QByteArray &text);
 

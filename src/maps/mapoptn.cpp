@@ -4,8 +4,6 @@
 
 #include <algorithm>
 
-TMapOptn1 *MapOptn1 = nullptr;
-
 TMapOptn1::TMapOptn1(QWidget *styleSource, QWidget *parent)
     : QDialog(parent), ui(new Ui::TMapOptn1), m_styleSource(styleSource)
 {
@@ -17,8 +15,6 @@ TMapOptn1::TMapOptn1(QWidget *styleSource, QWidget *parent)
 TMapOptn1::~TMapOptn1()
 {
     delete ui;
-    if (MapOptn1 == this)
-        MapOptn1 = nullptr;
 }
 
 void TMapOptn1::FormShow()

@@ -30,5 +30,3 @@ protected:
 private:
     QPointer<QWidget> m_styleSource;
 };
-
-extern TMapOptn1 *MapOptn1;

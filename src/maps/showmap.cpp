@@ -16,8 +16,6 @@
 
 using namespace maps;
 
-TShowMap1 *ShowMap1 = nullptr;
-
 namespace {
 
 const QString NotFoundMessage = QStringLiteral("\"From\" or \"To\" location not found.");
@@ -61,8 +59,6 @@ TShowMap1::TShowMap1(quillet::AppState &state, TMapOptn1 &mapOptions, ContactsTa
 TShowMap1::~TShowMap1()
 {
     delete ui;
-    if (ShowMap1 == this)
-        ShowMap1 = nullptr;
 }
 
 void TShowMap1::setCanvas(MapCanvas *canvas)

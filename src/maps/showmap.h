@@ -91,5 +91,3 @@ private:
     QList<maps::MapRoute> m_listed;
     bool m_filling = false;
 };
-
-extern TShowMap1 *ShowMap1;

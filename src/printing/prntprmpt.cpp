@@ -17,8 +17,6 @@
 #include <QPrintDialog>
 #include <QPrinter>
 
-TPrntPrmpt1 *PrntPrmpt1 = nullptr;
-
 namespace {
 
 constexpr double kIdleOpacity = 0.5;
@@ -99,8 +97,6 @@ TPrntPrmpt1::TPrntPrmpt1(quillet::Store &store, quillet::AppState &state,
 TPrntPrmpt1::~TPrntPrmpt1()
 {
     delete ui;
-    if (PrntPrmpt1 == this)
-        PrntPrmpt1 = nullptr;
 }
 
 // ---- creation and showing ------------------------------------------------------------

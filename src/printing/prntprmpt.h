@@ -130,5 +130,3 @@ private:
     quillet::AppState &m_state;
     quillet::PrintWindowSources m_sources;
 };
-
-extern TPrntPrmpt1 *PrntPrmpt1;

@@ -1,14 +1,12 @@
 #include "helpwin.h"
 
 #include "ui_THelpWin1.h"
-#include "ui_TPemmo1.h"
 
+#include "appstate.h"
 #include "errordisplay.h"
-#include "pemmo1.h"
 
 #include <QDesktopServices>
 #include <QFile>
-#include <QLineEdit>
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
@@ -26,8 +24,6 @@ static void initHelpResource()
     static std::once_flag once;
     std::call_once(once, [] { Q_INIT_RESOURCE(help); });
 }
-
-THelpWin1 *HelpWin1 = nullptr;
 
 namespace {
 
@@ -51,12 +47,6 @@ constexpr int EntryTopics[THelpWin1::TopicCount] = {1, 2, 3, 4, 5, 6, 5, 8, 10, 
 
 constexpr int AboutEntry = 9;
 
-THelpWin1::PageOpener &pageOpener()
-{
-    static THelpWin1::PageOpener opener = [](const QUrl &url) { QDesktopServices::openUrl(url); };
-    return opener;
-}
-
 // n / 2 rounded to the nearest whole number, halves to even.
 int halfRoundedToEven(int n)
 {
@@ -70,8 +60,12 @@ int halfRoundedToEven(int n)
 
 } // namespace
 
-THelpWin1::THelpWin1(QWidget *parent) : QDialog(parent), ui(new Ui::THelpWin1)
+THelpWin1::THelpWin1(quillet::AppState &state, Sources sources, QWidget *parent)
+    : QDialog(parent), ui(new Ui::THelpWin1), m_state(state), m_styleSource(sources.styleSource),
+      m_sources(std::move(sources))
 {
+    if (!m_sources.openPage)
+        m_sources.openPage = [](const QUrl &url) { QDesktopServices::openUrl(url); };
     initHelpResource();
     ui->setupUi(this);
     m_pointSize = ui->Memo1->font().pointSizeF();
@@ -96,10 +90,7 @@ THelpWin1::THelpWin1(QWidget *parent) : QDialog(parent), ui(new Ui::THelpWin1)
 THelpWin1::~THelpWin1()
 {
     delete ui;
-    if (HelpWin1 == this)
-        HelpWin1 = nullptr;
-    if (Pemmo1)
-        Pemmo1->state().HELPWIN_FLG = false;
+    m_state.HELPWIN_FLG = false;
 }
 
 std::pair<int, int> THelpWin1::topicLines(int topic)
@@ -122,12 +113,6 @@ QList<QUrl> THelpWin1::storePages()
             QUrl(QStringLiteral("https://snapcraft.io/search?q=Quillet"))};
 }
 
-void THelpWin1::setPageOpener(PageOpener opener)
-{
-    pageOpener() = opener ? std::move(opener)
-                          : PageOpener([](const QUrl &url) { QDesktopServices::openUrl(url); });
-}
-
 void THelpWin1::loadFullText()
 {
     QFile file(QStringLiteral(":/help/quillet-help.txt"));
@@ -143,15 +128,16 @@ void THelpWin1::loadFullText()
 
 void THelpWin1::FormCreate()
 {
-    Pemmo1->state().HELPWIN_FLG = true;
-    move(Pemmo1->pos());
+    m_state.HELPWIN_FLG = true;
+    if (m_styleSource)
+        move(m_styleSource->pos());
     ui->ListBox1->setCurrentRow(0);
-    Pemmo1->state().FRMPRNT_FLG = false;
+    m_state.FRMPRNT_FLG = false;
 }
 
 void THelpWin1::FormShow()
 {
-    setStyleSheet(Pemmo1->styleSheet());
+    setStyleSheet(m_styleSource ? m_styleSource->styleSheet() : QString());
     applyTextFormat();
     ChooseHelp();
 }
@@ -171,20 +157,19 @@ void THelpWin1::showEvent(QShowEvent *event)
 // user turns to another window, later Help commands choose by the active tab again.
 void THelpWin1::hideEvent(QHideEvent *event)
 {
-    if (Pemmo1)
-        Pemmo1->state().FRMPRNT_FLG = false;
+    m_state.FRMPRNT_FLG = false;
     QDialog::hideEvent(event);
 }
 
 void THelpWin1::changeEvent(QEvent *event)
 {
     QDialog::changeEvent(event);
-    if (event->type() != QEvent::ActivationChange || !Pemmo1)
+    if (event->type() != QEvent::ActivationChange)
         return;
     if (isActiveWindow())
         quillet::guarded(this, [this] { FormActivate(); });
     else
-        Pemmo1->state().FRMPRNT_FLG = false;
+        m_state.FRMPRNT_FLG = false;
 }
 
 void THelpWin1::resizeEvent(QResizeEvent *event)
@@ -240,21 +225,8 @@ void THelpWin1::SetHelp(int topic)
 void THelpWin1::ChooseHelp()
 {
     ui->ListBox1->setCurrentRow(0);
-    int topic = 1;
-    const QWidget *page = Pemmo1->ui->TabControl1->currentWidget();
-    if (page == Pemmo1->ui->TabAddress)
-        topic = 1;
-    else if (page == Pemmo1->ui->TabSchedule)
-        topic = 2;
-    else if (page == Pemmo1->ui->TabEMail)
-        topic = 3;
-    else if (page == Pemmo1->ui->TabNotes)
-        topic = 4;
-    else if (page == Pemmo1->ui->TabOptions)
-        topic = 5;
-    else if (page == Pemmo1->ui->TabLetters)
-        topic = 8;
-    if (Pemmo1->state().FRMPRNT_FLG) // asked from the print window: the printing topic
+    int topic = m_sources.pageTopic ? m_sources.pageTopic() : 1;
+    if (m_state.FRMPRNT_FLG) // asked from the print window: the printing topic
         topic = 6;
     SetHelp(topic);
 }
@@ -265,11 +237,8 @@ void THelpWin1::applyTextFormat()
 {
     QTextEdit *memo = ui->Memo1;
     QColor colour = memo->palette().color(QPalette::Text);
-    if (Pemmo1) {
-        QLineEdit *edit1 = Pemmo1->ui->Edit1;
-        edit1->ensurePolished();
-        colour = edit1->palette().color(QPalette::Text);
-    }
+    if (m_sources.textColour)
+        colour = m_sources.textColour();
     QPalette palette = memo->palette();
     palette.setColor(QPalette::Text, colour);
     memo->setPalette(palette);
@@ -308,7 +277,7 @@ void THelpWin1::ListBox1ItemClick(int position)
     SetHelp(topic);
     if (position == AboutEntry)
         for (const QUrl &page : storePages())
-            pageOpener()(page);
+            m_sources.openPage(page);
 }
 
 void THelpWin1::Memo1DblClick()

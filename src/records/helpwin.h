@@ -1,9 +1,12 @@
 #pragma once
 // The help window: one for the whole run, shown by every Help command and only hidden
 // when closed. It shows one of ten topics, each a fixed range of lines of the full help
-// text, chosen from the main window's active tab or by the user.
+// text, chosen from the main window's active tab or by the user. It gets the shared
+// fields and what it reads of the main window by constructor.
 
+#include <QColor>
 #include <QDialog>
+#include <QPointer>
 #include <QStringList>
 #include <QUrl>
 
@@ -12,11 +15,25 @@
 namespace Ui {
 class THelpWin1;
 }
+namespace quillet {
+struct AppState;
+}
 
 class THelpWin1 : public QDialog {
     Q_OBJECT
 public:
-    explicit THelpWin1(QWidget *parent = nullptr);
+    // Opens a web address ("About Quillet" opens the store pages).
+    using PageOpener = std::function<void(const QUrl &)>;
+
+    // What the window reads of the main window, and how it opens a web address.
+    struct Sources {
+        QWidget *styleSource = nullptr;    // its place when the window is made, its style at every showing
+        std::function<QColor()> textColour; // the colour of the field texts in the current theme
+        std::function<int()> pageTopic;     // the topic of the page it shows (1..TopicCount)
+        PageOpener openPage;                // empty: the desktop's default application
+    };
+
+    THelpWin1(quillet::AppState &state, Sources sources, QWidget *parent = nullptr);
     ~THelpWin1() override;
 
     Ui::THelpWin1 *ui;
@@ -31,9 +48,6 @@ public:
     // The program's pages in the two app stores, opened by "About Quillet".
     static QList<QUrl> storePages();
 
-    // Opens a web address with the desktop's default application. Tests replace it.
-    using PageOpener = std::function<void(const QUrl &)>;
-    static void setPageOpener(PageOpener opener);
 
     void FormCreate();
     void FormShow();
@@ -63,7 +77,8 @@ private:
     void loadFullText();
     void applyTextFormat();
 
+    quillet::AppState &m_state;
+    QPointer<QWidget> m_styleSource;
+    Sources m_sources;
     qreal m_pointSize = 0;
 };
-
-extern THelpWin1 *HelpWin1;

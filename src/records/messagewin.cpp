@@ -2,11 +2,10 @@
 
 #include "ui_TMessageWin1.h"
 
-#include "pemmo1.h"
+#include "appstate.h"
 
-TMessageWin1 *MessageWin1 = nullptr;
-
-TMessageWin1::TMessageWin1(QWidget *parent) : QDialog(parent), ui(new Ui::TMessageWin1)
+TMessageWin1::TMessageWin1(quillet::AppState &state, QWidget *styleSource, QWidget *parent)
+    : QDialog(parent), ui(new Ui::TMessageWin1), m_state(state), m_styleSource(styleSource)
 {
     ui->setupUi(this);
     setAttribute(Qt::WA_DeleteOnClose);
@@ -20,20 +19,19 @@ TMessageWin1::TMessageWin1(QWidget *parent) : QDialog(parent), ui(new Ui::TMessa
 TMessageWin1::~TMessageWin1()
 {
     delete ui;
-    if (MessageWin1 == this)
-        MessageWin1 = nullptr;
 }
 
 void TMessageWin1::FormCreate()
 {
-    ui->Label1->setText(Pemmo1->state().MESSAGEWIN_MSG);
-    move(Pemmo1->pos());
-    Pemmo1->state().CANCEL_FLG = true;
+    ui->Label1->setText(m_state.MESSAGEWIN_MSG);
+    if (m_styleSource)
+        move(m_styleSource->pos());
+    m_state.CANCEL_FLG = true;
 }
 
 void TMessageWin1::FormShow()
 {
-    setStyleSheet(Pemmo1->styleSheet());
+    setStyleSheet(m_styleSource ? m_styleSource->styleSheet() : QString());
 }
 
 void TMessageWin1::showEvent(QShowEvent *event)
@@ -44,22 +42,22 @@ void TMessageWin1::showEvent(QShowEvent *event)
 
 void TMessageWin1::CornerButton1Click()
 {
-    Pemmo1->state().CANCEL_FLG = false;
+    m_state.CANCEL_FLG = false;
     close();
 }
 
 void TMessageWin1::CornerButton2Click()
 {
-    Pemmo1->state().CANCEL_FLG = true;
+    m_state.CANCEL_FLG = true;
     close();
 }
 
-bool TMessageWin1::Ask(const QString &question)
+bool TMessageWin1::Ask(quillet::AppState &state, QWidget *styleSource, const QString &question)
 {
-    Pemmo1->state().MESSAGEWIN_MSG = question;
+    state.MESSAGEWIN_MSG = question;
     // Owned by the application: no parent. It deletes itself when closed, which may
     // happen inside exec(); nothing of it is touched afterwards.
-    auto *window = new TMessageWin1();
+    auto *window = new TMessageWin1(state, styleSource);
     window->exec();
-    return !Pemmo1->state().CANCEL_FLG;
+    return !state.CANCEL_FLG;
 }

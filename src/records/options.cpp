@@ -304,8 +304,9 @@ void TPemmo1::PrntSetBtnClick()
 {
     quillet::guarded(this, [this] {
         QPrinter printer(QPrinter::HighResolution);
-        if (PrntPrmpt1 && PrntPrmpt1->PageSetup)
-            printer.setPageLayout(*PrntPrmpt1->PageSetup);
+        TPrntPrmpt1 *print = m_windows.print;
+        if (print && print->PageSetup)
+            printer.setPageLayout(*print->PageSetup);
         bool accepted = false;
         if (PageSetupChooser) {
             accepted = PageSetupChooser(printer);
@@ -314,7 +315,7 @@ void TPemmo1::PrntSetBtnClick()
             dialog.setObjectName(QStringLiteral("PageSetupDialog"));
             accepted = dialog.exec() == QDialog::Accepted;
         }
-        if (accepted && PrntPrmpt1)
-            PrntPrmpt1->PageSetup = printer.pageLayout();
+        if (accepted && m_windows.print)
+            m_windows.print->PageSetup = printer.pageLayout();
     });
 }

@@ -27,12 +27,10 @@
 
 using quillet::ClientDataSet;
 
-TPemmo1 *Pemmo1 = nullptr;
-
-TPemmo1::TPemmo1(quillet::Store &store, quillet::AppState &state, QWidget *parent)
-    : QMainWindow(parent), m_form(std::make_unique<Ui::TPemmo1>()), ui(m_form.get()), m_store(store), m_state(state)
+TPemmo1::TPemmo1(quillet::Store &store, quillet::AppState &state, quillet::ProgramHooks hooks, QWidget *parent)
+    : QMainWindow(parent), m_form(std::make_unique<Ui::TPemmo1>()), ui(m_form.get()), m_store(store), m_state(state),
+      m_hooks(std::move(hooks))
 {
-    Pemmo1 = this;
     ui->setupUi(this);
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
@@ -63,8 +61,6 @@ TPemmo1::~TPemmo1()
         t->afterPost = nullptr;
     }
     m_form.reset();
-    if (Pemmo1 == this)
-        Pemmo1 = nullptr;
 }
 
 void TPemmo1::createMailPage()
@@ -77,7 +73,7 @@ void TPemmo1::createMailPage()
     w.commands = {ui->TAddBtn, ui->TEditBtn, ui->TDeleteBtn, ui->TPreviousBtn, ui->TNextBtn};
     w.cancelButton = ui->TEditBtn;
     MailPage::Services services;
-    services.ask = [](const QString &question) { return TMessageWin1::Ask(question); };
+    services.ask = [this](const QString &question) { return askQuestion(question); };
     services.chooseFile = [this](const QString &filter) { return chooseFile(filter); };
     m_mailPage = std::make_unique<MailPage>(m_store, m_state, w, std::move(services));
     connect(m_mailPage.get(), &MailPage::defaultRecipientsWanted, this, &TPemmo1::SetEMailOption);
@@ -197,6 +193,7 @@ void TPemmo1::createSharePage()
         else if (table == m_store.ClientDataSet3)
             m_notesBinder->refresh();
     };
+    host.adjustTethering = m_hooks.tetheringAdjustment;
     m_sharePage = std::make_unique<quillet::SharePage>(m_store, m_state, w, std::move(host));
     connect(m_sharePage.get(), &quillet::SharePage::recordsReceived, this,
             [this](quillet::TransferKind kind) {

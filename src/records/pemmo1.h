@@ -18,6 +18,8 @@
 
 #include "appstate.h"
 #include "clientdataset.h"
+#include "helpwin.h"
+#include "programhooks.h"
 #include "sharepage.h"
 #include "store.h"
 
@@ -34,6 +36,9 @@ class RecordHooks;
 }
 class MailPage;
 class QLineEdit;
+class TPhotoFm1;
+class TPrntPrmpt1;
+class TSelColor1;
 namespace quillet::google {
 class GoogleAreasView;
 class GooglePage;
@@ -45,7 +50,9 @@ public:
     // Builds the window from its form and creates the tables; the program block then runs
     // FormCreate, which may throw (an unreadable data file, an attachment folder that
     // cannot be made): the program reports that and ends without writing any table.
-    TPemmo1(quillet::Store &store, quillet::AppState &state, QWidget *parent = nullptr);
+    // `hooks`: the program's own hooks (tests); empty ones take the process defaults.
+    TPemmo1(quillet::Store &store, quillet::AppState &state, quillet::ProgramHooks hooks = {},
+            QWidget *parent = nullptr);
     ~TPemmo1() override;
 
 private:
@@ -184,6 +191,24 @@ public:
     // The Google areas' widget in the share page's Google frame (its controls by name).
     quillet::google::GoogleAreasView &googleAreasView() { return *m_googleAreasView; }
     void createGooglePage();
+    // ---- the other windows ----------------------------------------------------------------
+    // The windows this one opens. The program block makes them after this window and hands
+    // them in (the help window again when it makes it anew); a command whose window is
+    // missing does nothing.
+    struct OtherWindows {
+        QPointer<THelpWin1> help;
+        QPointer<TPhotoFm1> photo;
+        QPointer<TPrntPrmpt1> print;
+        QPointer<TSelColor1> colour;
+    };
+    void setOtherWindows(const OtherWindows &windows) { m_windows = windows; }
+    void setHelpWindow(THelpWin1 *help) { m_windows.help = help; }
+    // What the help window reads of this one: style, text colour and the active page's topic.
+    THelpWin1::Sources helpWindowSources();
+    // Asks a Yes/No question in the question window; true only for "Yes".
+    bool askQuestion(const QString &question);
+    // Opens the colour picker from WKCOLOR (TSelColor1::Pick); false without a picker.
+    bool pickColour(quint32 &colour);
 
 public slots:
     void Timer1Timer();
@@ -210,6 +235,8 @@ public slots:
 signals:
     // The window was closed by the user or the system: the program ends.
     void closed();
+    // Help was asked for while there is no help window: the program block makes one.
+    void helpWindowNeeded();
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -221,6 +248,7 @@ protected:
 private:
     quillet::Store &m_store;
     quillet::AppState &m_state;
+    quillet::ProgramHooks m_hooks;
     void setTableHooks(); // the record hooks, answered by the window's controls (hooks.cpp)
     void loadStyleFile();
     bool styleFileExists() const;
@@ -249,7 +277,5 @@ private:
     quillet::BackupPage *m_backupPage = nullptr;
     quillet::google::GooglePage *m_googlePage = nullptr; // child of the window
     quillet::google::GoogleAreasView *m_googleAreasView = nullptr; // child of Panel12
+    OtherWindows m_windows;
 };
-
-// The one main window; every other window reaches it through this global.
-extern TPemmo1 *Pemmo1;

@@ -3,11 +3,9 @@
 #include "ui_TPhotoFm1.h"
 
 #include "imagecontrol.h"
-#include "pemmo1.h"
 
-TPhotoFm1 *PhotoFm1 = nullptr;
-
-TPhotoFm1::TPhotoFm1(QWidget *parent) : QDialog(parent), ui(new Ui::TPhotoFm1)
+TPhotoFm1::TPhotoFm1(QWidget *styleSource, QWidget *parent)
+    : QDialog(parent), ui(new Ui::TPhotoFm1), m_styleSource(styleSource)
 {
     ui->setupUi(this);
     setModal(false);
@@ -16,13 +14,11 @@ TPhotoFm1::TPhotoFm1(QWidget *parent) : QDialog(parent), ui(new Ui::TPhotoFm1)
 TPhotoFm1::~TPhotoFm1()
 {
     delete ui;
-    if (PhotoFm1 == this)
-        PhotoFm1 = nullptr;
 }
 
 void TPhotoFm1::FormShow()
 {
-    setStyleSheet(Pemmo1->styleSheet());
+    setStyleSheet(m_styleSource ? m_styleSource->styleSheet() : QString());
 }
 
 void TPhotoFm1::showEvent(QShowEvent *event)

@@ -3,6 +3,7 @@
 // modal). It keeps its own copy of the picture until the next View replaces it.
 
 #include <QDialog>
+#include <QPointer>
 
 namespace Ui {
 class TPhotoFm1;
@@ -11,7 +12,8 @@ class TPhotoFm1;
 class TPhotoFm1 : public QDialog {
     Q_OBJECT
 public:
-    explicit TPhotoFm1(QWidget *parent = nullptr);
+    // styleSource: the window whose style sheet this one takes each time it is shown.
+    explicit TPhotoFm1(QWidget *styleSource = nullptr, QWidget *parent = nullptr);
     ~TPhotoFm1() override;
 
     Ui::TPhotoFm1 *ui;
@@ -20,6 +22,7 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
-};
 
-extern TPhotoFm1 *PhotoFm1;
+private:
+    QPointer<QWidget> m_styleSource;
+};

@@ -447,23 +447,23 @@ void TPemmo1::ImageControl1Resize()
         b->move(b->x(), top);
 }
 
-static void viewPicture(const ImageControl *control)
+static void viewPicture(TPhotoFm1 *viewer, const ImageControl *control)
 {
-    if (!PhotoFm1)
+    if (!viewer)
         return;
-    PhotoFm1->ui->Image1->setBitmap(control->bitmap());
-    PhotoFm1->show();
-    PhotoFm1->raise();
+    viewer->ui->Image1->setBitmap(control->bitmap());
+    viewer->show();
+    viewer->raise();
 }
 
 void TPemmo1::ViewPhotoBtnClick()
 {
-    viewPicture(ui->ImageControl1);
+    viewPicture(m_windows.photo, ui->ImageControl1);
 }
 
 void TPemmo1::ViewPhtBtn2Click()
 {
-    viewPicture(ui->Image1);
+    viewPicture(m_windows.photo, ui->Image1);
 }
 
 // ---- web addresses and the letter body ------------------------------------------------------

@@ -14,7 +14,6 @@
 #include "googlepage.h"
 #include "questions.h"
 #include "samplecolors.h"
-#include "selcolor.h"
 
 #include <QAction>
 #include <QHash>
@@ -456,7 +455,7 @@ void colourActiveItem(TPemmo1 *w, quint32 PlannerItem::*property, int column)
         return;
     // The picker starts from WKCOLOR as it is: the last colour an Options sample handed in.
     quint32 colour = 0;
-    if (!TSelColor1::Pick(colour) || !planner->contains(item))
+    if (!w->pickColour(colour) || !planner->contains(item))
         return;
     item->*property = colour;
     planner->refresh();

@@ -2,13 +2,11 @@
 
 #include "ui_TSelColor1.h"
 
+#include "appstate.h"
 #include "colorpanel.h"
-#include "pemmo1.h"
 
-
-TSelColor1 *SelColor1 = nullptr;
-
-TSelColor1::TSelColor1(QWidget *parent) : QDialog(parent), ui(new Ui::TSelColor1)
+TSelColor1::TSelColor1(quillet::AppState &state, QWidget *styleSource, QWidget *parent)
+    : QDialog(parent), ui(new Ui::TSelColor1), m_state(state), m_styleSource(styleSource)
 {
     ui->setupUi(this);
     connect(ui->SelectBtn, &QPushButton::clicked, this, &TSelColor1::SelectBtnClick);
@@ -18,8 +16,6 @@ TSelColor1::TSelColor1(QWidget *parent) : QDialog(parent), ui(new Ui::TSelColor1
 TSelColor1::~TSelColor1()
 {
     delete ui;
-    if (SelColor1 == this)
-        SelColor1 = nullptr;
 }
 
 quint32 TSelColor1::color() const
@@ -29,9 +25,9 @@ quint32 TSelColor1::color() const
 
 void TSelColor1::FormShow()
 {
-    setStyleSheet(Pemmo1->styleSheet());
-    ui->ColorPanel1->setColor(Pemmo1->state().WKCOLOR);
-    Pemmo1->state().CANCEL_FLG = true;
+    setStyleSheet(m_styleSource ? m_styleSource->styleSheet() : QString());
+    ui->ColorPanel1->setColor(m_state.WKCOLOR);
+    m_state.CANCEL_FLG = true;
 }
 
 void TSelColor1::showEvent(QShowEvent *event)
@@ -42,7 +38,7 @@ void TSelColor1::showEvent(QShowEvent *event)
 
 void TSelColor1::SelectBtnClick()
 {
-    Pemmo1->state().CANCEL_FLG = false;
+    m_state.CANCEL_FLG = false;
     close();
 }
 
@@ -53,12 +49,10 @@ void TSelColor1::ExitBtnClick()
 
 bool TSelColor1::Pick(quint32 &colour)
 {
-    if (!SelColor1)
-        return false;
-    SelColor1->exec();
-    const bool chosen = !Pemmo1->state().CANCEL_FLG;
+    exec();
+    const bool chosen = !m_state.CANCEL_FLG;
     if (chosen)
-        colour = SelColor1->color();
-    Pemmo1->state().CANCEL_FLG = false;
+        colour = color();
+    m_state.CANCEL_FLG = false;
     return chosen;
 }

@@ -1,19 +1,24 @@
 #pragma once
 // The colour picker: one instance for the whole run, shown modally.
 //
-// It starts from Pemmo1->WKCOLOR and answers through Pemmo1->CANCEL_FLG (False only after
+// It starts from the shared WKCOLOR and answers through CANCEL_FLG (False only after
 // "Select") and the colour of its ColorPanel1. It never writes WKCOLOR.
 
 #include <QDialog>
+#include <QPointer>
 
 namespace Ui {
 class TSelColor1;
+}
+namespace quillet {
+struct AppState;
 }
 
 class TSelColor1 : public QDialog {
     Q_OBJECT
 public:
-    explicit TSelColor1(QWidget *parent = nullptr);
+    // styleSource: the window whose style sheet this one takes each time it is shown.
+    TSelColor1(quillet::AppState &state, QWidget *styleSource, QWidget *parent = nullptr);
     ~TSelColor1() override;
 
     Ui::TSelColor1 *ui;
@@ -21,10 +26,10 @@ public:
     // The colour on the panel ($AARRGGBB).
     quint32 color() const;
 
-    // The picker's whole hand-over for a caller: shows SelColor1 modally from WKCOLOR;
+    // The picker's whole hand-over for a caller: shows the picker modally from WKCOLOR;
     // on "Select" stores the panel's colour in `colour` and returns true; otherwise
     // leaves `colour` alone and returns false. CANCEL_FLG is False again afterwards.
-    static bool Pick(quint32 &colour);
+    bool Pick(quint32 &colour);
 
     void FormShow();
 
@@ -34,6 +39,8 @@ public slots:
 
 protected:
     void showEvent(QShowEvent *event) override;
-};
 
-extern TSelColor1 *SelColor1;
+private:
+    quillet::AppState &m_state;
+    QPointer<QWidget> m_styleSource;
+};

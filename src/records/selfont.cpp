@@ -3,11 +3,9 @@
 #include "ui_TSelFont1.h"
 
 #include "colorpanel.h"
-#include "pemmo1.h"
 
-TSelFont1 *SelFont1 = nullptr;
-
-TSelFont1::TSelFont1(QWidget *parent) : QDialog(parent), ui(new Ui::TSelFont1)
+TSelFont1::TSelFont1(QWidget *styleSource, QWidget *parent)
+    : QDialog(parent), ui(new Ui::TSelFont1), m_styleSource(styleSource)
 {
     ui->setupUi(this);
 }
@@ -15,12 +13,10 @@ TSelFont1::TSelFont1(QWidget *parent) : QDialog(parent), ui(new Ui::TSelFont1)
 TSelFont1::~TSelFont1()
 {
     delete ui;
-    if (SelFont1 == this)
-        SelFont1 = nullptr;
 }
 
 void TSelFont1::showEvent(QShowEvent *event)
 {
-    setStyleSheet(Pemmo1->styleSheet());
+    setStyleSheet(m_styleSource ? m_styleSource->styleSheet() : QString());
     QDialog::showEvent(event);
 }

@@ -9,7 +9,6 @@
 #include "contrast.h"
 #include "errordisplay.h"
 #include "samplecolors.h"
-#include "selcolor.h"
 #include "themes.h"
 
 #include <QApplication>
@@ -413,7 +412,7 @@ std::optional<quint32> pickSampleColour(TPemmo1 *w, QLineEdit *edit)
 {
     w->state().WKCOLOR = fontColor(edit);
     quint32 colour = w->state().WKCOLOR;
-    if (!TSelColor1::Pick(colour)) // clears CANCEL_FLG whatever the answer
+    if (!w->pickColour(colour)) // clears CANCEL_FLG whatever the answer
         return std::nullopt;
     setFontColor(edit, colour);
     return colour;
@@ -476,7 +475,7 @@ void TPemmo1::MenuItem10Click()
     // The planner's grid background command opens on whatever WKCOLOR holds.
     quillet::guarded(this, [this] {
         quint32 colour = m_state.WKCOLOR;
-        if (!TSelColor1::Pick(colour))
+        if (!pickColour(colour))
             return;
         setFontColor(ui->Edit41, colour);
         for (QTableView *g : windowGrids(ui)) {

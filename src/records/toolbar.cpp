@@ -12,6 +12,7 @@
 #include "messagewin.h"
 #include "pictures.h"
 #include "prntprmpt.h"
+#include "selcolor.h"
 
 #include <QMenu>
 #include <QTabWidget>
@@ -224,7 +225,7 @@ void TPemmo1::TDeleteBtnClick()
         const bool pendingInsert = table && table->state() == DataSetState::Insert;
         const QVariant id = table && !table->isEmpty() ? table->value(0) : QVariant();
 
-        TMessageWin1::Ask(QStringLiteral("Do You want to Delete the Current Record ?"));
+        askQuestion(QStringLiteral("Do You want to Delete the Current Record ?"));
         if (m_state.CANCEL_FLG) {
             m_state.CANCEL_FLG = false;
             return;
@@ -282,9 +283,10 @@ void TPemmo1::TNextBtnClick()
 void TPemmo1::TPrntBtnClick()
 {
     run(this, [this] {
-        if (!PrntPrmpt1)
+        TPrntPrmpt1 *print = m_windows.print;
+        if (!print)
             return;
-        PrntPrmpt1->show();
+        print->show();
         QString pageName;
         switch (activePage(ui)) {
         case Page::Contacts: pageName = QStringLiteral("Addresses"); break;
@@ -294,7 +296,7 @@ void TPemmo1::TPrntBtnClick()
         case Page::Options: pageName = QStringLiteral("Labels"); break;
         default: return;
         }
-        if (auto *tabs = PrntPrmpt1->findChild<QTabWidget *>(QStringLiteral("TabControl1"))) {
+        if (auto *tabs = print->findChild<QTabWidget *>(QStringLiteral("TabControl1"))) {
             for (int i = 0; i < tabs->count(); ++i)
                 if (tabs->tabText(i) == pageName)
                     tabs->setCurrentIndex(i);
@@ -320,7 +322,7 @@ void TPemmo1::mnuHelpClick()
 {
     run(this, [this] {
         if (!m_state.HELPWIN_FLG)
-            HelpWin1 = new THelpWin1();
+            emit helpWindowNeeded();
         showHelpWindow();
     });
 }
@@ -329,9 +331,45 @@ void TPemmo1::mnuHelpClick()
 // even when it was already open behind the main window.
 void TPemmo1::showHelpWindow()
 {
-    if (!HelpWin1)
+    THelpWin1 *help = m_windows.help;
+    if (!help)
         return;
-    HelpWin1->show();
-    HelpWin1->raise();
-    HelpWin1->activateWindow();
+    help->show();
+    help->raise();
+    help->activateWindow();
+}
+
+THelpWin1::Sources TPemmo1::helpWindowSources()
+{
+    THelpWin1::Sources sources;
+    sources.styleSource = this;
+    sources.textColour = [this] {
+        ui->Edit1->ensurePolished();
+        return ui->Edit1->palette().color(QPalette::Text);
+    };
+    sources.pageTopic = [this] {
+        const QWidget *page = ui->TabControl1->currentWidget();
+        if (page == ui->TabSchedule)
+            return 2;
+        if (page == ui->TabEMail)
+            return 3;
+        if (page == ui->TabNotes)
+            return 4;
+        if (page == ui->TabOptions)
+            return 5;
+        if (page == ui->TabLetters)
+            return 8;
+        return 1; // contacts, and any other page
+    };
+    return sources;
+}
+
+bool TPemmo1::askQuestion(const QString &question)
+{
+    return TMessageWin1::Ask(m_state, this, question);
+}
+
+bool TPemmo1::pickColour(quint32 &colour)
+{
+    return m_windows.colour && m_windows.colour->Pick(colour);
 }

@@ -24,8 +24,9 @@ using tethering::TetheringManager;
 using tethering::TetheringManagerInfo;
 using tethering::TetheringProfileInfo;
 
-PeerLink::PeerLink(AppState &state, const SharePageWidgets &widgets, Receiver receiver, QObject *parent)
-    : QObject(parent), m_state(state), m_w(widgets), m_receiver(std::move(receiver))
+PeerLink::PeerLink(AppState &state, const SharePageWidgets &widgets, Receiver receiver,
+                   tethering::TetheringSettings::Adjustment adjust, QObject *parent)
+    : QObject(parent), m_state(state), m_w(widgets), m_receiver(std::move(receiver)), m_adjust(std::move(adjust))
 {
     auto on = [this](auto *sender, auto signal, void (PeerLink::*handler)()) {
         connect(sender, signal, this, [this, handler] { guarded(m_w.window, [&] { (this->*handler)(); }); });
@@ -39,7 +40,8 @@ PeerLink::~PeerLink() = default;
 
 void PeerLink::createLink()
 {
-    m_manager = std::make_unique<TetheringManager>(); // settings from Quillet.ini
+    // Settings from Quillet.ini, with the program's adjustment.
+    m_manager = std::make_unique<TetheringManager>(tethering::TetheringSettings::fromAppSettings(m_adjust));
     m_manager->setText(TetheringManager::kManagerText);
     m_manager->setAllowedAdapters(TetheringManager::kNetworkAdapter);
     m_profile = std::make_unique<TetheringAppProfile>(m_manager.get());

@@ -35,7 +35,9 @@ public:
     // why it was refused, empty when it was taken.
     using Receiver = std::function<QString(const QString &hint, const QByteArray &data)>;
 
-    PeerLink(AppState &state, const SharePageWidgets &widgets, Receiver receiver, QObject *parent = nullptr);
+    // `adjust` is the program's own change to the link's settings read from Quillet.ini.
+    PeerLink(AppState &state, const SharePageWidgets &widgets, Receiver receiver,
+             tethering::TetheringSettings::Adjustment adjust = {}, QObject *parent = nullptr);
     ~PeerLink() override;
 
     // Run by the window's show step: makes the link on first use (settings from
@@ -97,6 +99,7 @@ private:
     AppState &m_state;
     SharePageWidgets m_w;
     Receiver m_receiver;
+    tethering::TetheringSettings::Adjustment m_adjust;
     QString m_profileText;
     std::unique_ptr<tethering::TetheringManager> m_manager;
     std::unique_ptr<tethering::TetheringAppProfile> m_profile; // goes before its manager

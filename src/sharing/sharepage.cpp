@@ -20,10 +20,10 @@ SharePage::SharePage(Store &store, AppState &state, const SharePageWidgets &widg
                      SharePageHost host, QObject *parent)
     : QObject(parent), m_store(store), m_w(widgets),
       m_lists(std::make_unique<ShareLists>(store, state, widgets)),
-      m_streams(std::make_unique<ReceivedStreams>(store, state, widgets, std::move(host), *m_lists)),
+      m_streams(std::make_unique<ReceivedStreams>(store, state, widgets, host, *m_lists)),
       m_link(std::make_unique<PeerLink>(state, widgets, [this](const QString &hint, const QByteArray &data) {
           return m_streams->acceptResource(hint, data);
-      }))
+      }, host.adjustTethering))
 {
     connect(m_lists.get(), &ShareLists::contactsListRebuilt, this, &SharePage::contactsListRebuilt);
     connect(m_streams.get(), &ReceivedStreams::recordsReceived, this, &SharePage::recordsReceived);

@@ -16,6 +16,7 @@
 
 #include "appstate.h"
 #include "store.h"
+#include "tetheringsettings.h"
 #include "transfer.h"
 
 #include <QByteArray>
@@ -84,6 +85,8 @@ struct SharePageHost {
     std::function<void()> OpenDataFile4;
     // Shows the current record of a table in its bound controls again.
     std::function<void(ClientDataSet *)> refreshBoundControls;
+    // The program's own change to the link's settings (TetheringSettings::fromAppSettings).
+    tethering::TetheringSettings::Adjustment adjustTethering;
 };
 
 class SharePage : public QObject {

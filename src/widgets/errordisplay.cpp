@@ -1,5 +1,7 @@
 #include "errordisplay.h"
 
+#include "windowhooks.h"
+
 #include <QApplication>
 #include <QMessageBox>
 #include <QWidget>
@@ -25,6 +27,10 @@ void setErrorSink(std::function<void(const QString &)> sink)
 
 void showError(QWidget *parent, const QString &text)
 {
+    if (const WindowHooks *hooks = WindowHooks::of(parent); hooks && hooks->errorSink) {
+        hooks->errorSink(text);
+        return;
+    }
     if (errorSink()) {
         errorSink()(text);
         return;

@@ -34,7 +34,8 @@ public:
     BusyCursor &operator=(const BusyCursor &) = delete;
 };
 
-// Test hook: when set, showError calls it instead of opening a message box.
+// Test hook: when set, showError calls it instead of opening a message box (the process
+// default; a program's own, attached to its windows, comes first: windowhooks.h).
 void setErrorSink(std::function<void(const QString &)> sink);
 
 } // namespace quillet

@@ -1,6 +1,7 @@
 #include "questions.h"
 
 #include "errordisplay.h"
+#include "windowhooks.h"
 
 #include <QMessageBox>
 
@@ -23,6 +24,8 @@ void setQuestionAnswerer(std::function<int(const QString &)> answerer)
 
 bool askYesNoWarning(QWidget *parent, const QString &text)
 {
+    if (const WindowHooks *hooks = WindowHooks::of(parent); hooks && hooks->questionAnswerer)
+        return hooks->questionAnswerer(text) == QMessageBox::Yes;
     if (answererHook())
         return answererHook()(text) == QMessageBox::Yes;
 

@@ -13,7 +13,8 @@ namespace quillet {
 bool askYesNoWarning(QWidget *parent, const QString &text);
 
 // Test hook: when set, askYesNoWarning asks it instead of showing the box; it gets the
-// question and returns the button chosen (a QMessageBox::StandardButton value).
+// question and returns the button chosen (a QMessageBox::StandardButton value). The
+// process default; a program's own, attached to its windows, comes first (windowhooks.h).
 void setQuestionAnswerer(std::function<int(const QString &)> answerer);
 
 } // namespace quillet

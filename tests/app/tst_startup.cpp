@@ -5,12 +5,21 @@
 #include "pemmo1.h"
 #include "quillettest.h"
 #include "programblock.h"
+#include "questions.h"
 #include "tablelayouts.h"
 #include "ui_TPemmo1.h"
 
 #include "errordisplay.h"
 #include "helpwin.h"
+#include "cpygcont.h"
+#include "emailloct.h"
 #include "emailsetup.h"
+#include "mapoptn.h"
+#include "photofm.h"
+#include "prntprmpt.h"
+#include "selcolor.h"
+#include "selfont.h"
+#include "showmap.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -18,6 +27,7 @@
 #include <QTemporaryDir>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QMessageBox>
 #include <QtTest>
 
 #include <sys/stat.h>
@@ -76,6 +86,7 @@ private slots:
     void secondCursorSeesOnlyWrittenRecords();
     void inStrRev_data();
     void inStrRev();
+    void programHooksGoWithEveryWindow();
 };
 
 void StartupTest::firstStartInEmptyFolder()
@@ -100,8 +111,8 @@ void StartupTest::firstStartInEmptyFolder()
     QVERIFY(Pemmo1->state().SKIP_FLG); // no account: stays set until the window is shown
     QVERIFY(!Pemmo1->googleAreasView().ui->ImportFileBtn->isEnabled());
     QVERIFY(!Pemmo1->googleAreasView().ui->DelGSchdBtn->isEnabled());
-    QVERIFY(EMailSet1 && Pemmo1->state().EMSETUP_FLG);
-    QVERIFY(HelpWin1 && Pemmo1->state().HELPWIN_FLG);
+    QVERIFY(programblock::windows().EMailSet1 && Pemmo1->state().EMSETUP_FLG);
+    QVERIFY(programblock::windows().HelpWin1 && Pemmo1->state().HELPWIN_FLG);
 
     Pemmo1->show();
     QVERIFY(!Pemmo1->state().SKIP_FLG);
@@ -316,6 +327,32 @@ void StartupTest::appSettingsThatCannotBeReadKeepSharingOff_data()
 // Quillet.ini that cannot be read is said at start, and sharing stays off rather than run
 // on the defaults (the public pairing password, the whole network); a damaged one is kept
 // aside and the defaults take its place, so that the next close or Save can write them.
+// The program's own error sink and question answerer reach errors and questions from any
+// of its windows, the ones made later included.
+void StartupTest::programHooksGoWithEveryWindow()
+{
+    quillettest::RunningProgram p(quillettest::Start::Later);
+    QStringList own;
+    quillet::ProgramHooks hooks;
+    hooks.errorSink = [&own](const QString &e) { own << e; };
+    hooks.questionAnswerer = [](const QString &) { return int(QMessageBox::Yes); };
+    programblock::createWindows(hooks);
+    const programblock::Windows &w = programblock::windows();
+    delete w.HelpWin1.data(); // closed for good: Help makes a new one
+    QVERIFY(!Pemmo1->state().HELPWIN_FLG);
+    Pemmo1->mnuHelpClick();
+    QVERIFY(w.HelpWin1);
+    const QList<QWidget *> windows{w.Pemmo1, w.MapOptn1, w.CpyGCont1, w.EMailLoct1, w.EMailSet1, w.HelpWin1,
+                                   w.PhotoFm1, w.PrntPrmpt1, w.SelColor1, w.SelFont1, w.ShowMap1};
+    for (QWidget *window : windows) {
+        own.clear();
+        quillet::showError(window, QStringLiteral("Cannot write"));
+        QCOMPARE(own, QStringList{"Cannot write"});
+        QVERIFY(quillet::askYesNoWarning(window, QStringLiteral("Delete ?")));
+    }
+    QVERIFY(p.errors.isEmpty());
+}
+
 void StartupTest::appSettingsThatCannotBeReadKeepSharingOff()
 {
     QFETCH(QString, kind);

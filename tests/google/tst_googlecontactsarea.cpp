@@ -32,9 +32,8 @@ struct Fixture : GoogleEnv {
     {
         area.setBrowser(fake.browser());
         area.setSecretStore(std::make_unique<quillet::MemorySecretStore>());
-        CpyGCont1 = &copyWindow;
+        area.setCopyWindow(&copyWindow);
     }
-    ~Fixture() { CpyGCont1 = nullptr; }
 
     bool connectContacts()
     {

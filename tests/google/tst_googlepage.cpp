@@ -185,7 +185,7 @@ private slots:
             f.share()->TreeView1->topLevelItem(i)->setCheckState(0, Qt::Checked);
         f.areas()->ExportFileBtn2->click(); // returns when the copy window has closed by itself
         QCOMPARE(f.sent("POST", "/v1/people:createContact").size(), 2);
-        QCOMPARE(CpyGCont1->ui->Label1->text(), QStringLiteral("Quillet Contacts added to Google Contacts"));
+        QCOMPARE(programblock::windows().CpyGCont1->ui->Label1->text(), QStringLiteral("Quillet Contacts added to Google Contacts"));
 
         QVERIFY(f.connectCalendar());
         f.share()->TreeView2->topLevelItem(0)->setCheckState(0, Qt::Checked);

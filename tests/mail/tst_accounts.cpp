@@ -114,7 +114,7 @@ TEMailSet1 *openSetup()
 {
     Pemmo1->ui->TabControl1->setCurrentWidget(Pemmo1->ui->TabEMail);
     Pemmo1->ui->TAddBtn->click();
-    TEMailSet1 *w = EMailSet1;
+    TEMailSet1 *w = programblock::windows().EMailSet1;
     if (w) {
         w->activateWindow();
         if (!QTest::qWaitForWindowActive(w))
@@ -567,7 +567,7 @@ void AccountsTest::newWindowShowsFirstAccountWithItsOwnPasswords()
     Program program({account(QStringLiteral("a"), QStringLiteral("a@x.test"), 995, 587),
                      account(QStringLiteral("b"), QStringLiteral("b@x.test"), 995, 465)});
     mail()->GetConfigRecord(QStringLiteral("b")); // b is current
-    QPointer<TEMailSet1> startup = EMailSet1;
+    QPointer<TEMailSet1> startup = programblock::windows().EMailSet1;
     startup->close(); // the window made at start-up; "Setup" then makes a new one
     QTRY_VERIFY(startup.isNull());
     QVERIFY(!Pemmo1->state().EMSETUP_FLG);
@@ -885,7 +885,7 @@ void AccountsTest::helpAndServerListPage()
     Program program;
     TEMailSet1 *w = openSetup();
     w->ui->HelpBtn->click();
-    QVERIFY(HelpWin1 && HelpWin1->isVisible());
+    QVERIFY(programblock::windows().HelpWin1 && programblock::windows().HelpWin1->isVisible());
 
     UrlCatcher catcher;
     QDesktopServices::setUrlHandler(QStringLiteral("https"), &catcher, "open");

@@ -112,9 +112,9 @@ void ShowMapTest::init()
                              {{"LastName", "Okafor"}, {"FirstName", "Daniel"}, {"ZipCode", "62704"}}});
     programblock::createWindows();
     Pemmo1->show();
-    QVERIFY(ShowMap1 && MapOptn1);
+    QVERIFY(programblock::windows().ShowMap1 && programblock::windows().MapOptn1);
     m_canvas = RecordingCanvas{};
-    ShowMap1->setCanvas(&m_canvas);
+    programblock::windows().ShowMap1->setCanvas(&m_canvas);
     quillet::AppSettings::setValue(QStringLiteral("map/serviceUrl"), m_service.serviceUrl());
     quillet::AppSettings::setValue(QStringLiteral("map/apiKey"), QStringLiteral("test-key"));
     m_service.requests.clear();
@@ -132,15 +132,15 @@ void ShowMapTest::cleanup()
 
 void ShowMapTest::clickDirections(const QString &from, const QString &to)
 {
-    ShowMap1->show();
-    ShowMap1->ui->EditFrom->setText(from);
-    ShowMap1->ui->EditTo->setText(to);
-    QTest::mouseClick(ShowMap1->ui->DirectnBtn, Qt::LeftButton);
+    programblock::windows().ShowMap1->show();
+    programblock::windows().ShowMap1->ui->EditFrom->setText(from);
+    programblock::windows().ShowMap1->ui->EditTo->setText(to);
+    QTest::mouseClick(programblock::windows().ShowMap1->ui->DirectnBtn, Qt::LeftButton);
 }
 
 bool ShowMapTest::waitForDirections()
 {
-    QSignalSpy answered(&ShowMap1->service(), &MapServiceClient::directionsFound);
+    QSignalSpy answered(&programblock::windows().ShowMap1->service(), &MapServiceClient::directionsFound);
     return answered.wait(5000);
 }
 
@@ -183,7 +183,7 @@ void ShowMapTest::windowsAsDesigned()
     QFETCH(QString, name);
     QFETCH(QString, text);
     QFETCH(bool, shown);
-    QDialog *w = window == QLatin1String("map") ? static_cast<QDialog *>(ShowMap1) : static_cast<QDialog *>(MapOptn1);
+    QDialog *w = window == QLatin1String("map") ? static_cast<QDialog *>(programblock::windows().ShowMap1) : static_cast<QDialog *>(programblock::windows().MapOptn1);
     w->show();
     QWidget *c = w->objectName() == name ? w : w->findChild<QWidget *>(name);
     QVERIFY2(c, qPrintable(name));
@@ -214,8 +214,8 @@ void ShowMapTest::windowsKeepTheirControlsApart()
         QStringList order; // the shown controls, left to right or top to bottom
         bool across;
     } windows[] = {
-        {ShowMap1, {"Label23", "EditFrom", "Label36", "EditTo", "DirectnBtn"}, true},
-        {MapOptn1, {"Label37", "ListBox4", "Label38", "ListBox5", "ExitBtn"}, false},
+        {programblock::windows().ShowMap1, {"Label23", "EditFrom", "Label36", "EditTo", "DirectnBtn"}, true},
+        {programblock::windows().MapOptn1, {"Label37", "ListBox4", "Label38", "ListBox5", "ExitBtn"}, false},
     };
     for (const auto &w : windows) {
         w.window->show();
@@ -242,16 +242,16 @@ void ShowMapTest::windowsKeepTheirControlsApart()
             placed << r;
         }
     }
-    QVERIFY(ShowMap1->ui->ToolBar1->geometry().contains(
-        QRect(ShowMap1->ui->DirectnBtn->mapTo(ShowMap1, QPoint(0, 0)), ShowMap1->ui->DirectnBtn->size())));
+    QVERIFY(programblock::windows().ShowMap1->ui->ToolBar1->geometry().contains(
+        QRect(programblock::windows().ShowMap1->ui->DirectnBtn->mapTo(programblock::windows().ShowMap1, QPoint(0, 0)), programblock::windows().ShowMap1->ui->DirectnBtn->size())));
 }
 
 void ShowMapTest::directionsKeepsToTheRight()
 {
-    ShowMap1->show();
-    ShowMap1->resize(900, 480);
-    QTRY_COMPARE(ShowMap1->ui->DirectnBtn->x(), 900 - 762 + 546);
-    QCOMPARE(ShowMap1->ui->EditTo->x(), 338);
+    programblock::windows().ShowMap1->show();
+    programblock::windows().ShowMap1->resize(900, 480);
+    QTRY_COMPARE(programblock::windows().ShowMap1->ui->DirectnBtn->x(), 900 - 762 + 546);
+    QCOMPARE(programblock::windows().ShowMap1->ui->EditTo->x(), 338);
 }
 
 // ---- opening the map from the contacts tab ----------------------------------------------
@@ -289,7 +289,7 @@ void ShowMapTest::postalCodeOpensTheMap()
 
     QCOMPARE(edit7()->text(), QStringLiteral("03801")); // the first contact
     QVERIFY(Pemmo1->ui->CHKNEWMAPNO->isChecked());       // ticked at start
-    QVERIFY(!ShowMap1->isVisible());
+    QVERIFY(!programblock::windows().ShowMap1->isVisible());
     Pemmo1->ui->CHKNEWMAPNO->setChecked(noReload);
     if (how == QLatin1String("dblclick") && edit7()->text() != text) {
         const QSignalBlocker quiet(edit7()); // the text is there before the test
@@ -306,7 +306,7 @@ void ShowMapTest::postalCodeOpensTheMap()
     if (how == QLatin1String("next"))
         QCOMPARE(edit7()->text(), QStringLiteral("62704"));
 
-    QCOMPARE(ShowMap1->isVisible(), opens);
+    QCOMPARE(programblock::windows().ShowMap1->isVisible(), opens);
     if (opens) {
         QTRY_COMPARE(m_service.requests.size(), 1);
         QCOMPARE(m_service.requests.first().path, QStringLiteral("/maps/api/geocode/json"));
@@ -320,7 +320,7 @@ void ShowMapTest::postalCodeOpensTheMap()
 
 void ShowMapTest::lookUpsAddMarkers()
 {
-    QSignalSpy answered(&ShowMap1->service(), &MapServiceClient::geocoded);
+    QSignalSpy answered(&programblock::windows().ShowMap1->service(), &MapServiceClient::geocoded);
     QTest::mouseDClick(edit7(), Qt::LeftButton);
     QVERIFY(answered.wait(5000));
     QVERIFY(m_canvas.prepared > 0);
@@ -343,8 +343,8 @@ void ShowMapTest::lookUpsAddMarkers()
     Pemmo1->TPreviousBtnClick();
     QVERIFY(answered.wait(5000));
     QCOMPARE(m_canvas.commands.size(), 4);
-    QVERIFY(ShowMap1->ui->MapNotice->isHidden());
-    QVERIFY(!ShowMap1->findChild<QMessageBox *>());
+    QVERIFY(programblock::windows().ShowMap1->ui->MapNotice->isHidden());
+    QVERIFY(!programblock::windows().ShowMap1->findChild<QMessageBox *>());
 }
 
 // Each typed character looks the text up; an answer overtaken by a newer look-up is never
@@ -367,7 +367,7 @@ void ShowMapTest::typingDrawsOnlyTheNewestAnswer()
     QCOMPARE(m_canvas.commands.first().value("title").toString(), QStringLiteral("101"));
     QCOMPARE(m_canvas.commands.first().value("lat").toDouble(), 3.0);
     QVERIFY(m_service.requests.size() >= 2);
-    QVERIFY(ShowMap1->ui->MapNotice->isHidden()); // a look-up given up is no fault
+    QVERIFY(programblock::windows().ShowMap1->ui->MapNotice->isHidden()); // a look-up given up is no fault
 }
 
 // ---- directions ----------------------------------------------------------------------------
@@ -392,20 +392,20 @@ void ShowMapTest::directionsListRoutesAndSteps()
     QCOMPARE(m_service.requests.first().value(QStringLiteral("origin")), QStringLiteral("1 Start St"));
     QCOMPARE(m_service.requests.first().value(QStringLiteral("destination")), QStringLiteral("9 End Ave"));
 
-    QVERIFY(MapOptn1->isVisible());
-    QVERIFY(MapOptn1->ui->Panel8->isVisible());
-    QCOMPARE(lines(MapOptn1->ui->ListBox4), (QStringList{firstLine, secondLine}));
-    QCOMPARE(MapOptn1->ui->ListBox4->currentRow(), 0);
+    QVERIFY(programblock::windows().MapOptn1->isVisible());
+    QVERIFY(programblock::windows().MapOptn1->ui->Panel8->isVisible());
+    QCOMPARE(lines(programblock::windows().MapOptn1->ui->ListBox4), (QStringList{firstLine, secondLine}));
+    QCOMPARE(programblock::windows().MapOptn1->ui->ListBox4->currentRow(), 0);
     // The service's markup shown as text.
-    QCOMPARE(lines(MapOptn1->ui->ListBox5),
+    QCOMPARE(lines(programblock::windows().MapOptn1->ui->ListBox5),
              (QStringList{"Head north on Start St", "Turn right onto Via Roma & go on Pass by the church (on the left)",
                           "Arrive at 9 End Ave"}));
-    QCOMPARE(ShowMap1->directions().size(), 2);
+    QCOMPARE(programblock::windows().ShowMap1->directions().size(), 2);
 
     // Choosing another route shows its steps (both legs) and draws it.
     m_canvas.commands.clear();
-    MapOptn1->ui->ListBox4->setCurrentRow(1);
-    QCOMPARE(lines(MapOptn1->ui->ListBox5), (QStringList{"Take the old road", "Cross the bridge"}));
+    programblock::windows().MapOptn1->ui->ListBox4->setCurrentRow(1);
+    QCOMPARE(lines(programblock::windows().MapOptn1->ui->ListBox5), (QStringList{"Take the old road", "Cross the bridge"}));
     QCOMPARE(m_canvas.ops().first(), QStringLiteral("clear"));
     QCOMPARE(m_canvas.ops().last(), QStringLiteral("rectangle"));
 }
@@ -492,32 +492,32 @@ void ShowMapTest::noRouteShowsTheMessage()
 
     clickDirections(QStringLiteral("A"), QStringLiteral("B"));
     QVERIFY(waitForDirections());
-    MapOptn1->hide();
+    programblock::windows().MapOptn1->hide();
     m_canvas.commands.clear();
     m_service.answer = [json, httpStatus](const Request &) { return Reply{json, 0, httpStatus}; };
-    QTest::mouseClick(ShowMap1->ui->DirectnBtn, Qt::LeftButton);
+    QTest::mouseClick(programblock::windows().ShowMap1->ui->DirectnBtn, Qt::LeftButton);
     QVERIFY(waitForDirections());
 
-    auto *box = ShowMap1->findChild<QMessageBox *>();
+    auto *box = programblock::windows().ShowMap1->findChild<QMessageBox *>();
     QCOMPARE(box != nullptr, !message.isEmpty());
     if (box) {
         QCOMPARE(box->text(), message);
         QCOMPARE(box->standardButtons(), QMessageBox::StandardButtons(QMessageBox::Ok));
         QCOMPARE(box->icon(), QMessageBox::NoIcon);
         box->button(QMessageBox::Ok)->click();
-        QTRY_VERIFY(!ShowMap1->findChild<QMessageBox *>());
+        QTRY_VERIFY(!programblock::windows().ShowMap1->findChild<QMessageBox *>());
     }
-    QCOMPARE(ShowMap1->ui->MapNotice->isVisible(), !notice.isEmpty());
+    QCOMPARE(programblock::windows().ShowMap1->ui->MapNotice->isVisible(), !notice.isEmpty());
     if (!notice.isEmpty())
-        QVERIFY2(ShowMap1->ui->MapNotice->text().contains(notice), qPrintable(ShowMap1->ui->MapNotice->text()));
+        QVERIFY2(programblock::windows().ShowMap1->ui->MapNotice->text().contains(notice), qPrintable(programblock::windows().ShowMap1->ui->MapNotice->text()));
     // The map was cleared and stays empty; the route window keeps its lists, shown or not.
     QCOMPARE(m_canvas.ops(), QStringList{"clear"});
-    QVERIFY(!MapOptn1->isVisible());
-    QCOMPARE(MapOptn1->ui->ListBox4->count(), 2);
-    QCOMPARE(MapOptn1->ui->ListBox5->count(), 3);
+    QVERIFY(!programblock::windows().MapOptn1->isVisible());
+    QCOMPARE(programblock::windows().MapOptn1->ui->ListBox4->count(), 2);
+    QCOMPARE(programblock::windows().MapOptn1->ui->ListBox5->count(), 3);
     // The routes stay behind those lines: choosing one shows its steps and draws it.
-    MapOptn1->ui->ListBox4->setCurrentRow(1);
-    QCOMPARE(lines(MapOptn1->ui->ListBox5), (QStringList{"Take the old road", "Cross the bridge"}));
+    programblock::windows().MapOptn1->ui->ListBox4->setCurrentRow(1);
+    QCOMPARE(lines(programblock::windows().MapOptn1->ui->ListBox5), (QStringList{"Take the old road", "Cross the bridge"}));
     QCOMPARE(m_canvas.ops().first(), QStringLiteral("clear"));
     QVERIFY(m_canvas.ops().contains(QStringLiteral("route")));
 }
@@ -539,13 +539,13 @@ void ShowMapTest::routesWithMissingParts()
 
     clickDirections(QStringLiteral("A"), QStringLiteral("B"));
     QVERIFY(waitForDirections());
-    QCOMPARE(lines(MapOptn1->ui->ListBox4), (QStringList{"Bare: 0.00 km, 0.00 h", "Partial: 0.80 km, 2 mins"}));
-    QCOMPARE(MapOptn1->ui->ListBox5->count(), 0);
+    QCOMPARE(lines(programblock::windows().MapOptn1->ui->ListBox4), (QStringList{"Bare: 0.00 km, 0.00 h", "Partial: 0.80 km, 2 mins"}));
+    QCOMPARE(programblock::windows().MapOptn1->ui->ListBox5->count(), 0);
     QCOMPARE(m_canvas.ops(), (QStringList{"clear", "clear", "clear"}));
 
     m_canvas.commands.clear();
-    MapOptn1->ui->ListBox4->setCurrentRow(1);
-    QCOMPARE(lines(MapOptn1->ui->ListBox5), QStringList{"Go on"});
+    programblock::windows().MapOptn1->ui->ListBox4->setCurrentRow(1);
+    QCOMPARE(lines(programblock::windows().MapOptn1->ui->ListBox5), QStringList{"Go on"});
     // Bounds taken around the line; no start marker or circle without a start.
     QCOMPARE(m_canvas.ops(), (QStringList{"clear", "fitBounds", "route", "clear", "marker", "circle", "rectangle"}));
     QCOMPARE(m_canvas.commands[1].value("north").toDouble(), 45.02);
@@ -559,44 +559,44 @@ void ShowMapTest::directionsDisabledWhileAsking()
 {
     m_service.answer = [](const Request &) { return FakeMapService::json(maptest::sampleDirections(), 300); };
     clickDirections(QStringLiteral("A"), QStringLiteral("B"));
-    QVERIFY(!ShowMap1->ui->DirectnBtn->isEnabled());
-    QVERIFY(ShowMap1->ui->EditFrom->isEnabled()); // the window stays usable
+    QVERIFY(!programblock::windows().ShowMap1->ui->DirectnBtn->isEnabled());
+    QVERIFY(programblock::windows().ShowMap1->ui->EditFrom->isEnabled()); // the window stays usable
     QVERIFY(waitForDirections());
-    QVERIFY(ShowMap1->ui->DirectnBtn->isEnabled());
-    QCOMPARE(MapOptn1->ui->ListBox4->count(), 2);
+    QVERIFY(programblock::windows().ShowMap1->ui->DirectnBtn->isEnabled());
+    QCOMPARE(programblock::windows().MapOptn1->ui->ListBox4->count(), 2);
 }
 
 void ShowMapTest::withoutKeyTheMapSaysSo()
 {
     quillet::AppSettings::setValue(QStringLiteral("map/apiKey"), QString());
     QTest::mouseDClick(edit7(), Qt::LeftButton);
-    QVERIFY(ShowMap1->isVisible());
-    QVERIFY(ShowMap1->ui->MapNotice->isVisible());
-    QVERIFY(ShowMap1->ui->MapNotice->text().contains(QStringLiteral("apiKey=")));
-    QVERIFY(ShowMap1->ui->MapNotice->text().contains(quillet::AppSettings::fileName()));
-    QTest::mouseClick(ShowMap1->ui->DirectnBtn, Qt::LeftButton);
+    QVERIFY(programblock::windows().ShowMap1->isVisible());
+    QVERIFY(programblock::windows().ShowMap1->ui->MapNotice->isVisible());
+    QVERIFY(programblock::windows().ShowMap1->ui->MapNotice->text().contains(QStringLiteral("apiKey=")));
+    QVERIFY(programblock::windows().ShowMap1->ui->MapNotice->text().contains(quillet::AppSettings::fileName()));
+    QTest::mouseClick(programblock::windows().ShowMap1->ui->DirectnBtn, Qt::LeftButton);
     QTest::qWait(100);
     QCOMPARE(m_service.requests.size(), 0);
-    QVERIFY(!ShowMap1->findChild<QMessageBox *>());
-    QVERIFY(ShowMap1->ui->DirectnBtn->isEnabled());
+    QVERIFY(!programblock::windows().ShowMap1->findChild<QMessageBox *>());
+    QVERIFY(programblock::windows().ShowMap1->ui->DirectnBtn->isEnabled());
 
     // A plain-http service elsewhere is refused the same way: nothing is sent.
     quillet::AppSettings::setValue(QStringLiteral("map/apiKey"), QStringLiteral("test-key"));
     quillet::AppSettings::setValue(QStringLiteral("map/serviceUrl"), QStringLiteral("http://maps.example.org/api"));
-    QTest::mouseClick(ShowMap1->ui->DirectnBtn, Qt::LeftButton);
-    QVERIFY(ShowMap1->ui->MapNotice->text().contains(QStringLiteral("serviceUrl")));
+    QTest::mouseClick(programblock::windows().ShowMap1->ui->DirectnBtn, Qt::LeftButton);
+    QVERIFY(programblock::windows().ShowMap1->ui->MapNotice->text().contains(QStringLiteral("serviceUrl")));
 
     // With a key and an accepted address the notice goes.
     quillet::AppSettings::setValue(QStringLiteral("map/serviceUrl"), m_service.serviceUrl());
-    QTest::mouseClick(ShowMap1->ui->DirectnBtn, Qt::LeftButton);
+    QTest::mouseClick(programblock::windows().ShowMap1->ui->DirectnBtn, Qt::LeftButton);
     QVERIFY(waitForDirections());
-    QVERIFY(ShowMap1->ui->MapNotice->isHidden());
+    QVERIFY(programblock::windows().ShowMap1->ui->MapNotice->isHidden());
     QCOMPARE(m_service.requests.size(), 1);
 }
 
 void ShowMapTest::exitHidesTheRouteWindow()
 {
-    QPointer<TMapOptn1> routes = MapOptn1;
+    QPointer<TMapOptn1> routes = programblock::windows().MapOptn1;
     routes->show();
     QTest::mouseClick(routes->ui->ExitBtn, Qt::LeftButton);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -614,17 +614,17 @@ void ShowMapTest::asRootTheMapSaysItCannotDraw()
 {
     if (geteuid() != 0 || WebMapCanvas::engineCanRun())
         QSKIP("runs as root with the web engine's sandbox on only");
-    ShowMap1->setCanvas(nullptr);
-    QSignalSpy answered(&ShowMap1->service(), &MapServiceClient::geocoded);
+    programblock::windows().ShowMap1->setCanvas(nullptr);
+    QSignalSpy answered(&programblock::windows().ShowMap1->service(), &MapServiceClient::geocoded);
     QTest::mouseDClick(edit7(), Qt::LeftButton);
     QVERIFY(answered.wait(5000));
-    QVERIFY(!ShowMap1->webCanvas()->view());
-    auto *notice = ShowMap1->findChild<QLabel *>(QStringLiteral("MapUnavailable"));
+    QVERIFY(!programblock::windows().ShowMap1->webCanvas()->view());
+    auto *notice = programblock::windows().ShowMap1->findChild<QLabel *>(QStringLiteral("MapUnavailable"));
     QVERIFY(notice && notice->isVisible());
     QVERIFY(notice->text().contains(QStringLiteral("root")));
     clickDirections(QStringLiteral("A"), QStringLiteral("B"));
     QVERIFY(waitForDirections());
-    QCOMPARE(MapOptn1->ui->ListBox4->count(), 2);
+    QCOMPARE(programblock::windows().MapOptn1->ui->ListBox4->count(), 2);
 }
 
 QUILLET_MAP_TEST_MAIN(ShowMapTest)

@@ -36,7 +36,7 @@ void PrintProgramTest::init()
     printtest::writeSampleFiles(m_program->path());
     programblock::createWindows();
     Pemmo1->show();
-    w = PrntPrmpt1->ui;
+    w = programblock::windows().PrntPrmpt1->ui;
 }
 
 // Showing the print window reads the contacts without moving the main window's current
@@ -47,7 +47,7 @@ void PrintProgramTest::showingLeavesTheCurrentContact()
     QVERIFY(contacts->locate("LastName", {"Jones"}));
     contacts->edit();
     contacts->setValue("FirstName", "Annabel");
-    PrntPrmpt1->show();
+    programblock::windows().PrntPrmpt1->show();
     QCOMPARE(contacts->value("LastName").toString(), QStringLiteral("Jones"));
     QCOMPARE(contacts->state(), quillet::DataSetState::Edit);
     QVERIFY(contacts->modified());
@@ -61,17 +61,17 @@ void PrintProgramTest::showingLeavesTheCurrentContact()
 void PrintProgramTest::helpAsksForThePrintingTopic()
 {
     Pemmo1->ui->TabControl1->setCurrentWidget(Pemmo1->ui->TabAddress);
-    PrntPrmpt1->show();
+    programblock::windows().PrntPrmpt1->show();
     w->HelpBtn->click();
-    QVERIFY(HelpWin1);
-    QVERIFY(HelpWin1->isVisible());
-    QCOMPARE(HelpWin1->ui->ListBox1->currentRow(), 5); // the printing topic, not contacts
-    HelpWin1->hide();
+    QVERIFY(programblock::windows().HelpWin1);
+    QVERIFY(programblock::windows().HelpWin1->isVisible());
+    QCOMPARE(programblock::windows().HelpWin1->ui->ListBox1->currentRow(), 5); // the printing topic, not contacts
+    programblock::windows().HelpWin1->hide();
     // An open help window turns to the printing topic too.
-    HelpWin1->show();
-    HelpWin1->SetHelp(1);
+    programblock::windows().HelpWin1->show();
+    programblock::windows().HelpWin1->SetHelp(1);
     w->HelpBtn->click();
-    QCOMPARE(HelpWin1->ui->ListBox1->currentRow(), 5);
+    QCOMPARE(programblock::windows().HelpWin1->ui->ListBox1->currentRow(), 5);
 }
 
 

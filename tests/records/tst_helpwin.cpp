@@ -114,15 +114,18 @@ void HelpWinTest::init()
     m_main->FormCreate();
     m_main->move(70, 60);
     m_opened.clear();
-    THelpWin1::setPageOpener([this](const QUrl &url) { m_opened << url; });
-    HelpWin1 = m_help = new THelpWin1();
+    THelpWin1::Sources sources = m_main->helpWindowSources();
+    sources.openPage = [this](const QUrl &url) { m_opened << url; };
+    m_help = new THelpWin1(m_appState, sources);
+    TPemmo1::OtherWindows others;
+    others.help = m_help;
+    m_main->setOtherWindows(others);
 }
 
 void HelpWinTest::cleanup()
 {
     delete m_help;
     m_help = nullptr;
-    THelpWin1::setPageOpener(nullptr);
     m_main.reset();
     QDir::setCurrent(m_old);
     m_dir.reset();
@@ -229,8 +232,9 @@ void HelpWinTest::topicFollowsTheActiveTab()
     // The context menus' Help shows the same window; no second one is made.
     m_help->hide();
     m_main->state().FRMPRNT_FLG = fromPrintWindow;
+    QSignalSpy made(m_main.get(), &TPemmo1::helpWindowNeeded);
     m_main->mnuHelpClick();
-    QCOMPARE(HelpWin1, m_help);
+    QCOMPARE(made.count(), 0);
     QVERIFY(m_help->isVisible());
     QCOMPARE(shownHeading(), QString::fromLatin1(Headings[topic]));
 }
@@ -244,10 +248,12 @@ void HelpWinTest::printWindowRequestIsAnsweredOnce()
 
     // ... but only for that request: once the help window is closed, Help on the main
     // window shows the active tab's topic again.
+    QPointer<THelpWin1> help = m_help;
     m_help->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(help); // closing only hides it
     QVERIFY(m_help->isHidden());
     QVERIFY(!m_main->state().FRMPRNT_FLG);
-    QCOMPARE(HelpWin1, m_help); // closing only hides it
     showHelpOnTab(m_main->ui->TabLetters);
     QCOMPARE(shownHeading(), QString::fromLatin1(Headings[8]));
 }

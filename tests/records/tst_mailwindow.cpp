@@ -153,10 +153,10 @@ private slots:
     // A double-click on the To field shows the program's address picker.
     void toFieldOpensTheAddressPicker()
     {
-        QVERIFY(!EMailLoct1->isVisible());
+        QVERIFY(!programblock::windows().EMailLoct1->isVisible());
         QTest::mouseDClick(mail->Edit18, Qt::LeftButton);
-        QVERIFY(EMailLoct1->isVisible());
-        EMailLoct1->hide();
+        QVERIFY(programblock::windows().EMailLoct1->isVisible());
+        programblock::windows().EMailLoct1->hide();
     }
 };
 

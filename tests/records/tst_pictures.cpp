@@ -178,7 +178,7 @@ private:
         }
         ui->TSaveBtn->click();
     }
-    QImage viewed() const { return PhotoFm1->ui->Image1->bitmap(); }
+    QImage viewed() const { return programblock::windows().PhotoFm1->ui->Image1->bitmap(); }
 
     std::unique_ptr<quillettest::RunningProgram> m_program;
     QStringList m_offered; // the filters the dialog offered, one entry per showing
@@ -321,7 +321,7 @@ void PicturesTest::contactPictureFollowsCurrentContact()
     QVERIFY(ui->ImageControl1->isVisible());
     QCOMPARE(ui->ImageControl1->bitmap().size(), QSize(9, 7));
     ui->ViewPhotoBtn->click();
-    QVERIFY(PhotoFm1->isVisible());
+    QVERIFY(programblock::windows().PhotoFm1->isVisible());
     QCOMPARE(viewed().size(), QSize(9, 7));
 
     ui->TNextBtn->click(); // the other "Same", without a picture
@@ -544,9 +544,9 @@ void PicturesTest::pictureMenu()
     QCOMPARE(captions, (QStringList{QStringLiteral("Open Picture for Name and Address"),
                                     QStringLiteral("Delete Picture from Name and Address"),
                                     QStringLiteral("-"), QStringLiteral("Help")}));
-    HelpWin1->hide();
+    programblock::windows().HelpWin1->hide();
     Pemmo1->PopupMenu1->findChild<QAction *>(QStringLiteral("mnuHelp"))->trigger();
-    QVERIFY(HelpWin1 && HelpWin1->isVisible());
+    QVERIFY(programblock::windows().HelpWin1 && programblock::windows().HelpWin1->isVisible());
 }
 
 void PicturesTest::webAddress_data()
@@ -716,7 +716,7 @@ void PicturesTest::helpMenus()
     QFETCH(QString, widget);
     auto *w = Pemmo1->findChild<QWidget *>(widget);
     QVERIFY(w);
-    HelpWin1->hide();
+    programblock::windows().HelpWin1->hide();
     auto *area = qobject_cast<QAbstractScrollArea *>(w);
     QWidget *target = area ? area->viewport() : w;
     QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(5, 5), target->mapToGlobal(QPoint(5, 5)));
@@ -727,7 +727,7 @@ void PicturesTest::helpMenus()
     QCOMPARE(shown->actions().first()->text(), QStringLiteral("Help"));
     shown->actions().first()->trigger();
     shown->close();
-    QTRY_VERIFY(HelpWin1 && HelpWin1->isVisible());
+    QTRY_VERIFY(programblock::windows().HelpWin1 && programblock::windows().HelpWin1->isVisible());
 }
 
 void PicturesTest::letterBodyIsSavedWithTheLetter()

@@ -91,6 +91,7 @@ private slots:
     void helpWindowCreation();
     void setUpWindowFlagFollowsItsLife_data();
     void setUpWindowFlagFollowsItsLife();
+    void setUpWindowFlagStaysWithTheNewWindow();
     void printWindowColumnLists();
     void addressPickerWithoutContactsFile();
     void addressPickerShowsNamesAndAddresses();
@@ -106,6 +107,8 @@ private:
     quillet::AppState m_appState;
     std::unique_ptr<quillet::Store> m_tables;
     std::unique_ptr<TPemmo1> m_main;
+    TSelColor1 *m_colour = nullptr;
+    TPhotoFm1 *m_photo = nullptr;
 };
 
 void SmallWindowsTest::init()
@@ -118,16 +121,19 @@ void SmallWindowsTest::init()
     m_tables = std::make_unique<quillet::Store>(m_appState);
     m_main = std::make_unique<TPemmo1>(*m_tables, m_appState);
     m_main->FormCreate();
-    QCOMPARE(Pemmo1, m_main.get());
     m_main->move(120, 80);
-    SelColor1 = new TSelColor1();
-    PhotoFm1 = new TPhotoFm1();
+    m_colour = new TSelColor1(m_appState, m_main.get());
+    m_photo = new TPhotoFm1(m_main.get());
+    TPemmo1::OtherWindows others;
+    others.photo = m_photo;
+    others.colour = m_colour;
+    m_main->setOtherWindows(others);
 }
 
 void SmallWindowsTest::cleanup()
 {
-    delete SelColor1;
-    delete PhotoFm1;
+    delete m_colour;
+    delete m_photo;
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     m_main.reset();
     QDir::setCurrent(m_old);
@@ -151,7 +157,7 @@ void SmallWindowsTest::questionAnswers()
 {
     QFETCH(QString, how);
     QFETCH(bool, yes);
-    Pemmo1->state().CANCEL_FLG = false; // the window itself must set it on opening
+    m_main->state().CANCEL_FLG = false; // the window itself must set it on opening
 
     QPointer<TMessageWin1> seen;
     QString text;
@@ -161,17 +167,17 @@ void SmallWindowsTest::questionAnswers()
         seen = w;
         text = w->findChild<QLabel *>(QStringLiteral("Label1"))->text();
         noHadFocus = w->focusWidget() == w->findChild<QPushButton *>(QStringLiteral("CornerButton2"));
-        flagWhileOpen = Pemmo1->state().CANCEL_FLG;
+        flagWhileOpen = m_main->state().CANCEL_FLG;
         answer(w, how, "CornerButton1", "CornerButton2");
     });
-    const bool result = TMessageWin1::Ask(QStringLiteral("Do You want to Delete the Current Record ?"));
+    const bool result = TMessageWin1::Ask(m_appState, m_main.get(), QStringLiteral("Do You want to Delete the Current Record ?"));
 
     QCOMPARE(text, QStringLiteral("Do You want to Delete the Current Record ?"));
-    QCOMPARE(Pemmo1->state().MESSAGEWIN_MSG, text);
+    QCOMPARE(m_main->state().MESSAGEWIN_MSG, text);
     QVERIFY(noHadFocus);
     QVERIFY(flagWhileOpen);
     QCOMPARE(result, yes);
-    QCOMPARE(Pemmo1->state().CANCEL_FLG, !yes); // left for the caller to reset
+    QCOMPARE(m_main->state().CANCEL_FLG, !yes); // left for the caller to reset
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(seen.isNull()); // freed once closed
 }
@@ -190,13 +196,13 @@ void SmallWindowsTest::questionsInARowGetTheirOwnWindows()
     };
 
     whenModal<TMessageWin1>(record);
-    QVERIFY(!TMessageWin1::Ask(QStringLiteral("First question ?")));
-    Pemmo1->move(300, 210); // the main window moved between the two questions
+    QVERIFY(!TMessageWin1::Ask(m_appState, m_main.get(), QStringLiteral("First question ?")));
+    m_main->move(300, 210); // the main window moved between the two questions
     whenModal<TMessageWin1>([&](TMessageWin1 *w) {
         QVERIFY(seen.at(0).window.isNull()); // the first window is gone
         record(w);
     });
-    QVERIFY(!TMessageWin1::Ask(QStringLiteral("Second question ?")));
+    QVERIFY(!TMessageWin1::Ask(m_appState, m_main.get(), QStringLiteral("Second question ?")));
 
     QCOMPARE(seen.size(), 2);
     QCOMPARE(seen.at(0).text, QStringLiteral("First question ?"));
@@ -226,8 +232,8 @@ void SmallWindowsTest::colourPicker()
     QFETCH(quint32, picked);
     QFETCH(QString, how);
     QFETCH(bool, chosen);
-    Pemmo1->state().WKCOLOR = handedIn;
-    Pemmo1->state().CANCEL_FLG = false;
+    m_main->state().WKCOLOR = handedIn;
+    m_main->state().CANCEL_FLG = false;
 
     quint32 shownAtStart = 0;
     bool flagWhileOpen = false;
@@ -236,7 +242,7 @@ void SmallWindowsTest::colourPicker()
     whenModal<TSelColor1>([&](TSelColor1 *w) {
         auto *panel = w->findChild<quillet::ColorPanel *>(QStringLiteral("ColorPanel1"));
         shownAtStart = panel->color();
-        flagWhileOpen = Pemmo1->state().CANCEL_FLG;
+        flagWhileOpen = m_main->state().CANCEL_FLG;
         panel->setColor(picked);
         answer(w, how, "SelectBtn", "ExitBtn");
         closedByAnswer = w->isHidden();
@@ -248,7 +254,7 @@ void SmallWindowsTest::colourPicker()
             w->close(); // do not hang the test
     });
     quint32 colour = 0xFF123456u; // the caller's colour
-    const bool result = TSelColor1::Pick(colour);
+    const bool result = m_colour->Pick(colour);
 
     QCOMPARE(shownAtStart, handedIn);
     QVERIFY(flagWhileOpen);
@@ -256,21 +262,21 @@ void SmallWindowsTest::colourPicker()
     QVERIFY(panelShown); // nothing inside the picker went away instead
     QCOMPARE(result, chosen);
     QCOMPARE(colour, chosen ? picked : 0xFF123456u);
-    QVERIFY(!Pemmo1->state().CANCEL_FLG);           // every use ends with the flag clear
-    QCOMPARE(Pemmo1->state().WKCOLOR, handedIn);    // the picker never writes it
-    QVERIFY(SelColor1 && SelColor1->isHidden()); // closing only hides
+    QVERIFY(!m_main->state().CANCEL_FLG);           // every use ends with the flag clear
+    QCOMPARE(m_main->state().WKCOLOR, handedIn);    // the picker never writes it
+    QVERIFY(m_colour->isHidden()); // closing only hides
 }
 
 void SmallWindowsTest::colourPickerStartsFromTransparentWhenNothingWasHandedIn()
 {
-    QCOMPARE(Pemmo1->state().WKCOLOR, 0u);
+    QCOMPARE(m_main->state().WKCOLOR, 0u);
     quint32 shownAtStart = 1;
     whenModal<TSelColor1>([&](TSelColor1 *w) {
         shownAtStart = w->findChild<quillet::ColorPanel *>(QStringLiteral("ColorPanel1"))->color();
         w->findChild<QPushButton *>(QStringLiteral("SelectBtn"))->click();
     });
     quint32 colour = 0xFFFFFFFFu;
-    QVERIFY(TSelColor1::Pick(colour));
+    QVERIFY(m_colour->Pick(colour));
     QCOMPARE(shownAtStart, 0u);
     QCOMPARE(colour, 0u);
 }
@@ -279,28 +285,28 @@ void SmallWindowsTest::colourPickerStartsFromTransparentWhenNothingWasHandedIn()
 
 void SmallWindowsTest::photoViewerReplacesItsPicture()
 {
-    auto *image = PhotoFm1->findChild<quillet::ImageControl *>(QStringLiteral("Image1"));
+    auto *image = m_photo->findChild<quillet::ImageControl *>(QStringLiteral("Image1"));
     QVERIFY(image);
-    QPointer<TPhotoFm1> viewer = PhotoFm1;
+    QPointer<TPhotoFm1> viewer = m_photo;
 
     image->setBitmap(solid(0xFFFF0000u));
-    PhotoFm1->show();
-    QVERIFY(PhotoFm1->isVisible());
-    QVERIFY(!PhotoFm1->isModal());
+    m_photo->show();
+    QVERIFY(m_photo->isVisible());
+    QVERIFY(!m_photo->isModal());
     QCOMPARE(QApplication::activeModalWidget(), nullptr);
 
     // A second View while the viewer is open: same window, the new picture.
     image->setBitmap(solid(0xFF0000FFu, 20, 50));
-    PhotoFm1->show();
-    QCOMPARE(PhotoFm1, viewer.data());
+    m_photo->show();
+    QCOMPARE(m_photo, viewer.data());
     QCOMPARE(image->bitmap().size(), QSize(20, 50));
     QCOMPARE(image->bitmap().pixel(0, 0), 0xFF0000FFu);
 
     // Closing hides it; it keeps its copy of the picture.
-    PhotoFm1->close();
+    m_photo->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(!viewer.isNull());
-    QVERIFY(PhotoFm1->isHidden());
+    QVERIFY(m_photo->isHidden());
     QCOMPARE(image->bitmap().pixel(0, 0), 0xFF0000FFu);
 }
 
@@ -315,29 +321,29 @@ void SmallWindowsTest::windowsTakeTheMainWindowsStyleOnEveryShow_data()
 void SmallWindowsTest::windowsTakeTheMainWindowsStyleOnEveryShow()
 {
     QFETCH(QString, window);
-    TMapOptn1 routeWindow(Pemmo1); // the map window lists its routes there
+    TMapOptn1 routeWindow(m_main.get()); // the map window lists its routes there
     std::unique_ptr<QDialog> w;
-    if (window == QLatin1String("TPhotoFm1")) w = std::make_unique<TPhotoFm1>();
-    else if (window == QLatin1String("THelpWin1")) w = std::make_unique<THelpWin1>();
+    if (window == QLatin1String("TPhotoFm1")) w = std::make_unique<TPhotoFm1>(m_main.get());
+    else if (window == QLatin1String("THelpWin1")) w = std::make_unique<THelpWin1>(m_appState, m_main->helpWindowSources());
     else if (window == QLatin1String("TPrntPrmpt1"))
-        w = std::make_unique<TPrntPrmpt1>(Pemmo1->store(), Pemmo1->state(),
-                                          Pemmo1->lettersPage().printWindowSources());
-    else if (window == QLatin1String("TEMailLoct1")) w = std::make_unique<TEMailLoct1>(m_appState, Pemmo1->mailPage(), Pemmo1);
-    else if (window == QLatin1String("TEMailSet1")) w = std::make_unique<TEMailSet1>(*m_tables, m_appState, Pemmo1->mailPage(), Pemmo1);
-    else if (window == QLatin1String("TCpyGCont1")) w = std::make_unique<TCpyGCont1>(Pemmo1->state(), Pemmo1);
+        w = std::make_unique<TPrntPrmpt1>(m_main->store(), m_main->state(),
+                                          m_main->lettersPage().printWindowSources());
+    else if (window == QLatin1String("TEMailLoct1")) w = std::make_unique<TEMailLoct1>(m_appState, m_main->mailPage(), m_main.get());
+    else if (window == QLatin1String("TEMailSet1")) w = std::make_unique<TEMailSet1>(*m_tables, m_appState, m_main->mailPage(), m_main.get());
+    else if (window == QLatin1String("TCpyGCont1")) w = std::make_unique<TCpyGCont1>(m_main->state(), m_main.get());
     else if (window == QLatin1String("TShowMap1"))
-        w = std::make_unique<TShowMap1>(Pemmo1->state(), routeWindow, TShowMap1::ContactsTab{}, Pemmo1);
-    else if (window == QLatin1String("TMapOptn1")) w = std::make_unique<TMapOptn1>(Pemmo1);
-    else w = std::make_unique<TSelFont1>();
+        w = std::make_unique<TShowMap1>(m_main->state(), routeWindow, TShowMap1::ContactsTab{}, m_main.get());
+    else if (window == QLatin1String("TMapOptn1")) w = std::make_unique<TMapOptn1>(m_main.get());
+    else w = std::make_unique<TSelFont1>(m_main.get());
     w->setAttribute(Qt::WA_DeleteOnClose, false); // the test owns it
 
     const QString first = QStringLiteral("QPushButton { color: #102030; }");
     const QString second = QStringLiteral("QPushButton { color: #405060; }");
-    Pemmo1->setStyleSheet(first);
+    m_main->setStyleSheet(first);
     w->show();
     QVERIFY(w->styleSheet().contains(first));
     w->hide();
-    Pemmo1->setStyleSheet(second);
+    m_main->setStyleSheet(second);
     w->show();
     QVERIFY(w->styleSheet().contains(second));
     QVERIFY(!w->styleSheet().contains(first));
@@ -348,12 +354,12 @@ void SmallWindowsTest::windowsTakeTheMainWindowsStyleOnEveryShow()
 
 void SmallWindowsTest::helpWindowCreation()
 {
-    Pemmo1->state().HELPWIN_FLG = false;
-    Pemmo1->state().FRMPRNT_FLG = true;
-    auto help = std::make_unique<THelpWin1>();
-    QVERIFY(Pemmo1->state().HELPWIN_FLG);
-    QVERIFY(!Pemmo1->state().FRMPRNT_FLG);
-    QCOMPARE(help->pos(), Pemmo1->pos());
+    m_main->state().HELPWIN_FLG = false;
+    m_main->state().FRMPRNT_FLG = true;
+    auto help = std::make_unique<THelpWin1>(m_appState, m_main->helpWindowSources());
+    QVERIFY(m_main->state().HELPWIN_FLG);
+    QVERIFY(!m_main->state().FRMPRNT_FLG);
+    QCOMPARE(help->pos(), m_main->pos());
     QCOMPARE(help->findChild<QListWidget *>(QStringLiteral("ListBox1"))->currentRow(), 0);
 }
 
@@ -370,32 +376,48 @@ void SmallWindowsTest::setUpWindowFlagFollowsItsLife()
     QVERIFY(!QFileInfo::exists(file("EMailCfg.cds")));
     m_appState.POP_PASSWORD = QStringLiteral("pop secret");
     m_appState.SMTP_PASSWORD = QStringLiteral("smtp secret");
-    EMailSet1 = new TEMailSet1(*m_tables, m_appState, Pemmo1->mailPage(), Pemmo1);
-    QPointer<TEMailSet1> window = EMailSet1;
-    QVERIFY(Pemmo1->state().EMSETUP_FLG);
+    auto *setup = new TEMailSet1(*m_tables, m_appState, m_main->mailPage(), m_main.get());
+    QPointer<TEMailSet1> window = setup;
+    QVERIFY(m_main->state().EMSETUP_FLG);
     // Without an account the password edits show nothing (never the current account's).
-    QVERIFY(EMailSet1->findChild<QLineEdit *>(QStringLiteral("POPPassword"))->text().isEmpty());
-    QVERIFY(EMailSet1->findChild<QLineEdit *>(QStringLiteral("SMTPPassword"))->text().isEmpty());
+    QVERIFY(setup->findChild<QLineEdit *>(QStringLiteral("POPPassword"))->text().isEmpty());
+    QVERIFY(setup->findChild<QLineEdit *>(QStringLiteral("SMTPPassword"))->text().isEmpty());
     // Closing the accounts table wrote the file that did not exist yet; it is open again.
     QVERIFY(QFileInfo::exists(file("EMailCfg.cds")));
-    QVERIFY(Pemmo1->store().ClientDataSet4->active());
+    QVERIFY(m_main->store().ClientDataSet4->active());
 
-    EMailSet1->show();
+    setup->show();
     if (how == QLatin1String("escape"))
-        QTest::keyClick(EMailSet1, Qt::Key_Escape);
+        QTest::keyClick(setup, Qt::Key_Escape);
     else
-        EMailSet1->close();
-    QVERIFY(!Pemmo1->state().EMSETUP_FLG);
+        setup->close();
+    QVERIFY(!m_main->state().EMSETUP_FLG);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(window.isNull());
-    QCOMPARE(EMailSet1, nullptr);
+}
+
+// "Setup" right after a close makes a new window while the closed one still waits to be
+// freed: freeing it leaves the flag to the new one.
+void SmallWindowsTest::setUpWindowFlagStaysWithTheNewWindow()
+{
+    QPointer<TEMailSet1> closed = new TEMailSet1(*m_tables, m_appState, m_main->mailPage(), m_main.get());
+    closed->show();
+    closed->close();
+    QVERIFY(!m_appState.EMSETUP_FLG);
+    auto *current = new TEMailSet1(*m_tables, m_appState, m_main->mailPage(), m_main.get());
+    QVERIFY(m_appState.EMSETUP_FLG);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(closed.isNull());
+    QVERIFY(m_appState.EMSETUP_FLG);
+    delete current; // freed without a close
+    QVERIFY(!m_appState.EMSETUP_FLG);
 }
 
 void SmallWindowsTest::printWindowColumnLists()
 {
-    Pemmo1->move(64, 48);
-    auto print = std::make_unique<TPrntPrmpt1>(Pemmo1->store(), Pemmo1->state(),
-                                               Pemmo1->lettersPage().printWindowSources());
+    m_main->move(64, 48);
+    auto print = std::make_unique<TPrntPrmpt1>(m_main->store(), m_main->state(),
+                                               m_main->lettersPage().printWindowSources());
     QCOMPARE(print->pos(), QPoint(64, 48));
 
     auto names = [&print](const char *list) {
@@ -428,7 +450,7 @@ void SmallWindowsTest::printWindowColumnLists()
 void SmallWindowsTest::addressPickerWithoutContactsFile()
 {
     QVERIFY(!QFileInfo::exists(file("Addresses.cds"))); // first start
-    auto picker = std::make_unique<TEMailLoct1>(m_appState, Pemmo1->mailPage(), Pemmo1);
+    auto picker = std::make_unique<TEMailLoct1>(m_appState, m_main->mailPage(), m_main.get());
     QVERIFY(!picker->ClientDataSet4->active());
     auto *grid = picker->findChild<QTableView *>(QStringLiteral("StringGrid1"));
     QVERIFY(!grid->model() || grid->model()->rowCount() == 0);
@@ -443,7 +465,7 @@ void SmallWindowsTest::addressPickerWithoutContactsFile()
 // contacts saved until that show, and keeps them while the program runs.
 void SmallWindowsTest::addressPickerReadsContactsAtFirstShow()
 {
-    quillet::ClientDataSet *contacts = Pemmo1->store().ClientDataSet1;
+    quillet::ClientDataSet *contacts = m_main->store().ClientDataSet1;
     auto save = [contacts](const QString &lastName) {
         contacts->append();
         contacts->setValue(QStringLiteral("LastName"), lastName);
@@ -451,7 +473,7 @@ void SmallWindowsTest::addressPickerReadsContactsAtFirstShow()
         contacts->saveToFile();
     };
     save(QStringLiteral("Early"));
-    auto picker = std::make_unique<TEMailLoct1>(m_appState, Pemmo1->mailPage(), Pemmo1);
+    auto picker = std::make_unique<TEMailLoct1>(m_appState, m_main->mailPage(), m_main.get());
     QVERIFY(!picker->ClientDataSet4->active());
     save(QStringLiteral("Later"));
 
@@ -473,7 +495,7 @@ void SmallWindowsTest::addressPickerReadsContactsAtFirstShow()
 
 void SmallWindowsTest::addressPickerShowsNamesAndAddresses()
 {
-    quillet::ClientDataSet *contacts = Pemmo1->store().ClientDataSet1;
+    quillet::ClientDataSet *contacts = m_main->store().ClientDataSet1;
     const struct {
         const char *last, *mail1, *mail2;
     } people[] = {{"Young", "y@example.org", ""}, {"Adams", "a@example.org", "a2@example.org"}};
@@ -490,9 +512,9 @@ void SmallWindowsTest::addressPickerShowsNamesAndAddresses()
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }();
     QVERIFY(!written.isEmpty());
-    Pemmo1->move(200, 150);
+    m_main->move(200, 150);
 
-    auto picker = std::make_unique<TEMailLoct1>(m_appState, Pemmo1->mailPage(), Pemmo1);
+    auto picker = std::make_unique<TEMailLoct1>(m_appState, m_main->mailPage(), m_main.get());
     QCOMPARE(picker->pos(), QPoint(200, 150));
     picker->show(); // the picker reads the contacts file at its first show
     QVERIFY(picker->ClientDataSet4->active());
@@ -537,16 +559,16 @@ void SmallWindowsTest::addressPickerTextReadsInEveryLook()
 {
     QFETCH(int, theme);
     QFETCH(quint32, fontColour);
-    quillet::ClientDataSet *contacts = Pemmo1->store().ClientDataSet1;
+    quillet::ClientDataSet *contacts = m_main->store().ClientDataSet1;
     contacts->append();
     contacts->setValue(QStringLiteral("LastName"), QStringLiteral("Visible"));
     contacts->post();
     contacts->saveToFile();
     if (theme >= 0)
-        Pemmo1->SetStyle(theme);
+        m_main->SetStyle(theme);
     m_appState.FONT_COLOR = fontColour;
 
-    auto picker = std::make_unique<TEMailLoct1>(m_appState, Pemmo1->mailPage(), Pemmo1);
+    auto picker = std::make_unique<TEMailLoct1>(m_appState, m_main->mailPage(), m_main.get());
     picker->show();
     auto *grid = picker->findChild<QTableView *>(QStringLiteral("StringGrid1"));
     const QColor text = grid->palette().color(QPalette::Text);

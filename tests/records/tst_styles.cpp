@@ -154,6 +154,7 @@ private:
     quillet::AppState m_appState;
     std::unique_ptr<quillet::Store> m_tables;
     std::unique_ptr<TPemmo1> m_main;
+    TSelColor1 *m_colour = nullptr;
 };
 
 void StylesTest::init()
@@ -163,7 +164,6 @@ void StylesTest::init()
     m_old = QDir::currentPath();
     QDir::setCurrent(m_dir->path());
     startMain();
-    SelColor1 = new TSelColor1();
 }
 
 void StylesTest::startMain()
@@ -173,11 +173,17 @@ void StylesTest::startMain()
     m_tables = std::make_unique<quillet::Store>(m_appState);
     m_main = std::make_unique<TPemmo1>(*m_tables, m_appState);
     m_main->FormCreate();
+    delete m_colour;
+    m_colour = new TSelColor1(m_appState, m_main.get());
+    TPemmo1::OtherWindows others;
+    others.colour = m_colour;
+    m_main->setOtherWindows(others);
 }
 
 void StylesTest::cleanup()
 {
-    delete SelColor1;
+    delete m_colour;
+    m_colour = nullptr;
     m_main.reset();
     QDir::setCurrent(m_old);
     m_dir.reset();

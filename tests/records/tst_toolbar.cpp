@@ -422,14 +422,14 @@ void ToolbarTest::printSetupIsKeptForThePrintJobs()
     std::optional<QPageLayout::Orientation> printed;
     auto print = [&] {
         printed.reset();
-        PrntPrmpt1->PrinterChooser = [&printed](QPrinter &printer) {
+        programblock::windows().PrntPrmpt1->PrinterChooser = [&printed](QPrinter &printer) {
             printed = printer.pageLayout().orientation();
             return false; // the print dialog is cancelled
         };
         ui->TabControl1->setCurrentWidget(ui->TabNotes);
         ui->TPrntBtn->click(); // the print window on its notes page
-        PrntPrmpt1->ui->OKBtn->click();
-        PrntPrmpt1->hide();
+        programblock::windows().PrntPrmpt1->ui->OKBtn->click();
+        programblock::windows().PrntPrmpt1->hide();
     };
     setUp(QPageLayout::Landscape);
     print();
@@ -526,7 +526,7 @@ void ToolbarTest::printOpensTheMatchingPage()
 {
     QFETCH(QString, page);
     QFETCH(QString, printPage);
-    QWidget *print = PrntPrmpt1;
+    QWidget *print = programblock::windows().PrntPrmpt1;
     QVERIFY(print);
     auto *tabs = print->findChild<QTabWidget *>(QStringLiteral("TabControl1"));
     tabs->setCurrentIndex(2); // "Notes"

@@ -301,9 +301,9 @@ void WindowLayoutTest::calendarShowsWholeDayNames()
 
 void WindowLayoutTest::everyPrintTabIsVisible()
 {
-    PrntPrmpt1->show();
-    QVERIFY(QTest::qWaitForWindowExposed(PrntPrmpt1));
-    auto *tabs = PrntPrmpt1->findChild<QTabWidget *>(QStringLiteral("TabControl1"));
+    programblock::windows().PrntPrmpt1->show();
+    QVERIFY(QTest::qWaitForWindowExposed(programblock::windows().PrntPrmpt1));
+    auto *tabs = programblock::windows().PrntPrmpt1->findChild<QTabWidget *>(QStringLiteral("TabControl1"));
     QTabBar *bar = tabs->tabBar();
     QCOMPARE(bar->count(), 5);
     for (int i = 0; i < bar->count(); ++i) {
@@ -314,7 +314,7 @@ void WindowLayoutTest::everyPrintTabIsVisible()
     for (const QString &arrow : {QStringLiteral("ScrollLeftButton"), QStringLiteral("ScrollRightButton")})
         if (auto *b = bar->findChild<QWidget *>(arrow))
             QVERIFY(!b->isVisible());
-    PrntPrmpt1->hide();
+    programblock::windows().PrntPrmpt1->hide();
 }
 
 void WindowLayoutTest::themeRows()
@@ -366,15 +366,16 @@ void WindowLayoutTest::captionsFitInEveryTheme()
         }
     }
     Pemmo1->state().MESSAGEWIN_MSG = QStringLiteral("Do You want to Delete the Current Record ?");
-    TMessageWin1 question(Pemmo1);
-    auto *printTabs = PrntPrmpt1->findChild<QTabWidget *>(QStringLiteral("TabControl1"));
-    const QList<QWidget *> windows{PrntPrmpt1, EMailSet1, EMailLoct1, HelpWin1, SelColor1,
-                                   SelFont1,   PhotoFm1,  MapOptn1,   &question};
+    TMessageWin1 question(Pemmo1->state(), Pemmo1, Pemmo1);
+    const programblock::Windows &program = programblock::windows();
+    auto *printTabs = program.PrntPrmpt1->findChild<QTabWidget *>(QStringLiteral("TabControl1"));
+    const QList<QWidget *> windows{program.PrntPrmpt1, program.EMailSet1, program.EMailLoct1, program.HelpWin1, program.SelColor1,
+                                   program.SelFont1,   program.PhotoFm1,  program.MapOptn1,   &question};
     for (QWidget *w : windows) {
         w->show();
         QVERIFY(QTest::qWaitForWindowExposed(w));
-        for (int k = 0; k < (w == PrntPrmpt1 ? printTabs->count() : 1); ++k) {
-            if (w == PrntPrmpt1)
+        for (int k = 0; k < (w == program.PrntPrmpt1 ? printTabs->count() : 1); ++k) {
+            if (w == program.PrntPrmpt1)
                 printTabs->setCurrentIndex(k);
             QCoreApplication::processEvents();
             for (const QString &f : clippedCaptions(w))
@@ -404,14 +405,14 @@ void WindowLayoutTest::calendarWeekendsReadInEveryTheme()
 // The print window's lists of fields show every field name whole, without scrolling sideways.
 void WindowLayoutTest::printFieldListsShowWholeNames()
 {
-    PrntPrmpt1->show();
-    QVERIFY(QTest::qWaitForWindowExposed(PrntPrmpt1));
-    auto *tabs = PrntPrmpt1->findChild<QTabWidget *>(QStringLiteral("TabControl1"));
+    programblock::windows().PrntPrmpt1->show();
+    QVERIFY(QTest::qWaitForWindowExposed(programblock::windows().PrntPrmpt1));
+    auto *tabs = programblock::windows().PrntPrmpt1->findChild<QTabWidget *>(QStringLiteral("TabControl1"));
     for (int page = 0; page < 3; ++page) {
         tabs->setCurrentIndex(page);
         QCoreApplication::processEvents();
         for (const char *name : {"ListBox1", "ListBox3", "ListBox5"}) {
-            auto *list = PrntPrmpt1->findChild<QListWidget *>(QLatin1String(name));
+            auto *list = programblock::windows().PrntPrmpt1->findChild<QListWidget *>(QLatin1String(name));
             if (!list->isVisible())
                 continue;
             QVERIFY2(list->count() > 0, name);
@@ -421,7 +422,7 @@ void WindowLayoutTest::printFieldListsShowWholeNames()
                          qPrintable(list->item(i)->text()));
         }
     }
-    PrntPrmpt1->hide();
+    programblock::windows().PrntPrmpt1->hide();
 }
 
 // The share page's contact list spans its page, and the Google appointment list's headings

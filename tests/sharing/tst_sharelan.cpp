@@ -177,8 +177,8 @@ private slots:
         const bool firstChosen = ui->SharePageView->ui->CMBUSERS->itemText(chosenIndex) == "Quillet2:First 1";
         ui->SharePageView->ui->CMBUSERS->setCurrentIndex(chosenIndex);
 
-        QVERIFY(EMailSet1);
-        EMailSet1->ui->SendBtn->click();
+        QVERIFY(programblock::windows().EMailSet1);
+        programblock::windows().EMailSet1->ui->SendBtn->click();
         Peer &target = firstChosen ? first : second;
         Peer &other = firstChosen ? second : first;
         QTRY_COMPARE_WITH_TIMEOUT(target.received->size(), 1, 10000);
@@ -188,7 +188,7 @@ private slots:
                             "smtp.example.org\n587\nSimple Login\nann\n\n"));
         QCOMPARE(ui->SharePageView->ui->CMBUSERS->currentIndex(), chosenIndex);
         QVERIFY(!Pemmo1->state().Connected);
-        QCOMPARE(EMailSet1->ui->Memo1->toPlainText().split('\n').size(), 12);
+        QCOMPARE(programblock::windows().EMailSet1->ui->Memo1->toPlainText().split('\n').size(), 12);
 
         sendPage(ui->SharePageView->ui->TabItem5); // connects again
         QTRY_COMPARE_WITH_TIMEOUT(target.received->size(), 2, 10000);
@@ -257,7 +257,7 @@ private slots:
         QVERIFY(done.waitFor(2));
         sendPage(ui->SharePageView->ui->TabItem7);
         QVERIFY(done.waitFor(3));
-        EMailSet1->ui->SendBtn->click();
+        programblock::windows().EMailSet1->ui->SendBtn->click();
         QVERIFY(done.waitFor(4));
         QVERIFY(done.allDelivered());
         QVERIFY2(p.errors.isEmpty(), qPrintable(p.errors.join('\n')));

@@ -114,6 +114,7 @@ private slots:
     void framesAndMessagesAreStrict();
     void keyExchange();
     void settingsFromQuilletIni();
+    void programAdjustmentBeforeProcessDefault();
     void profileText_data();
     void profileText();
 
@@ -267,6 +268,27 @@ void TestTethering::keyExchange()
     CPace e(CPace::Role::Initiator, "7391", idI, idR, nI, nR);
     QVERIFY(!e.receiveShare(r.share().left(31)));
     QVERIFY(e.tlsKey().isEmpty());
+}
+
+// Two programs in one process each keep their own adjustment; one without takes the
+// process default.
+void TestTethering::programAdjustmentBeforeProcessDefault()
+{
+    QTemporaryDir dir;
+    quillet::AppSettings::setDataFolder(dir.path());
+    TetheringSettings::setAdjustment([](TetheringSettings &s) { s.sessionPort = 40100; });
+    auto restore = qScopeGuard([] {
+        TetheringSettings::setAdjustment({});
+        quillet::AppSettings::setDataFolder(QString());
+    });
+    const TetheringSettings first = TetheringSettings::fromAppSettings([](TetheringSettings &s) { s.sessionPort = 40201; });
+    const TetheringSettings second = TetheringSettings::fromAppSettings([](TetheringSettings &s) { s.loopbackOnly = true; });
+    const TetheringSettings plain = TetheringSettings::fromAppSettings();
+    QCOMPARE(first.sessionPort, quint16(40201));
+    QVERIFY(!first.loopbackOnly);
+    QCOMPARE(second.sessionPort, TetheringSettings::kDefaultSessionPort);
+    QVERIFY(second.loopbackOnly);
+    QCOMPARE(plain.sessionPort, quint16(40100));
 }
 
 void TestTethering::settingsFromQuilletIni()

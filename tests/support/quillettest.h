@@ -20,19 +20,23 @@
 
 namespace quillettest {
 
+// Keeps a program's link to peers on loopback, on ports of its own.
+inline void onLoopback(quillet::tethering::TetheringSettings &s)
+{
+    s.loopbackOnly = true;
+    s.discoveryPort = 0;
+    s.sessionPort = 0;
+}
+
 // An empty temporary folder that is the current directory (the data folder) while the
 // object lives. A program started in it keeps its link to peers on loopback, on ports of
-// its own.
+// its own (the process default while the folder lives).
 class DataFolder {
 public:
     DataFolder() : m_old(QDir::currentPath())
     {
         QDir::setCurrent(m_dir.path());
-        quillet::tethering::TetheringSettings::setAdjustment([](quillet::tethering::TetheringSettings &s) {
-            s.loopbackOnly = true;
-            s.discoveryPort = 0;
-            s.sessionPort = 0;
-        });
+        quillet::tethering::TetheringSettings::setAdjustment(&onLoopback);
     }
     ~DataFolder()
     {
@@ -55,15 +59,18 @@ enum class Start { Now, Later };
 
 // The program's twelve windows started in a fresh data folder (Start::Later: the test
 // writes its files first and calls programblock::createWindows() itself); errors the
-// program would show are collected in `errors`. Destroying it frees the windows without
-// writing tables. Its link to peers stays on loopback, on ports of its own.
+// program would show are collected in `errors` (the process default sink, which a test may
+// clear to see the message box). Destroying it frees the windows without writing tables.
+// Its link to peers stays on loopback, on ports of its own.
 class RunningProgram {
 public:
     explicit RunningProgram(Start when = Start::Now)
     {
         quillet::setErrorSink([this](const QString &e) { errors << e; });
         if (when == Start::Now) {
-            programblock::createWindows();
+            quillet::ProgramHooks hooks;
+            hooks.tetheringAdjustment = &onLoopback; // its own, whatever the process default
+            programblock::createWindows(hooks);
             Pemmo1->show();
         }
     }

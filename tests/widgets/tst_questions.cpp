@@ -1,7 +1,9 @@
 #include "clientdataset.h"
 #include "errordisplay.h"
 #include "questions.h"
+#include "windowhooks.h"
 
+#include <QDialog>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -17,6 +19,8 @@ private slots:
     void guardedShowsAndSwallows();
     void outsideTextIsPlainText_data();
     void outsideTextIsPlainText();
+    void programHooksBeforeProcessDefault_data();
+    void programHooksBeforeProcessDefault();
 };
 
 enum class Act { ClickYes, ClickNo, Escape, CloseBox, Enter };
@@ -161,6 +165,54 @@ void TestQuestions::outsideTextIsPlainText()
     QCOMPARE(spy.format, Qt::PlainText);
     QCOMPARE(spy.labelFormat, Qt::PlainText);
     QVERIFY(!(spy.labelFlags & Qt::LinksAccessibleByMouse));
+}
+
+
+// Two programs in one process: errors and questions from a widget go to the hooks of the
+// program whose window it is on; without any, to the process default.
+void TestQuestions::programHooksBeforeProcessDefault_data()
+{
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QString>("errorsTo");
+    QTest::addColumn<bool>("yes");
+    QTest::newRow("control deep in the first window") << "first" << "first" << true;
+    QTest::newRow("dialog of the second window") << "second" << "second" << false;
+    QTest::newRow("window with an answerer only") << "answerOnly" << "process" << false;
+    QTest::newRow("window without hooks") << "plain" << "process" << true;
+    QTest::newRow("no window") << "none" << "process" << true;
+}
+
+void TestQuestions::programHooksBeforeProcessDefault()
+{
+    QFETCH(QString, from);
+    QFETCH(QString, errorsTo);
+    QFETCH(bool, yes);
+    QHash<QString, QStringList> errors;
+    auto sinkFor = [&errors](const QString &name) { return [&errors, name](const QString &e) { errors[name] << e; }; };
+    auto answer = [](int button) { return [button](const QString &) { return button; }; };
+    quillet::setErrorSink(sinkFor(QStringLiteral("process")));
+    quillet::setQuestionAnswerer(answer(QMessageBox::Yes));
+    auto restore = qScopeGuard([] {
+        quillet::setErrorSink({});
+        quillet::setQuestionAnswerer({});
+    });
+
+    QWidget first, second, answerOnly, plain;
+    quillet::WindowHooks::attach(&first, sinkFor(QStringLiteral("first")), answer(QMessageBox::Yes));
+    quillet::WindowHooks::attach(&second, sinkFor(QStringLiteral("second")), answer(QMessageBox::No));
+    quillet::WindowHooks::attach(&answerOnly, {}, answer(QMessageBox::No));
+    auto *panel = new QWidget(&first);
+    auto *control = new QPushButton(panel);
+    QDialog dialog(&second);
+    const QHash<QString, QWidget *> widgets{{"first", control}, {"second", &dialog},
+                                            {"answerOnly", new QLabel(&answerOnly)},
+                                            {"plain", new QLabel(&plain)}, {"none", nullptr}};
+    QWidget *widget = widgets.value(from);
+
+    quillet::showError(widget, QStringLiteral("Cannot write Addresses.cds"));
+    QCOMPARE(errors.keys(), QStringList{errorsTo});
+    QCOMPARE(errors.value(errorsTo), QStringList{"Cannot write Addresses.cds"});
+    QCOMPARE(quillet::askYesNoWarning(widget, QStringLiteral("Delete ?")), yes);
 }
 
 QTEST_MAIN(TestQuestions)

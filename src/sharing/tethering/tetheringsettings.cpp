@@ -6,9 +6,9 @@ namespace quillet::tethering {
 
 namespace {
 
-std::function<void(TetheringSettings &)> &adjustment()
+TetheringSettings::Adjustment &defaultAdjustment()
 {
-    static std::function<void(TetheringSettings &)> a;
+    static TetheringSettings::Adjustment a;
     return a;
 }
 
@@ -48,7 +48,7 @@ QList<DiscoveryTarget> TetheringSettings::parseTargets(const QStringList &items,
     return out;
 }
 
-TetheringSettings TetheringSettings::fromAppSettings()
+TetheringSettings TetheringSettings::fromAppSettings(const Adjustment &adjust)
 {
     TetheringSettings s;
     s.discoveryPort = portSetting(QStringLiteral("sharing/discoveryPort"), kDefaultDiscoveryPort);
@@ -79,14 +79,14 @@ TetheringSettings TetheringSettings::fromAppSettings()
     const qlonglong waiting = AppSettings::value(QStringLiteral("sharing/maxWaitingBytes"),
                                                  kDefaultMaxWaitingBytes).toLongLong(&ok);
     s.maxWaitingBytes = ok && waiting >= 0 ? waiting : kDefaultMaxWaitingBytes;
-    if (adjustment())
-        adjustment()(s);
+    if (const Adjustment &a = adjust ? adjust : defaultAdjustment())
+        a(s);
     return s;
 }
 
-void TetheringSettings::setAdjustment(std::function<void(TetheringSettings &)> adjust)
+void TetheringSettings::setAdjustment(Adjustment adjust)
 {
-    adjustment() = std::move(adjust);
+    defaultAdjustment() = std::move(adjust);
 }
 
 } // namespace quillet::tethering

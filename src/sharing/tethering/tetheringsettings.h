@@ -59,11 +59,15 @@ struct TetheringSettings {
     QString identityFolder;
 
     static QString defaultPairingPassword() { return QStringLiteral("7391"); }
-    // The values in Quillet.ini (AppSettings), defaults for what is missing or unusable.
-    static TetheringSettings fromAppSettings();
-    // Applied to what fromAppSettings() reads, process-wide; the tests keep every copy of
-    // the program they start on loopback with it. Empty: none.
-    static void setAdjustment(std::function<void(TetheringSettings &)> adjust);
+    // A change made to the settings after they are read (tests keep a program on loopback
+    // and on ports of its own with it).
+    using Adjustment = std::function<void(TetheringSettings &)>;
+    // The values in Quillet.ini (AppSettings), defaults for what is missing or unusable,
+    // then `adjust`: the program's own adjustment, handed to it by constructor; when empty,
+    // the process default (setAdjustment).
+    static TetheringSettings fromAppSettings(const Adjustment &adjust = {});
+    // The process default adjustment, for programs given none of their own. Empty: none.
+    static void setAdjustment(Adjustment adjust);
     // "a.b.c.d" or "a.b.c.d:port" (port 1-65535; `defaultPort` when none is given); items
     // that are not IPv4 addresses are left out (no names are looked up).
     static QList<DiscoveryTarget> parseTargets(const QStringList &items, quint16 defaultPort);

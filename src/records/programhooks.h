@@ -1,0 +1,21 @@
+#pragma once
+// What the program block hands the main window besides the tables and the shared fields:
+// the hooks that may differ between two programs running in one process (tests). Each
+// left empty takes the process default.
+
+#include "tetheringsettings.h"
+#include "windowhooks.h"
+
+namespace quillet {
+
+struct ProgramHooks {
+    // Applied to the LAN link's settings after they are read from Quillet.ini (tests keep a
+    // program on loopback, on ports of its own).
+    tethering::TetheringSettings::Adjustment tetheringAdjustment;
+    // Where the program's errors go and who answers its Yes/No questions instead of a
+    // message box (attached to each of its windows).
+    WindowHooks::ErrorSink errorSink;
+    WindowHooks::QuestionAnswerer questionAnswerer;
+};
+
+} // namespace quillet
