@@ -219,6 +219,11 @@ void GoogleContactsArea::ImportFileBtn2Click()
 
 // ---- export and delete, through the copy-to-Google window ---------------------------------
 
+void GoogleContactsArea::setCopyWindow(TCpyGCont1 *window)
+{
+    m_copyWindow = window;
+}
+
 void GoogleContactsArea::openCopyWindow()
 {
     if (m_copyWindow) {

@@ -78,7 +78,7 @@ public:
 
     // The copy-to-Google window that export and delete run in; made after this area and
     // handed in by the program block (without it they do nothing).
-    void setCopyWindow(TCpyGCont1 *window) { m_copyWindow = window; }
+    void setCopyWindow(TCpyGCont1 *window);
 
     // The browser of the sign-in (default: the system browser).
     void setBrowser(GoogleAuth::Browser browser);
