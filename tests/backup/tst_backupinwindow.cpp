@@ -3,12 +3,12 @@
 // current records, the settings), and a typed edit taken into the backup. The page on its
 // own is covered in tst_backuppage, the copying in tst_backup.
 
-#include "sharepageview.h"
 #include "backupfiles.h"
 #include "backuppage.h"
 #include "backuppageview.h"
 #include "pemmo1.h"
 #include "quillettest.h"
+#include "sharepageview.h"
 #include "ui_TPemmo1.h"
 #include "warningboxes.h"
 

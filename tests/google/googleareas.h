@@ -11,6 +11,7 @@
 #include "dayplanner.h"
 #include "errordisplay.h"
 #include "fakegoogle.h"
+#include "googleareasview.h"
 #include "googlecalendararea.h"
 #include "googlecalendarlink.h"
 #include "googlecontactsarea.h"
@@ -80,8 +81,9 @@ inline QList<QVariantMap> readTable(const QString &path, const QList<quillet::Fi
     return out;
 }
 
-// The widgets the Google parts work on, as the main window's form has them before the
-// first sign-in: connect buttons captioned "Connect Google", the other buttons disabled.
+// The widgets the Google parts work on, as the main window has them before the first
+// sign-in: the Google areas' own form (connect buttons captioned "Connect Google", the other
+// buttons disabled), with stand-ins for the share page's lists and the planner page.
 struct GoogleWidgets {
     QWidget window;
     QTabWidget *TabControl3 = make<QTabWidget>("TabControl3");
@@ -89,17 +91,18 @@ struct GoogleWidgets {
     QWidget *TabItem6 = make<QWidget>("TabItem6");
     QTreeWidget *TreeView1 = make<QTreeWidget>("TreeView1");
     QTreeWidget *TreeView2 = make<QTreeWidget>("TreeView2");
-    QPushButton *TGConnectBtn2 = make<QPushButton>("TGConnectBtn2");
-    QPushButton *ImportFileBtn2 = make<QPushButton>("ImportFileBtn2");
-    QPushButton *ExportFileBtn2 = make<QPushButton>("ExportFileBtn2");
-    QPushButton *DelGContctBtn = make<QPushButton>("DelGContctBtn");
-    QListWidget *ListBox3 = make<QListWidget>("ListBox3");
-    QPushButton *TGConnectBtn = make<QPushButton>("TGConnectBtn");
-    QComboBox *CMBCALNDRS = make<QComboBox>("CMBCALNDRS");
-    QPushButton *ImportFileBtn = make<QPushButton>("ImportFileBtn");
-    QPushButton *ExportFileBtn = make<QPushButton>("ExportFileBtn");
-    QPushButton *DelGSchdBtn = make<QPushButton>("DelGSchdBtn");
-    QTreeWidget *CloudListView1 = make<QTreeWidget>("CloudListView1");
+    quillet::google::GoogleAreasView *areas = make<quillet::google::GoogleAreasView>("GoogleAreasView");
+    QPushButton *TGConnectBtn2 = areas->ui->TGConnectBtn2;
+    QPushButton *ImportFileBtn2 = areas->ui->ImportFileBtn2;
+    QPushButton *ExportFileBtn2 = areas->ui->ExportFileBtn2;
+    QPushButton *DelGContctBtn = areas->ui->DelGContctBtn;
+    QListWidget *ListBox3 = areas->ui->ListBox3;
+    QPushButton *TGConnectBtn = areas->ui->TGConnectBtn;
+    QComboBox *CMBCALNDRS = areas->ui->CMBCALNDRS;
+    QPushButton *ImportFileBtn = areas->ui->ImportFileBtn;
+    QPushButton *ExportFileBtn = areas->ui->ExportFileBtn;
+    QPushButton *DelGSchdBtn = areas->ui->DelGSchdBtn;
+    QTreeWidget *CloudListView1 = areas->ui->CloudListView1;
     quillet::DayPlanner *Planner1 = make<quillet::DayPlanner>("Planner1");
     QCalendarWidget *Calendar1 = make<QCalendarWidget>("Calendar1");
 
@@ -109,11 +112,11 @@ struct GoogleWidgets {
         TabControl3->addTab(TabItem6, QStringLiteral("Schedules"));
         TabControl3->addTab(make<QWidget>("TabItem4"), QStringLiteral("Notes"));
         TabControl3->setCurrentIndex(2);
-        for (QPushButton *b : {TGConnectBtn2, TGConnectBtn})
-            b->setText(QStringLiteral("Connect Google"));
+        // (as the window's start-up leaves them)
         for (QPushButton *b : {ImportFileBtn2, ExportFileBtn2, DelGContctBtn, ImportFileBtn, ExportFileBtn, DelGSchdBtn})
             b->setEnabled(false);
-        window.resize(900, 700);
+        areas->setMinimumSize(areas->size());
+        window.resize(900, 1100);
     }
 
     quillet::google::GoogleContactsWidgets contacts()

@@ -2,9 +2,9 @@
 // controls: the pictures shown, the first entries of its lists; and the share page lists
 // the posted records build. The hooks themselves are checked on a bare Store in tst_hooks.
 
-#include "sharepageview.h"
 #include "pemmo1.h"
 #include "quillettest.h"
+#include "sharepageview.h"
 #include "ui_TPemmo1.h"
 
 #include "datetimetext.h"
