@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTableWidget>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -304,6 +305,25 @@ inline QByteArray simpleMessage(int n)
            + "@example.org>\r\nTo: alice@example.org\r\nSubject: Message " + QByteArray::number(n)
            + "\r\nDate: Mon, 7 Dec 2026 10:00:0" + QByteArray::number(n) + " +0000\r\n\r\nBody "
            + QByteArray::number(n) + "\r\n";
+}
+
+// Starts the mailbox and the SMTP server for `useAccountOn` ("bob", password "pw", plain
+// login); the error of the first that cannot start, empty when both run.
+inline QString startServers(Dovecot &pop, SmtpSink &smtp)
+{
+    QString e = pop.start();
+    if (e.isEmpty())
+        e = smtp.start(QStringLiteral("bob:pw"), false);
+    return e;
+}
+
+// The subjects the e-mail page's message list shows, top to bottom.
+inline QStringList listedSubjects(const QTableWidget *grid)
+{
+    QStringList out;
+    for (int r = 0; r < grid->rowCount(); ++r)
+        out << grid->item(r, 2)->text();
+    return out;
 }
 
 // Makes the current mail account the mailbox's user on `pop` and "bob" (password "pw",

@@ -64,21 +64,12 @@ class MailPageTest : public QObject {
     }
     void receive() { rig->TEditBtn->click(); }
     quillet::AppState &state() { return rig->state; }
-    QStringList subjects() const
-    {
-        QStringList out;
-        for (int r = 0; r < ui->StringGrid3->rowCount(); ++r)
-            out << ui->StringGrid3->item(r, 2)->text();
-        return out;
-    }
+    QStringList subjects() const { return mailtest::listedSubjects(ui->StringGrid3); }
 
 private slots:
     void initTestCase()
     {
-        QString e = pop.start();
-        if (e.isEmpty())
-            e = smtp.start(QStringLiteral("bob:pw"), false);
-        if (!e.isEmpty())
+        if (const QString e = mailtest::startServers(pop, smtp); !e.isEmpty())
             QFAIL(qPrintable(e));
     }
 

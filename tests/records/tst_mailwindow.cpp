@@ -36,21 +36,12 @@ class MailWindowTest : public QObject {
 
     void receive() { ui->TEditBtn->click(); }
     static quillet::AppState &state() { return Pemmo1->state(); }
-    QStringList subjects() const
-    {
-        QStringList out;
-        for (int r = 0; r < mail->StringGrid3->rowCount(); ++r)
-            out << mail->StringGrid3->item(r, 2)->text();
-        return out;
-    }
+    QStringList subjects() const { return mailtest::listedSubjects(mail->StringGrid3); }
 
 private slots:
     void initTestCase()
     {
-        QString e = pop.start();
-        if (e.isEmpty())
-            e = smtp.start(QStringLiteral("bob:pw"), false);
-        if (!e.isEmpty())
+        if (const QString e = mailtest::startServers(pop, smtp); !e.isEmpty())
             QFAIL(qPrintable(e));
     }
 
