@@ -4,7 +4,8 @@
 // open, the page's controls, plain stand-ins for the window's controls the page works with
 // (the account list, the toolbar's buttons wired as the toolbar wires them on the e-mail
 // tab, the default-recipients box) and the page itself. Errors the page would show are
-// collected in `errors`.
+// collected in `errors`. The data folder is a fresh one of the rig's own, or one the test
+// made and keeps (to put files and passwords there first, or to come back to it).
 
 #include "appsettings.h"
 #include "appstate.h"
@@ -29,9 +30,10 @@ namespace mailtest {
 
 class MailPageRig {
 public:
-    MailPageRig() : m_oldFolder(QDir::currentPath())
+    explicit MailPageRig(const QString &folder = {})
+        : m_oldFolder(QDir::currentPath()), m_path(folder.isEmpty() ? m_folder.path() : folder)
     {
-        QDir::setCurrent(m_folder.path());
+        QDir::setCurrent(m_path);
         quillet::setErrorSink([this](const QString &e) { errors << e; });
         // What the window's creation does for the page: the data folder with its
         // attachment folder, the password alphabets, the accounts table and its hook.
@@ -40,6 +42,8 @@ public:
         state.EMAIL_MODE = QStringLiteral("R");
         state.FONT_COLOR = 0xFF000000u;
         quillet::AppSettings::setDataFolder(state.ROOTPATH);
+        if (const QString note = quillet::AppSettings::checkAtStart(); !note.isEmpty())
+            quillet::showError(nullptr, note); // settings that cannot be read are said at once
         QDir().mkpath(path(QStringLiteral("EMailAttm")));
 
         auto *layout = new QVBoxLayout(&window);
@@ -98,7 +102,8 @@ public:
     ~MailPageRig()
     {
         page.reset();
-        quillet::AppSettings::setDataFolder({});
+        if (m_path == m_folder.path()) // a folder of the test's own stays the data folder
+            quillet::AppSettings::setDataFolder({});
         quillet::setErrorSink({});
         QDir::setCurrent(m_oldFolder);
     }
@@ -107,7 +112,7 @@ public:
 
     QString path(const QString &name = {}) const
     {
-        return name.isEmpty() ? m_folder.path() : m_folder.filePath(name);
+        return name.isEmpty() ? m_path : QDir(m_path).filePath(name);
     }
 
     // The accounts table opened (or made) as at start-up: its names go into the account
@@ -130,6 +135,7 @@ public:
 private:
     QTemporaryDir m_folder; // first made, last gone: the tables live inside it
     QString m_oldFolder;
+    QString m_path; // the data folder in use
 
 public:
     quillet::AppState state;

@@ -1,30 +1,28 @@
 // Mail accounts: the password substitution, making an account current, the set-up window
-// and where passwords are kept (a secret store, never the accounts file).
+// and where passwords are kept (a secret store, never the accounts file). The e-mail page
+// and the set-up window run on their own, without the main window.
 
+#include "accountfixtures.h"
 #include "appsettings.h"
 #include "emailsetup.h"
-#include "helpwin.h"
-#include "mailpage.h"
-#include "accounttext.h"
 #include "mailaccounts.h"
+#include "mailpage.h"
+#include "mailpagerig.h"
+#include "modalwindow.h"
 #include "passwordstore.h"
-#include "pemmo1.h"
-#include "programblock.h"
-#include "quillettest.h"
+#include "recordhooks.h"
 #include "scrambler.h"
-#include "sharepage.h"
 #include "tablelayouts.h"
 #include "transfer.h"
 #include "ui_TEMailSet1.h"
-#include "ui_TPemmo1.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDesktopServices>
 #include <QFile>
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QSet>
 #include <QSignalSpy>
@@ -39,82 +37,70 @@ using quillet::passwordKey;
 
 namespace {
 
-// Stands in for the desktop secret store: same interface, kept in memory.
-class DesktopStoreStandIn : public quillet::MemorySecretStore {
-public:
-    bool persistent() const override { return true; }
-};
-
-// Collects the web addresses the program asks the desktop to open.
-class UrlCatcher : public QObject {
-    Q_OBJECT
-public:
-    QList<QUrl> opened;
-public slots:
-    void open(const QUrl &url) { opened << url; }
-};
-
-// The shared fields of the running program (each start makes them anew).
-quillet::AppState &state() { return Pemmo1->state(); }
-MailPage *mail() { return Pemmo1->mailPage(); }
-
-QVariantMap account(const QString &name, const QString &email, int popPort = 110,
-                    int smtpPort = 25, const QString &type = QStringLiteral("Simple Login"))
-{
-    return {{QStringLiteral("AccountName"), name},
-            {QStringLiteral("POPServer"), QStringLiteral("pop.") + name + QStringLiteral(".test")},
-            {QStringLiteral("POPPort"), popPort},
-            {QStringLiteral("POPAccount"), QStringLiteral("pu-") + name},
-            {QStringLiteral("EMailAddress"), email},
-            {QStringLiteral("SMTPServer"), QStringLiteral("smtp.") + name + QStringLiteral(".test")},
-            {QStringLiteral("SMTPPort"), smtpPort},
-            {QStringLiteral("SMTPType"), type},
-            {QStringLiteral("SMTPAccount"), QStringLiteral("su-") + name}};
-}
+using mailtest::account;
+using mailtest::DesktopStoreStandIn;
+using mailtest::port16;
 
 // Each test's data folder, made before the test writes any password: passwords are
 // kept per data folder.
-std::unique_ptr<quillettest::DataFolder> g_folder;
+std::unique_ptr<QTemporaryDir> g_folder;
 
-// Another data folder for the test (the last one is left first: each restores the
-// working folder it found).
+// Another data folder for the test.
 void newDataFolder()
 {
-    g_folder.reset();
-    g_folder = std::make_unique<quillettest::DataFolder>();
+    g_folder = std::make_unique<QTemporaryDir>();
     quillet::AppSettings::setDataFolder(g_folder->path());
 }
 
-// The program started in the test's data folder whose accounts file holds `accounts`.
-class Program {
+QString accountsFileIn(const QString &folder) { return QDir(folder).filePath(QStringLiteral("EMailCfg.cds")); }
+
+// The e-mail page started in the test's data folder whose accounts file holds `accounts`,
+// as the program starts it: the accounts table's record hooks, the first account current
+// and the set-up window made at start-up; "Setup" makes a new one once that is closed.
+class Program : public mailtest::MailPageRig {
 public:
-    explicit Program(const QList<QVariantMap> &accounts = {}) : folder(*g_folder)
+    explicit Program(const QList<QVariantMap> &accounts = {})
+        : MailPageRig(withAccounts(g_folder->path(), accounts)),
+          hooks(store, state, hooksWindow(*this))
+    {
+        QObject::connect(page.get(), &MailPage::setupWindowWanted, page.get(), [this] { showSetupWindow(); });
+        setup = new TEMailSet1(store, state, page.get(), &window);
+    }
+    ~Program() { delete setup; }
+    QString file() const { return path(QStringLiteral("EMailCfg.cds")); }
+
+    void showSetupWindow()
+    {
+        if (!state.EMSETUP_FLG)
+            setup = new TEMailSet1(store, state, page.get(), &window);
+        if (setup)
+            setup->show();
+    }
+
+    quillet::RecordHooks hooks;
+    QPointer<TEMailSet1> setup;
+
+private:
+    // The window's part of the accounts table's hooks: the passwords go to the page.
+    static quillet::RecordHooks::Window hooksWindow(Program &program)
+    {
+        quillet::RecordHooks::Window w;
+        w.storeAccountPasswords = [&program](ClientDataSet &ds) { program.page->StoreAccountPasswords(ds); };
+        return w;
+    }
+    static QString withAccounts(const QString &folder, const QList<QVariantMap> &accounts)
     {
         if (!accounts.isEmpty())
-            quillettest::writeTable(folder.path(QStringLiteral("EMailCfg.cds")),
-                                    layouts::accounts(), accounts);
-        quillet::setErrorSink([this](const QString &e) { errors << e; });
-        programblock::createWindows();
-        Pemmo1->show();
+            layouts::writeRecords(accountsFileIn(folder), layouts::accounts(), accounts);
+        return folder;
     }
-    ~Program()
-    {
-        if (Pemmo1)
-            programblock::destroyWindows(false);
-        quillet::setErrorSink({});
-    }
-    QString file() const { return folder.path(QStringLiteral("EMailCfg.cds")); }
-
-    quillettest::DataFolder &folder;
-    QStringList errors;
 };
 
 // Opens the set-up window as the e-mail page's "Setup" does.
-TEMailSet1 *openSetup()
+TEMailSet1 *openSetup(Program &program)
 {
-    Pemmo1->ui->TabControl1->setCurrentWidget(Pemmo1->ui->TabEMail);
-    Pemmo1->ui->TAddBtn->click();
-    TEMailSet1 *w = programblock::windows().EMailSet1;
+    program.TAddBtn->click();
+    TEMailSet1 *w = program.setup;
     if (w) {
         w->activateWindow();
         if (!QTest::qWaitForWindowActive(w))
@@ -130,16 +116,14 @@ void typeInto(QLineEdit *edit, const QString &text)
     QTest::keyClicks(edit, text);
 }
 
-// Answers the next confirmation window and returns (through `shown`) the text it showed.
-void answerNext(bool yes, QString *shown = nullptr)
+// Answers the next confirmation and returns (through `shown`) the text it showed.
+void answerNext(Program &program, bool yes, QString *shown = nullptr)
 {
-    quillettest::whenModal<QDialog>([yes, shown](QDialog *w) {
+    program.answer = [yes, shown](const QString &question) {
         if (shown)
-            *shown = w->findChild<QLabel *>(QStringLiteral("Label1"))->text();
-        w->findChild<QPushButton *>(yes ? QStringLiteral("CornerButton1")
-                                        : QStringLiteral("CornerButton2"))
-            ->click();
-    });
+            *shown = question;
+        return yes;
+    };
 }
 
 } // namespace
@@ -204,7 +188,6 @@ private slots:
     void closingWithoutSaveDiscards_data();
     void closingWithoutSaveDiscards();
     void portsUpTo65535();
-    void accountTextArrivesUnchanged();
     void olderFileLosesItsPasswordsAtTheFirstWrite();
     void passwordsBelongToOneDataFolder();
     void unreadableSettingsHideThePasswords_data();
@@ -256,10 +239,10 @@ void AccountsTest::scrambling()
     QFETCH(QString, typed);
     QFETCH(QString, stored);
     Program program;
-    const QString s = mail()->ConvertPassword(typed);
+    const QString s = program.page->ConvertPassword(typed);
     if (!stored.isEmpty() || typed.isEmpty())
         QCOMPARE(s, stored);
-    QCOMPARE(mail()->UnConvertPassword(s), typed);
+    QCOMPARE(program.page->UnConvertPassword(s), typed);
     if (!typed.isEmpty())
         QVERIFY(s != typed);
     // The stored form has no blanks (lines of the account text are trimmed).
@@ -275,18 +258,18 @@ void AccountsTest::startupMakesTheFirstAccountCurrent()
     Program program({account(QStringLiteral("beta"), QStringLiteral("b@x.test")),
                      account(QStringLiteral("alpha"), QStringLiteral("a@x.test"), 995, 465,
                              QStringLiteral("None"))});
-    QVERIFY(!Pemmo1->state().SKIP_FLG);
-    QCOMPARE(Pemmo1->ui->CMBEMAIL->count(), 2);
-    QCOMPARE(Pemmo1->state().FROM_EMAIL, QStringLiteral("a@x.test"));
-    QCOMPARE(state().POP_SERVER, QStringLiteral("pop.alpha.test"));
-    QCOMPARE(state().POP_PORT, 995);
-    QCOMPARE(state().POP_USER, QStringLiteral("pu-alpha"));
-    QCOMPARE(state().POP_PASSWORD, QStringLiteral("pa"));
-    QCOMPARE(state().SMTP_SERVER, QStringLiteral("smtp.alpha.test"));
-    QCOMPARE(state().SMTP_PORT, 465);
-    QCOMPARE(state().SMTP_USER, QStringLiteral("su-alpha"));
-    QCOMPARE(state().SMTP_PASSWORD, QStringLiteral("sa"));
-    QCOMPARE(state().SMTP_AUTHTYPE, 0);
+    QVERIFY(!program.state.SKIP_FLG);
+    QCOMPARE(program.CMBEMAIL->count(), 2);
+    QCOMPARE(program.state.FROM_EMAIL, QStringLiteral("a@x.test"));
+    QCOMPARE(program.state.POP_SERVER, QStringLiteral("pop.alpha.test"));
+    QCOMPARE(program.state.POP_PORT, 995);
+    QCOMPARE(program.state.POP_USER, QStringLiteral("pu-alpha"));
+    QCOMPARE(program.state.POP_PASSWORD, QStringLiteral("pa"));
+    QCOMPARE(program.state.SMTP_SERVER, QStringLiteral("smtp.alpha.test"));
+    QCOMPARE(program.state.SMTP_PORT, 465);
+    QCOMPARE(program.state.SMTP_USER, QStringLiteral("su-alpha"));
+    QCOMPARE(program.state.SMTP_PASSWORD, QStringLiteral("sa"));
+    QCOMPARE(program.state.SMTP_AUTHTYPE, 0);
 }
 
 void AccountsTest::choosingAccounts_data()
@@ -315,29 +298,29 @@ void AccountsTest::choosingAccounts()
     }
     Program program({account(QStringLiteral("a"), QStringLiteral("a@x.test")),
                      account(QStringLiteral("b"), QStringLiteral("b@x.test"), 110, 25, secondType)});
-    QCOMPARE(state().POP_PASSWORD, QStringLiteral("pa"));
-    mail()->GetConfigRecord(QStringLiteral("b"));
-    QVERIFY(!Pemmo1->state().SKIP_FLG);
-    QCOMPARE(state().SMTP_AUTHTYPE, authType);
-    QCOMPARE(state().POP_PASSWORD, popPassword);
-    QCOMPARE(state().SMTP_PASSWORD, secondHasPasswords ? QStringLiteral("sb") : QString());
-    QCOMPARE(state().POP_USER, QStringLiteral("pu-b"));
-    QCOMPARE(Pemmo1->state().FROM_EMAIL, QStringLiteral("b@x.test"));
+    QCOMPARE(program.state.POP_PASSWORD, QStringLiteral("pa"));
+    program.page->GetConfigRecord(QStringLiteral("b"));
+    QVERIFY(!program.state.SKIP_FLG);
+    QCOMPARE(program.state.SMTP_AUTHTYPE, authType);
+    QCOMPARE(program.state.POP_PASSWORD, popPassword);
+    QCOMPARE(program.state.SMTP_PASSWORD, secondHasPasswords ? QStringLiteral("sb") : QString());
+    QCOMPARE(program.state.POP_USER, QStringLiteral("pu-b"));
+    QCOMPARE(program.state.FROM_EMAIL, QStringLiteral("b@x.test"));
 }
 
 void AccountsTest::unknownAccountChangesOnlyTheAuthType()
 {
     Program program({account(QStringLiteral("Home"), QStringLiteral("h@x.test"), 110, 25,
                              QStringLiteral("None"))});
-    QCOMPARE(state().SMTP_AUTHTYPE, 0);
-    Pemmo1->state().SKIP_FLG = true;
+    QCOMPARE(program.state.SMTP_AUTHTYPE, 0);
+    program.state.SKIP_FLG = true;
     for (const QString &name : {QStringLiteral("home"), QStringLiteral("Hom"), QStringLiteral("Home ")}) {
-        mail()->GetConfigRecord(name);
-        QCOMPARE(state().SMTP_AUTHTYPE, 1);
-        QCOMPARE(state().POP_SERVER, QStringLiteral("pop.Home.test"));
-        QCOMPARE(Pemmo1->state().FROM_EMAIL, QStringLiteral("h@x.test"));
-        QVERIFY(!Pemmo1->state().SKIP_FLG);
-        state().SMTP_AUTHTYPE = 0;
+        program.page->GetConfigRecord(name);
+        QCOMPARE(program.state.SMTP_AUTHTYPE, 1);
+        QCOMPARE(program.state.POP_SERVER, QStringLiteral("pop.Home.test"));
+        QCOMPARE(program.state.FROM_EMAIL, QStringLiteral("h@x.test"));
+        QVERIFY(!program.state.SKIP_FLG);
+        program.state.SMTP_AUTHTYPE = 0;
     }
 }
 
@@ -345,18 +328,18 @@ void AccountsTest::comboChoiceMakesAccountCurrent()
 {
     Program program({account(QStringLiteral("a"), QStringLiteral("a@x.test")),
                      account(QStringLiteral("b"), QStringLiteral("b@x.test"))});
-    QComboBox *combo = Pemmo1->ui->CMBEMAIL;
+    QComboBox *combo = program.CMBEMAIL;
     QCOMPARE(combo->currentText(), QStringLiteral("a"));
     combo->setCurrentIndex(1);
-    QCOMPARE(Pemmo1->state().FROM_EMAIL, QStringLiteral("b@x.test"));
+    QCOMPARE(program.state.FROM_EMAIL, QStringLiteral("b@x.test"));
     // While code loads records the combo does nothing.
-    Pemmo1->state().SKIP_FLG = true;
+    program.state.SKIP_FLG = true;
     combo->setCurrentIndex(0);
-    QCOMPARE(Pemmo1->state().FROM_EMAIL, QStringLiteral("b@x.test"));
-    Pemmo1->state().SKIP_FLG = false;
+    QCOMPARE(program.state.FROM_EMAIL, QStringLiteral("b@x.test"));
+    program.state.SKIP_FLG = false;
     combo->setCurrentIndex(1);
     combo->setCurrentIndex(0);
-    QCOMPARE(Pemmo1->state().FROM_EMAIL, QStringLiteral("a@x.test"));
+    QCOMPARE(program.state.FROM_EMAIL, QStringLiteral("a@x.test"));
     QVERIFY(program.errors.isEmpty());
 }
 
@@ -390,13 +373,13 @@ void AccountsTest::beforePostKeepsPasswordsOutOfTheFile()
     const QString key = passwordKey(QStringLiteral("acc"), PasswordKind::Pop);
     m_store->write(key, storedBefore);
     m_store->write(passwordKey(QStringLiteral("acc"), PasswordKind::Smtp), QStringLiteral("smtp-own"));
-    state().POP_PASSWORD = currentPop;
-    state().SMTP_PASSWORD = QStringLiteral("smtp-current");
-    ClientDataSet *t = Pemmo1->store().ClientDataSet4;
+    program.state.POP_PASSWORD = currentPop;
+    program.state.SMTP_PASSWORD = QStringLiteral("smtp-current");
+    ClientDataSet *t = program.store.ClientDataSet4;
     t->edit();
     t->setValue(1, popServer);
     if (!columnPop.isEmpty())
-        t->setValue(4, mail()->ConvertPassword(columnPop)); // as a peer's merge writes it
+        t->setValue(4, program.page->ConvertPassword(columnPop)); // as a peer's merge writes it
     t->post();
     QCOMPARE(m_store->read(key), storedAfter);
     QCOMPARE(m_store->read(passwordKey(QStringLiteral("acc"), PasswordKind::Smtp)), QStringLiteral("smtp-own"));
@@ -439,13 +422,13 @@ void AccountsTest::receivedAccountsKeepOnlyTheirOwnPasswords()
     m_store->write(passwordKey(QStringLiteral("Work"), PasswordKind::Smtp), QStringLiteral("ws"));
     m_store->write(passwordKey(QStringLiteral("Evil"), PasswordKind::Pop), QStringLiteral("left behind"));
     Program program({account(QStringLiteral("Work"), QStringLiteral("w@x.test"))});
-    QCOMPARE(state().POP_PASSWORD, QStringLiteral("wp")); // Work is current
+    QCOMPARE(program.state.POP_PASSWORD, QStringLiteral("wp")); // Work is current
     const QStringList lines{QStringLiteral("EMAIL"), name, popServer, QString(), QStringLiteral("user"),
-                            popLine.isEmpty() ? QString() : mail()->ConvertPassword(popLine),
+                            popLine.isEmpty() ? QString() : program.page->ConvertPassword(popLine),
                             QStringLiteral("e@x.test"), smtpServer, QString(), QString(),
                             QStringLiteral("user"),
-                            smtpLine.isEmpty() ? QString() : mail()->ConvertPassword(smtpLine)};
-    ClientDataSet *t = Pemmo1->store().ClientDataSet4;
+                            smtpLine.isEmpty() ? QString() : program.page->ConvertPassword(smtpLine)};
+    ClientDataSet *t = program.store.ClientDataSet4;
     quillet::mergeAccount(*t, quillet::parseAccountText(lines));
     QVERIFY(program.errors.isEmpty());
     QCOMPARE(m_store->read(passwordKey(name, PasswordKind::Pop)), pop);
@@ -453,9 +436,9 @@ void AccountsTest::receivedAccountsKeepOnlyTheirOwnPasswords()
     QVERIFY(t->locate(QStringLiteral("AccountName"), {name}));
     QVERIFY(t->isNull(4) && t->isNull(10));
     // Made current, the account has exactly its own passwords (none: the user is asked).
-    mail()->GetConfigRecord(name);
-    QCOMPARE(state().POP_PASSWORD, pop);
-    QCOMPARE(state().SMTP_PASSWORD, smtp);
+    program.page->GetConfigRecord(name);
+    QCOMPARE(program.state.POP_PASSWORD, pop);
+    QCOMPARE(program.state.SMTP_PASSWORD, smtp);
 }
 
 // ---- the set-up window ------------------------------------------------------------------------
@@ -463,13 +446,13 @@ void AccountsTest::receivedAccountsKeepOnlyTheirOwnPasswords()
 void AccountsTest::addTypeSaveStoresPasswordsInTheStoreOnly()
 {
     Program program;
-    TEMailSet1 *w = openSetup();
+    TEMailSet1 *w = openSetup(program);
     QVERIFY(w && w->isVisible());
-    QVERIFY(Pemmo1->state().EMSETUP_FLG);
+    QVERIFY(program.state.EMSETUP_FLG);
     QVERIFY(w->ui->PasswordNote->isHidden()); // a desktop store is there
     Ui::TEMailSet1 *ui = w->ui;
     ui->AddBtn->click();
-    ClientDataSet *t = Pemmo1->store().ClientDataSet4;
+    ClientDataSet *t = program.store.ClientDataSet4;
     QCOMPARE(t->state(), DataSetState::Insert);
     QCOMPARE(ui->POPPort->text(), QStringLiteral("110"));
     QCOMPARE(ui->cboAuthType->currentText(), QStringLiteral("Simple Login"));
@@ -483,7 +466,7 @@ void AccountsTest::addTypeSaveStoresPasswordsInTheStoreOnly()
     QVERIFY2(program.errors.isEmpty(), qPrintable(program.errors.join('\n')));
 
     // Saved for that record only; the current account's passwords stay as they were.
-    QVERIFY(state().POP_PASSWORD.isEmpty() && state().SMTP_PASSWORD.isEmpty());
+    QVERIFY(program.state.POP_PASSWORD.isEmpty() && program.state.SMTP_PASSWORD.isEmpty());
     QCOMPARE(m_store->read(passwordKey(QStringLiteral("Work"), PasswordKind::Pop)), QStringLiteral("Hunter2-Secret"));
     QCOMPARE(m_store->read(passwordKey(QStringLiteral("Work"), PasswordKind::Smtp)), QStringLiteral("Smtp~Pass 42")); // whole
 
@@ -502,7 +485,7 @@ void AccountsTest::addTypeSaveStoresPasswordsInTheStoreOnly()
     QVERIFY(raw.open(QIODevice::ReadOnly));
     const QByteArray bytes = raw.readAll();
     for (const QString &p : {QStringLiteral("Hunter2-Secret"), QStringLiteral("Smtp~Pass 42")}) {
-        for (const QString &form : {p, mail()->ConvertPassword(p)}) {
+        for (const QString &form : {p, program.page->ConvertPassword(p)}) {
             QVERIFY(!bytes.contains(form.toUtf8()));
             QVERIFY(!bytes.contains(QByteArray(reinterpret_cast<const char *>(form.utf16()),
                                                form.size() * 2)));
@@ -528,9 +511,9 @@ void AccountsTest::saveWithEmptyPasswordsKeepsStoredOnes()
     m_store->write(passwordKey(QStringLiteral("a"), PasswordKind::Pop), QStringLiteral("keepP"));
     m_store->write(passwordKey(QStringLiteral("a"), PasswordKind::Smtp), QStringLiteral("keepS"));
     Program program({account(QStringLiteral("a"), QStringLiteral("a@x.test"))});
-    state().POP_PASSWORD.clear();
-    state().SMTP_PASSWORD.clear();
-    TEMailSet1 *w = openSetup();
+    program.state.POP_PASSWORD.clear();
+    program.state.SMTP_PASSWORD.clear();
+    TEMailSet1 *w = openSetup(program);
     w->ui->POPPassword->setText(typed);
     w->ui->SMTPPassword->setText(typed);
     typeInto(w->ui->POPServer, popServer);
@@ -539,8 +522,8 @@ void AccountsTest::saveWithEmptyPasswordsKeepsStoredOnes()
     QCOMPARE(m_store->read(passwordKey(QStringLiteral("a"), PasswordKind::Pop)), pop);
     QCOMPARE(m_store->read(passwordKey(QStringLiteral("a"), PasswordKind::Smtp)), QStringLiteral("keepS"));
     // a is the current account: it now has what is stored for it.
-    QCOMPARE(state().POP_PASSWORD, pop);
-    QCOMPARE(state().SMTP_PASSWORD, QStringLiteral("keepS"));
+    QCOMPARE(program.state.POP_PASSWORD, pop);
+    QCOMPARE(program.state.SMTP_PASSWORD, QStringLiteral("keepS"));
     ClientDataSet file;
     file.setFileName(program.file());
     file.open();
@@ -551,10 +534,10 @@ void AccountsTest::saveAfterNextWithoutEditReportsEngineError()
 {
     Program program({account(QStringLiteral("a"), QStringLiteral("a@x.test")),
                      account(QStringLiteral("b"), QStringLiteral("b@x.test"))});
-    TEMailSet1 *w = openSetup();
+    TEMailSet1 *w = openSetup(program);
     w->ui->NextBtn->click();
-    QCOMPARE(Pemmo1->store().ClientDataSet4->state(), DataSetState::Browse);
-    QCOMPARE(Pemmo1->store().ClientDataSet4->text(0), QStringLiteral("b"));
+    QCOMPARE(program.store.ClientDataSet4->state(), DataSetState::Browse);
+    QCOMPARE(program.store.ClientDataSet4->text(0), QStringLiteral("b"));
     w->ui->SaveBtn->click();
     QCOMPARE(program.errors, QStringList{QStringLiteral("Dataset not in edit or insert mode")});
 }
@@ -566,14 +549,14 @@ void AccountsTest::newWindowShowsFirstAccountWithItsOwnPasswords()
     m_store->write(passwordKey(QStringLiteral("b"), PasswordKind::Smtp), QStringLiteral("sb"));
     Program program({account(QStringLiteral("a"), QStringLiteral("a@x.test"), 995, 587),
                      account(QStringLiteral("b"), QStringLiteral("b@x.test"), 995, 465)});
-    mail()->GetConfigRecord(QStringLiteral("b")); // b is current
-    QPointer<TEMailSet1> startup = programblock::windows().EMailSet1;
+    program.page->GetConfigRecord(QStringLiteral("b")); // b is current
+    QPointer<TEMailSet1> startup = program.setup;
     startup->close(); // the window made at start-up; "Setup" then makes a new one
     QTRY_VERIFY(startup.isNull());
-    QVERIFY(!Pemmo1->state().EMSETUP_FLG);
-    TEMailSet1 *w = openSetup(); // it shows a, the first account
+    QVERIFY(!program.state.EMSETUP_FLG);
+    TEMailSet1 *w = openSetup(program); // it shows a, the first account
     Ui::TEMailSet1 *ui = w->ui;
-    ClientDataSet *t = Pemmo1->store().ClientDataSet4;
+    ClientDataSet *t = program.store.ClientDataSet4;
     QCOMPARE(ui->AccountName->text(), QStringLiteral("a"));
     QCOMPARE(ui->POPPassword->text(), QStringLiteral("pa")); // a's own, not the current b's
     QVERIFY(ui->SMTPPassword->text().isEmpty());
@@ -597,7 +580,7 @@ void AccountsTest::newWindowShowsFirstAccountWithItsOwnPasswords()
     ui->PriorBtn->click();
     QCOMPARE(m_store->read(passwordKey(QStringLiteral("b"), PasswordKind::Smtp)), QStringLiteral("typed-for-b"));
     QVERIFY(m_store->read(passwordKey(QStringLiteral("a"), PasswordKind::Smtp)).isEmpty());
-    QCOMPARE(state().SMTP_PASSWORD, QStringLiteral("typed-for-b")); // b is current
+    QCOMPARE(program.state.SMTP_PASSWORD, QStringLiteral("typed-for-b")); // b is current
 }
 
 void AccountsTest::nextAndPriorShowTheRecordsOwnPasswords()
@@ -605,7 +588,7 @@ void AccountsTest::nextAndPriorShowTheRecordsOwnPasswords()
     m_store->write(passwordKey(QStringLiteral("a"), PasswordKind::Pop), QStringLiteral("pa"));
     Program program({account(QStringLiteral("a"), QStringLiteral("a@x.test")),
                      account(QStringLiteral("b"), QStringLiteral("b@x.test"), 995, 465)});
-    TEMailSet1 *w = openSetup();
+    TEMailSet1 *w = openSetup(program);
     Ui::TEMailSet1 *ui = w->ui;
     QVERIFY(!ui->CHKSECURE->isChecked());
     ui->NextBtn->click();
@@ -652,7 +635,7 @@ void AccountsTest::validation()
     QFETCH(QString, emptyField);
     QFETCH(QString, message);
     Program program;
-    TEMailSet1 *w = openSetup();
+    TEMailSet1 *w = openSetup(program);
     Ui::TEMailSet1 *ui = w->ui;
     ui->AddBtn->click();
     const QList<QLineEdit *> fields{ui->Email, ui->AccountName, ui->POPServer, ui->POPAccount, ui->POPPassword,
@@ -664,12 +647,12 @@ void AccountsTest::validation()
         ui->POPAccount->setText(QStringLiteral("x"));
     ui->TabControl1->setCurrentWidget(smtpPage ? ui->TabItem2 : ui->TabItem1);
     QString shown;
-    answerNext(true, &shown);
+    answerNext(program, true, &shown);
     ui->OKBtn->click();
     QCOMPARE(shown, message);
     QVERIFY(w->isVisible());
     QCOMPARE(w->focusWidget(), w->findChild<QLineEdit *>(emptyField));
-    QVERIFY(state().POP_SERVER.isEmpty() && state().SMTP_SERVER.isEmpty());
+    QVERIFY(program.state.POP_SERVER.isEmpty() && program.state.SMTP_SERVER.isEmpty());
     QVERIFY(program.errors.isEmpty());
 }
 
@@ -692,7 +675,7 @@ void AccountsTest::okCopiesFieldsIntoCurrentAccount()
     QFETCH(int, expectedPop);
     QFETCH(int, expectedSmtp);
     Program program;
-    QPointer<TEMailSet1> w = openSetup();
+    QPointer<TEMailSet1> w = openSetup(program);
     Ui::TEMailSet1 *ui = w->ui;
     ui->AddBtn->click();
     if (smtpPage) {
@@ -717,21 +700,21 @@ void AccountsTest::okCopiesFieldsIntoCurrentAccount()
     ui->OKBtn->click();
     QVERIFY(program.errors.isEmpty());
     QTRY_VERIFY(w.isNull());
-    QVERIFY(!Pemmo1->state().EMSETUP_FLG);
-    QCOMPARE(state().POP_PORT, expectedPop);
-    QCOMPARE(state().SMTP_PORT, expectedSmtp);
+    QVERIFY(!program.state.EMSETUP_FLG);
+    QCOMPARE(program.state.POP_PORT, expectedPop);
+    QCOMPARE(program.state.SMTP_PORT, expectedSmtp);
     if (smtpPage) {
-        QCOMPARE(state().SMTP_SERVER, QStringLiteral(" smtp.q.test ")); // as typed
-        QCOMPARE(state().SMTP_PASSWORD, QStringLiteral("sp"));
-        QCOMPARE(state().SMTP_AUTHTYPE, 0);
-        QVERIFY(state().POP_SERVER.isEmpty() && state().POP_PASSWORD.isEmpty() && Pemmo1->state().FROM_EMAIL.isEmpty());
+        QCOMPARE(program.state.SMTP_SERVER, QStringLiteral(" smtp.q.test ")); // as typed
+        QCOMPARE(program.state.SMTP_PASSWORD, QStringLiteral("sp"));
+        QCOMPARE(program.state.SMTP_AUTHTYPE, 0);
+        QVERIFY(program.state.POP_SERVER.isEmpty() && program.state.POP_PASSWORD.isEmpty() && program.state.FROM_EMAIL.isEmpty());
     } else {
-        QCOMPARE(state().POP_SERVER, QStringLiteral("pop.q.test"));
-        QCOMPARE(state().POP_USER, QStringLiteral("pu"));
-        QCOMPARE(state().POP_PASSWORD, QStringLiteral("pp"));
-        QCOMPARE(Pemmo1->state().FROM_EMAIL, QStringLiteral("q@q.test"));
-        QCOMPARE(state().SMTP_AUTHTYPE, 1);
-        QVERIFY(state().SMTP_SERVER.isEmpty() && state().SMTP_PASSWORD.isEmpty());
+        QCOMPARE(program.state.POP_SERVER, QStringLiteral("pop.q.test"));
+        QCOMPARE(program.state.POP_USER, QStringLiteral("pu"));
+        QCOMPARE(program.state.POP_PASSWORD, QStringLiteral("pp"));
+        QCOMPARE(program.state.FROM_EMAIL, QStringLiteral("q@q.test"));
+        QCOMPARE(program.state.SMTP_AUTHTYPE, 1);
+        QVERIFY(program.state.SMTP_SERVER.isEmpty() && program.state.SMTP_PASSWORD.isEmpty());
     }
     // OK neither posts nor writes.
     ClientDataSet file;
@@ -744,18 +727,18 @@ void AccountsTest::okCopiesFieldsIntoCurrentAccount()
 void AccountsTest::cancelAndSetupAgainMakeANewWindow()
 {
     Program program({account(QStringLiteral("a"), QStringLiteral("a@x.test"))});
-    QPointer<TEMailSet1> first = openSetup();
+    QPointer<TEMailSet1> first = openSetup(program);
     QVERIFY(first->isVisible());
     first->ui->CancelBtn->click();
     QTRY_VERIFY(first.isNull());
-    QVERIFY(!Pemmo1->state().EMSETUP_FLG);
-    QPointer<TEMailSet1> second = openSetup();
+    QVERIFY(!program.state.EMSETUP_FLG);
+    QPointer<TEMailSet1> second = openSetup(program);
     QVERIFY(second && second->isVisible());
-    QVERIFY(Pemmo1->state().EMSETUP_FLG);
+    QVERIFY(program.state.EMSETUP_FLG);
     // The close box frees it just the same.
     second->close();
     QTRY_VERIFY(second.isNull());
-    QVERIFY(!Pemmo1->state().EMSETUP_FLG);
+    QVERIFY(!program.state.EMSETUP_FLG);
     QVERIFY(program.errors.isEmpty());
 }
 
@@ -773,14 +756,14 @@ void AccountsTest::deleteAsksAndForgetsPasswords()
     m_store->write(passwordKey(QStringLiteral("b"), PasswordKind::Pop), QStringLiteral("pb"));
     Program program({account(QStringLiteral("a"), QStringLiteral("a@x.test")),
                      account(QStringLiteral("b"), QStringLiteral("b@x.test"))});
-    TEMailSet1 *w = openSetup();
+    TEMailSet1 *w = openSetup(program);
     QString shown;
-    answerNext(yes, &shown);
+    answerNext(program, yes, &shown);
     w->ui->DeleteBtn->click();
     QCOMPARE(shown, QStringLiteral("Do You want to Delete the Current Record ?"));
-    QVERIFY(!Pemmo1->state().CANCEL_FLG);
+    QVERIFY(!program.state.CANCEL_FLG);
     QVERIFY(program.errors.isEmpty());
-    ClientDataSet *t = Pemmo1->store().ClientDataSet4;
+    ClientDataSet *t = program.store.ClientDataSet4;
     QCOMPARE(t->recordCount(), yes ? 1 : 2);
     QCOMPARE(m_store->read(passwordKey(QStringLiteral("a"), PasswordKind::Pop)), yes ? QString() : QStringLiteral("pa"));
     QCOMPARE(m_store->read(passwordKey(QStringLiteral("b"), PasswordKind::Pop)), QStringLiteral("pb"));
@@ -807,7 +790,7 @@ void AccountsTest::smtpServerDerivedFromPop()
     QFETCH(QString, smtpBefore);
     QFETCH(QString, smtpAfter);
     Program program;
-    TEMailSet1 *w = openSetup();
+    TEMailSet1 *w = openSetup(program);
     w->ui->AddBtn->click();
     w->ui->SMTPServer->setText(smtpBefore);
     typeInto(w->ui->POPServer, pop);
@@ -818,9 +801,9 @@ void AccountsTest::smtpServerDerivedFromPop()
 void AccountsTest::accountEditsAndPasswordHelpers()
 {
     Program program;
-    state().POP_USER = QStringLiteral("current-pop");
-    state().SMTP_USER = QStringLiteral("current-smtp");
-    TEMailSet1 *w = openSetup();
+    program.state.POP_USER = QStringLiteral("current-pop");
+    program.state.SMTP_USER = QStringLiteral("current-smtp");
+    TEMailSet1 *w = openSetup(program);
     Ui::TEMailSet1 *ui = w->ui;
     ui->AddBtn->click();
     // Typing an address leaves the account edits alone (no other account's user names) ...
@@ -857,11 +840,11 @@ void AccountsTest::accountEditsAndPasswordHelpers()
 
     // The secure box sets both port columns.
     ui->CHKSECURE->setChecked(true);
-    QCOMPARE(Pemmo1->store().ClientDataSet4->value(2).toInt(), 995);
-    QCOMPARE(Pemmo1->store().ClientDataSet4->value(7).toInt(), 465);
+    QCOMPARE(program.store.ClientDataSet4->value(2).toInt(), 995);
+    QCOMPARE(program.store.ClientDataSet4->value(7).toInt(), 465);
     ui->CHKSECURE->setChecked(false);
-    QCOMPARE(Pemmo1->store().ClientDataSet4->value(2).toInt(), 110);
-    QCOMPARE(Pemmo1->store().ClientDataSet4->value(7).toInt(), 25);
+    QCOMPARE(program.store.ClientDataSet4->value(2).toInt(), 110);
+    QCOMPARE(program.store.ClientDataSet4->value(7).toInt(), 25);
     QVERIFY(program.errors.isEmpty());
 }
 
@@ -883,15 +866,15 @@ void AccountsTest::helpAndServerListPage()
         quillet::AppSettings::setValue(QStringLiteral("mail/serverListUrl"), setting);
     QCOMPARE(TEMailSet1::mailServerListAddress(), page);
     Program program;
-    TEMailSet1 *w = openSetup();
+    TEMailSet1 *w = openSetup(program);
+    // The program shows its help window and opens the page in the desktop's browser.
+    QSignalSpy help(program.page.get(), &MailPage::helpWanted);
+    QSignalSpy browser(program.page.get(), &MailPage::browserWanted);
     w->ui->HelpBtn->click();
-    QVERIFY(programblock::windows().HelpWin1 && programblock::windows().HelpWin1->isVisible());
-
-    UrlCatcher catcher;
-    QDesktopServices::setUrlHandler(QStringLiteral("https"), &catcher, "open");
+    QCOMPARE(help.size(), 1);
     QTest::mouseDClick(w->ui->Label12, Qt::LeftButton);
-    QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
-    QCOMPARE(catcher.opened, QList<QUrl>{QUrl(TEMailSet1::mailServerListAddress())});
+    QCOMPARE(browser.size(), 1);
+    QCOMPARE(browser.at(0).at(0).toString(), TEMailSet1::mailServerListAddress());
     QCOMPARE(w->ui->Label12->text(), TEMailSet1::mailServerListAddress());
     QCOMPARE(w->ui->Label13->text(), TEMailSet1::mailServerListAddress());
     QVERIFY(program.errors.isEmpty());
@@ -911,7 +894,7 @@ void AccountsTest::withoutSecretStorePasswordsLastForTheRun()
     QVERIFY(quillet::passwordsKeptForRunOnly());
 
     Program program;
-    TEMailSet1 *w = openSetup();
+    TEMailSet1 *w = openSetup(program);
     QVERIFY(w->ui->PasswordNote->isVisible());
     QCOMPARE(w->ui->PasswordNote->text(),
              QStringLiteral("No desktop secret store was found: mail passwords are kept only until Quillet closes."));
@@ -921,9 +904,9 @@ void AccountsTest::withoutSecretStorePasswordsLastForTheRun()
     w->ui->SaveBtn->click();
     QVERIFY(program.errors.isEmpty());
     QCOMPARE(quillet::passwordStore().read(passwordKey(QStringLiteral("Run"), PasswordKind::Pop)), QStringLiteral("runonly"));
-    QCOMPARE(mail()->AccountPassword(QStringLiteral("Run"), false, QString()), QStringLiteral("runonly"));
-    QCOMPARE(mail()->ScrambledAccountPassword(QStringLiteral("Run"), false),
-             mail()->ConvertPassword(QStringLiteral("runonly")));
+    QCOMPARE(program.page->AccountPassword(QStringLiteral("Run"), false, QString()), QStringLiteral("runonly"));
+    QCOMPARE(program.page->ScrambledAccountPassword(QStringLiteral("Run"), false),
+             program.page->ConvertPassword(QStringLiteral("runonly")));
     ClientDataSet file;
     file.setFileName(program.file());
     file.open();
@@ -933,7 +916,6 @@ void AccountsTest::withoutSecretStorePasswordsLastForTheRun()
 // ---- one account at a time ----------------------------------------------------------------
 
 namespace {
-int port16(int port) { return int(qint16(quint16(port))); } // as the port columns hold it
 
 void storePasswords(quillet::SecretStore &store, const QString &name, const QString &pop, const QString &smtp)
 {
@@ -958,9 +940,9 @@ void AccountsTest::windowShowsAndStoresTheChosenAccount()
     storePasswords(*m_store, QStringLiteral("Work"), QStringLiteral("wp"), QStringLiteral("ws"));
     Program program({account(QStringLiteral("Home"), QStringLiteral("h@x.test")),
                      account(QStringLiteral("Work"), QStringLiteral("w@x.test"))});
-    Pemmo1->ui->CMBEMAIL->setCurrentIndex(1);
-    QCOMPARE(state().POP_PASSWORD, QStringLiteral("wp"));
-    TEMailSet1 *w = openSetup();
+    program.CMBEMAIL->setCurrentIndex(1);
+    QCOMPARE(program.state.POP_PASSWORD, QStringLiteral("wp"));
+    TEMailSet1 *w = openSetup(program);
     Ui::TEMailSet1 *ui = w->ui;
     QCOMPARE(ui->AccountName->text(), QStringLiteral("Work"));
     QCOMPARE(ui->POPAccount->text(), QStringLiteral("pu-Work"));
@@ -988,7 +970,7 @@ void AccountsTest::newAccountStartsWithoutPasswords()
 {
     storePasswords(*m_store, QStringLiteral("Home"), QStringLiteral("hp"), QStringLiteral("hs"));
     Program program({account(QStringLiteral("Home"), QStringLiteral("h@x.test"))});
-    TEMailSet1 *w = openSetup();
+    TEMailSet1 *w = openSetup(program);
     Ui::TEMailSet1 *ui = w->ui;
     QCOMPARE(ui->POPPassword->text(), QStringLiteral("hp"));
     ui->AddBtn->click();
@@ -1019,7 +1001,7 @@ void AccountsTest::closingWithoutSaveDiscards()
     storePasswords(*m_store, QStringLiteral("Home"), QStringLiteral("hp"), QStringLiteral("hs"));
     Program program({account(QStringLiteral("Home"), QStringLiteral("h@x.test")),
                      account(QStringLiteral("Work"), QStringLiteral("w@x.test"))});
-    QPointer<TEMailSet1> w = openSetup();
+    QPointer<TEMailSet1> w = openSetup(program);
     typeInto(w->ui->POPServer, QStringLiteral("pop.typed.test"));
     typeInto(w->ui->POPPassword, QStringLiteral("typed"));
     w->ui->AccountName->setFocus();
@@ -1030,13 +1012,13 @@ void AccountsTest::closingWithoutSaveDiscards()
     else
         w->close();
     QTRY_VERIFY(w.isNull());
-    Pemmo1->ui->CMBEMAIL->setCurrentIndex(1);
-    Pemmo1->ui->CMBEMAIL->setCurrentIndex(0);
+    program.CMBEMAIL->setCurrentIndex(1);
+    program.CMBEMAIL->setCurrentIndex(0);
     QVERIFY2(program.errors.isEmpty(), qPrintable(program.errors.join('\n')));
-    QCOMPARE(state().POP_SERVER, QStringLiteral("pop.Home.test"));
-    QCOMPARE(state().POP_PASSWORD, QStringLiteral("hp"));
+    QCOMPARE(program.state.POP_SERVER, QStringLiteral("pop.Home.test"));
+    QCOMPARE(program.state.POP_PASSWORD, QStringLiteral("hp"));
     QCOMPARE(m_store->read(passwordKey(QStringLiteral("Home"), PasswordKind::Pop)), QStringLiteral("hp"));
-    ClientDataSet *t = Pemmo1->store().ClientDataSet4;
+    ClientDataSet *t = program.store.ClientDataSet4;
     QCOMPARE(t->state(), DataSetState::Browse);
     QVERIFY(!t->hasUnwrittenChanges());
 }
@@ -1044,17 +1026,17 @@ void AccountsTest::closingWithoutSaveDiscards()
 void AccountsTest::portsUpTo65535()
 {
     Program program({account(QStringLiteral("Home"), QStringLiteral("h@x.test"), port16(40000), port16(65535))});
-    QCOMPARE(state().POP_PORT, 40000);
-    QCOMPARE(state().SMTP_PORT, 65535);
-    TEMailSet1 *w = openSetup();
+    QCOMPARE(program.state.POP_PORT, 40000);
+    QCOMPARE(program.state.SMTP_PORT, 65535);
+    TEMailSet1 *w = openSetup(program);
     Ui::TEMailSet1 *ui = w->ui;
     QCOMPARE(ui->POPPort->text(), QStringLiteral("40000"));
     QCOMPARE(ui->SMTPPort->text(), QStringLiteral("65535"));
     typeInto(ui->POPPort, QStringLiteral("50000"));
     ui->SaveBtn->click();
     QVERIFY2(program.errors.isEmpty(), qPrintable(program.errors.join('\n')));
-    mail()->GetConfigRecord(QStringLiteral("Home"));
-    QCOMPARE(state().POP_PORT, 50000);
+    program.page->GetConfigRecord(QStringLiteral("Home"));
+    QCOMPARE(program.state.POP_PORT, 50000);
     QCOMPARE(ui->POPPort->text(), QStringLiteral("50000"));
     ui->EditBtn->click();
     typeInto(ui->POPPort, QStringLiteral("65536"));
@@ -1064,45 +1046,7 @@ void AccountsTest::portsUpTo65535()
     ui->POPPassword->setText(QStringLiteral("p"));
     ui->SMTPPassword->setText(QStringLiteral("p"));
     ui->OKBtn->click();
-    QCOMPARE(state().POP_PORT, 40000);
-}
-
-// The set-up window's Send and a receiving copy: every character of the account, the
-// port above 32767 and a password outside the scrambling alphabet arrive as they were.
-void AccountsTest::accountTextArrivesUnchanged()
-{
-    const QString name = QStringLiteral("B\u00fcro\u00a0Mail");
-    const QString address = QStringLiteral("me\u2028x@b\u2029ro.test");
-    const QString pop = QStringLiteral("pass w\u00f6rd\\ \u2028");
-    QVariantMap sent = account(name, address, port16(40000), 465);
-    QByteArray text;
-    {
-        storePasswords(*m_store, name, pop, QStringLiteral("s\u00a0"));
-        Program program({sent});
-        TEMailSet1 *w = openSetup();
-        QSignalSpy spy(mail(), &MailPage::accountSendWanted);
-        w->ui->SendBtn->click();
-        QCOMPARE(spy.size(), 1);
-        text = spy.at(0).at(0).toByteArray();
-        const QStringList lines = quillet::accountTextLines(text);
-        QCOMPARE(lines.size(), 12);
-        QCOMPARE(lines.at(1), name);
-        QCOMPARE(lines.at(3), QStringLiteral("40000"));
-        QCOMPARE(lines.at(6), address);
-    }
-    newDataFolder(); // the receiving copy's folder
-    Program program;
-    Pemmo1->sharePage()->TetheringAppProfile1ResourceReceived(QStringLiteral("EMail"), text);
-    QVERIFY2(program.errors.isEmpty(), qPrintable(program.errors.join('\n')));
-    ClientDataSet *t = Pemmo1->store().ClientDataSet4;
-    QCOMPARE(t->recordCount(), 1);
-    mail()->GetConfigRecord(name);
-    QCOMPARE(mail()->currentAccount(), name);
-    QCOMPARE(Pemmo1->state().FROM_EMAIL, address);
-    QCOMPARE(state().POP_PORT, 40000);
-    QCOMPARE(state().SMTP_PORT, 465);
-    QCOMPARE(state().POP_PASSWORD, pop);
-    QCOMPARE(state().SMTP_PASSWORD, QStringLiteral("s\u00a0"));
+    QCOMPARE(program.state.POP_PORT, 40000);
 }
 
 // An accounts file of an older copy holds scrambled passwords: they still log in, and
@@ -1115,9 +1059,9 @@ void AccountsTest::olderFileLosesItsPasswordsAtTheFirstWrite()
     old.insert(QStringLiteral("POPPassword"), quillet::substitutePassword(QStringLiteral("old-pop"), plain, subst));
     old.insert(QStringLiteral("SMTPPassword"), quillet::substitutePassword(QStringLiteral("old-smtp"), plain, subst));
     Program program({old, account(QStringLiteral("Other"), QStringLiteral("x@x.test"))});
-    QCOMPARE(state().POP_PASSWORD, QStringLiteral("old-pop"));
-    QCOMPARE(state().SMTP_PASSWORD, QStringLiteral("old-smtp"));
-    programblock::destroyWindows(true);
+    QCOMPARE(program.state.POP_PASSWORD, QStringLiteral("old-pop"));
+    QCOMPARE(program.state.SMTP_PASSWORD, QStringLiteral("old-smtp"));
+    program.store.closeAllTables();
     QVERIFY2(program.errors.isEmpty(), qPrintable(program.errors.join('\n')));
     auto file = openAccountsFile(program.file());
     QCOMPARE(file->recordCount(), 2);
@@ -1137,7 +1081,7 @@ void AccountsTest::passwordsBelongToOneDataFolder()
     QString firstKey;
     {
         Program program({account(home, QStringLiteral("h@x.test"))});
-        QCOMPARE(state().POP_PASSWORD, QStringLiteral("older copy"));
+        QCOMPARE(program.state.POP_PASSWORD, QStringLiteral("older copy"));
         firstKey = passwordKey(home, PasswordKind::Pop);
         QCOMPARE(m_store->read(firstKey), QStringLiteral("older copy"));
         QVERIFY(m_store->read(QStringLiteral("Home/POP")).isEmpty()); // moved
@@ -1147,7 +1091,7 @@ void AccountsTest::passwordsBelongToOneDataFolder()
     newDataFolder();
     {
         Program program;
-        TEMailSet1 *w = openSetup();
+        TEMailSet1 *w = openSetup(program);
         w->ui->AddBtn->click();
         typeInto(w->ui->AccountName, home);
         typeInto(w->ui->POPPassword, QStringLiteral("second folder"));
@@ -1196,11 +1140,10 @@ void AccountsTest::unreadableSettingsHideThePasswords()
         QCOMPARE(::mkfifo(QFile::encodeName(ini).constData(), 0600), 0);
 
     Program program({account(home, QStringLiteral("h@x.test"))});
-    QVERIFY(Pemmo1);
-    QCOMPARE(Pemmo1->ui->CMBEMAIL->currentText(), home);
-    QCOMPARE(state().FROM_EMAIL, QStringLiteral("h@x.test"));
-    QVERIFY(state().POP_PASSWORD.isEmpty());
-    QVERIFY(state().SMTP_PASSWORD.isEmpty());
+    QCOMPARE(program.CMBEMAIL->currentText(), home);
+    QCOMPARE(program.state.FROM_EMAIL, QStringLiteral("h@x.test"));
+    QVERIFY(program.state.POP_PASSWORD.isEmpty());
+    QVERIFY(program.state.SMTP_PASSWORD.isEmpty());
     QCOMPARE(program.errors.size(), 1);
     QVERIFY2(program.errors[0].contains(shown) && program.errors[0].contains(reason)
                  && program.errors[0].contains("passwords"),
@@ -1212,8 +1155,7 @@ void AccountsTest::unreadableSettingsHideThePasswords()
         asked = d->labelText();
         d->reject();
     });
-    Pemmo1->ui->TabControl1->setCurrentWidget(Pemmo1->ui->TabEMail);
-    Pemmo1->ui->TEditBtn->click(); // Receive
+    program.TEditBtn->click(); // Receive
     QVERIFY2(asked.contains("pu-Home"), qPrintable(asked));
     QCOMPARE(program.errors.size(), 1);
 
