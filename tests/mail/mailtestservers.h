@@ -11,7 +11,6 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
-#include <QTableWidget>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -317,8 +316,8 @@ inline QString startServers(Dovecot &pop, SmtpSink &smtp)
     return e;
 }
 
-// The subjects the e-mail page's message list shows, top to bottom.
-inline QStringList listedSubjects(const QTableWidget *grid)
+// The subjects the e-mail page's message list (a QTableWidget) shows, top to bottom.
+template <typename Grid> QStringList listedSubjects(const Grid *grid)
 {
     QStringList out;
     for (int r = 0; r < grid->rowCount(); ++r)
