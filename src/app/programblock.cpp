@@ -39,49 +39,58 @@ namespace {
 const char *const DataFiles[] = {"Options.cds",  "Addresses.cds", "Schedules.cds", "Notes.cds",
                                  "EMailCfg.cds", "Letters.cds"};
 
-QStringList existingDataFiles()
+QStringList existingDataFiles(const QDir &folder)
 {
     QStringList found;
     for (const char *name : DataFiles)
-        if (QFileInfo::exists(QDir::current().filePath(QString::fromLatin1(name))))
+        if (QFileInfo::exists(folder.filePath(QString::fromLatin1(name))))
             found << QString::fromLatin1(name);
     return found;
 }
 
 // After a failed start the data folder is left as it was found: files this start made
 // (the empty settings and accounts files) are taken away again, nothing else is touched.
-void removeFilesCreatedSince(const QStringList &before)
+void removeFilesCreatedSince(const QDir &folder, const QStringList &before)
 {
-    for (const QString &name : existingDataFiles())
+    for (const QString &name : existingDataFiles(folder))
         if (!before.contains(name))
-            QFile::remove(QDir::current().filePath(name));
+            QFile::remove(folder.filePath(name));
 }
 
-// The shared fields and the tables live as long as the windows.
-std::unique_ptr<quillet::AppState> g_state;
-std::unique_ptr<quillet::Store> g_store;
-Windows g_windows;
-quillet::ProgramHooks g_hooks;
+// The process's own program (main() runs one; most tests too).
+std::unique_ptr<Program> g_program;
+
+} // namespace
+
+Program::Program(const QString &dataFolder, const quillet::ProgramHooks &hooks)
+    : m_folder(dataFolder.isEmpty() ? QDir::currentPath() : QDir(dataFolder).absolutePath()), m_hooks(hooks)
+{
+}
+
+Program::~Program()
+{
+    destroy(false);
+}
 
 // The program's own error sink and question answerer go with each of its windows.
-template <typename W> W *withHooks(W *window)
+template <typename W> W *Program::withHooks(W *window)
 {
-    quillet::WindowHooks::attach(window, g_hooks.errorSink, g_hooks.questionAnswerer);
+    quillet::WindowHooks::attach(window, m_hooks.errorSink, m_hooks.questionAnswerer);
     return window;
 }
 
 // Help asked for while there is no help window (it was closed for good): a new one.
-void makeHelpWindow()
+void Program::makeHelpWindow()
 {
-    TPemmo1 *main = g_windows.Pemmo1;
-    g_windows.HelpWin1 = withHooks(new THelpWin1(*g_state, main->helpWindowSources()));
-    main->setHelpWindow(g_windows.HelpWin1);
+    TPemmo1 *main = m_windows.Pemmo1;
+    m_windows.HelpWin1 = withHooks(new THelpWin1(*m_state, main->helpWindowSources()));
+    main->setHelpWindow(m_windows.HelpWin1);
 }
 
 // The print window's Help: the help window comes to the front on the printing topic.
-void showHelpForPrinting()
+void Program::showHelpForPrinting()
 {
-    THelpWin1 *help = g_windows.HelpWin1;
+    THelpWin1 *help = m_windows.HelpWin1;
     if (!help)
         return;
     const bool wasVisible = help->isVisible();
@@ -93,47 +102,90 @@ void showHelpForPrinting()
 }
 
 // "Setup" on the e-mail page: the set-up window, made anew when none is open.
-void showSetupWindow()
+void Program::showSetupWindow()
 {
-    TPemmo1 *main = g_windows.Pemmo1;
-    if (!g_state->EMSETUP_FLG)
-        g_windows.EMailSet1 = withHooks(new TEMailSet1(*g_store, *g_state, main->mailPage(), main));
-    if (g_windows.EMailSet1)
-        g_windows.EMailSet1->show();
+    TPemmo1 *main = m_windows.Pemmo1;
+    if (!m_state->EMSETUP_FLG)
+        m_windows.EMailSet1 = withHooks(new TEMailSet1(*m_store, *m_state, main->mailPage(), main));
+    if (m_windows.EMailSet1)
+        m_windows.EMailSet1->show();
 }
 
-void createAll(const quillet::ProgramHooks &hooks)
+void Program::createAll()
 {
-    g_hooks = hooks;
-    g_state = std::make_unique<quillet::AppState>();
-    g_store = std::make_unique<quillet::Store>(*g_state);
-    Windows &w = g_windows;
+    m_state = std::make_unique<quillet::AppState>();
+    m_state->ROOTPATH = m_folder;
+    m_store = std::make_unique<quillet::Store>(*m_state);
+    Windows &w = m_windows;
     // The main window is known before its creation handler runs (a failing start-up
     // frees it through the struct).
-    w.Pemmo1 = withHooks(new TPemmo1(*g_store, *g_state, hooks));
+    w.Pemmo1 = withHooks(new TPemmo1(*m_store, *m_state, m_hooks));
     TPemmo1 *main = w.Pemmo1;
-    QObject::connect(main, &TPemmo1::helpWindowNeeded, &makeHelpWindow);
+    QObject::connect(main, &TPemmo1::helpWindowNeeded, main, [this] { makeHelpWindow(); });
     main->FormCreate();
     w.MapOptn1 = withHooks(new TMapOptn1(main));
-    w.MessageWin1 = new TMessageWin1(*g_state, main);
-    w.CpyGCont1 = withHooks(new TCpyGCont1(*g_state, main));
+    w.MessageWin1 = new TMessageWin1(*m_state, main);
+    w.CpyGCont1 = withHooks(new TCpyGCont1(*m_state, main));
     main->googlePage().contactsArea().setCopyWindow(w.CpyGCont1);
     MailPage *mail = main->mailPage();
-    w.EMailLoct1 = withHooks(new TEMailLoct1(*g_state, mail, main));
+    w.EMailLoct1 = withHooks(new TEMailLoct1(*m_state, mail, main));
     QObject::connect(mail, &MailPage::addressPickerWanted, w.EMailLoct1, &QWidget::show);
-    QObject::connect(mail, &MailPage::setupWindowWanted, &showSetupWindow);
-    w.EMailSet1 = withHooks(new TEMailSet1(*g_store, *g_state, mail, main));
-    w.HelpWin1 = withHooks(new THelpWin1(*g_state, main->helpWindowSources()));
+    QObject::connect(mail, &MailPage::setupWindowWanted, main, [this] { showSetupWindow(); });
+    w.EMailSet1 = withHooks(new TEMailSet1(*m_store, *m_state, mail, main));
+    w.HelpWin1 = withHooks(new THelpWin1(*m_state, main->helpWindowSources()));
     w.PhotoFm1 = withHooks(new TPhotoFm1(main));
-    w.PrntPrmpt1 = withHooks(new TPrntPrmpt1(*g_store, *g_state, main->lettersPage().printWindowSources()));
-    QObject::connect(w.PrntPrmpt1, &TPrntPrmpt1::helpWindowNeeded, &makeHelpWindow);
-    QObject::connect(w.PrntPrmpt1, &TPrntPrmpt1::helpRequested, &showHelpForPrinting);
-    w.SelColor1 = withHooks(new TSelColor1(*g_state, main));
+    w.PrntPrmpt1 = withHooks(new TPrntPrmpt1(*m_store, *m_state, main->lettersPage().printWindowSources()));
+    QObject::connect(w.PrntPrmpt1, &TPrntPrmpt1::helpWindowNeeded, main, [this] { makeHelpWindow(); });
+    QObject::connect(w.PrntPrmpt1, &TPrntPrmpt1::helpRequested, main, [this] { showHelpForPrinting(); });
+    w.SelColor1 = withHooks(new TSelColor1(*m_state, main));
     w.SelFont1 = withHooks(new TSelFont1(main));
-    w.ShowMap1 = withHooks(new TShowMap1(*g_state, *w.MapOptn1, {main->ui->Edit7, main->ui->CHKNEWMAPNO}, main));
+    w.ShowMap1 = withHooks(new TShowMap1(*m_state, *w.MapOptn1, {main->ui->Edit7, main->ui->CHKNEWMAPNO}, main));
     main->connectMap(*w.ShowMap1);
     main->setOtherWindows({w.HelpWin1, w.PhotoFm1, w.PrntPrmpt1, w.SelColor1});
 }
+
+void Program::create()
+{
+    const QDir folder(m_folder);
+    const QStringList before = existingDataFiles(folder);
+    const QString attachments = folder.filePath(QStringLiteral("EMailAttm"));
+    const bool hadAttachments = QFileInfo::exists(attachments);
+    try {
+        createAll();
+    } catch (...) {
+        removeFilesCreatedSince(folder, before);
+        // The attachment folder this start made goes too (only while empty: nothing in it
+        // is the user's then).
+        if (!hadAttachments)
+            QDir().rmdir(attachments);
+        throw;
+    }
+}
+
+// Frees the windows in the opposite order to their making.
+void Program::destroy(bool writeTables)
+{
+    Windows &w = m_windows;
+    if (w.Pemmo1 && writeTables)
+        w.Pemmo1->closeAllTables();
+    delete w.ShowMap1;
+    delete w.SelFont1;
+    delete w.SelColor1;
+    delete w.PrntPrmpt1;
+    delete w.PhotoFm1;
+    delete w.HelpWin1;
+    delete w.EMailSet1;
+    delete w.EMailLoct1;
+    delete w.CpyGCont1;
+    delete w.MessageWin1;
+    delete w.MapOptn1;
+    delete w.Pemmo1;
+    w = Windows();
+    m_store.reset();
+    m_state.reset();
+}
+
+namespace {
 
 // Ending on a signal. The handler only writes a byte; the event loop (the main one or that
 // of a message on screen) reads it.
@@ -178,7 +230,12 @@ void terminate()
 
 Windows &windows()
 {
-    return g_windows;
+    static Windows none; // no program running: every window empty
+    if (!g_program) {
+        none = Windows();
+        return none;
+    }
+    return g_program->windows();
 }
 
 void endOnTerminate()
@@ -202,43 +259,16 @@ void endOnTerminate()
 
 void createWindows(const quillet::ProgramHooks &hooks)
 {
-    const QStringList before = existingDataFiles();
-    const QString attachments = QDir::current().filePath(QStringLiteral("EMailAttm"));
-    const bool hadAttachments = QFileInfo::exists(attachments);
-    try {
-        createAll(hooks);
-    } catch (...) {
-        removeFilesCreatedSince(before);
-        // The attachment folder this start made goes too (only while empty: nothing in it
-        // is the user's then).
-        if (!hadAttachments)
-            QDir().rmdir(attachments);
-        throw;
-    }
+    g_program = std::make_unique<Program>(QString(), hooks);
+    g_program->create();
 }
 
-// Frees the windows in the opposite order to their making.
 void destroyWindows(bool writeTables)
 {
-    Windows &w = g_windows;
-    if (w.Pemmo1 && writeTables)
-        w.Pemmo1->closeAllTables();
-    delete w.ShowMap1;
-    delete w.SelFont1;
-    delete w.SelColor1;
-    delete w.PrntPrmpt1;
-    delete w.PhotoFm1;
-    delete w.HelpWin1;
-    delete w.EMailSet1;
-    delete w.EMailLoct1;
-    delete w.CpyGCont1;
-    delete w.MessageWin1;
-    delete w.MapOptn1;
-    delete w.Pemmo1;
-    w = Windows();
-    g_store.reset();
-    g_state.reset();
-    g_hooks = {};
+    if (!g_program)
+        return;
+    g_program->destroy(writeTables);
+    g_program.reset();
 }
 
 int run(bool exitAfterShow)
@@ -256,8 +286,8 @@ int run(bool exitAfterShow)
         destroyWindows(true);
         return 0;
     }
-    QObject::connect(g_windows.Pemmo1, &TPemmo1::closed, qApp, &QCoreApplication::quit);
-    g_windows.Pemmo1->show();
+    QObject::connect(g_program->windows().Pemmo1, &TPemmo1::closed, qApp, &QCoreApplication::quit);
+    g_program->windows().Pemmo1->show();
     if (exitAfterShow)
         QTimer::singleShot(0, qApp, &QCoreApplication::quit);
     g_inEventLoop = true;

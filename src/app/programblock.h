@@ -6,6 +6,8 @@
 #include <QPointer>
 #include <QString>
 
+#include <memory>
+
 class TCpyGCont1;
 class TEMailLoct1;
 class TEMailSet1;
@@ -18,6 +20,11 @@ class TPrntPrmpt1;
 class TSelColor1;
 class TSelFont1;
 class TShowMap1;
+
+namespace quillet {
+class AppState;
+class Store;
+} // namespace quillet
 
 namespace programblock {
 
@@ -38,18 +45,55 @@ struct Windows {
     QPointer<TShowMap1> ShowMap1;
 };
 
-// The windows of the running program; all empty before createWindows() and after
-// destroyWindows().
+// One program: its shared fields, its tables and its windows, on one data folder. The
+// process runs one (the functions below); tests may run two side by side, each with a
+// folder and hooks of its own.
+class Program {
+public:
+    // `dataFolder` empty: the current directory. `hooks` go to the main window; empty
+    // ones take the process defaults.
+    explicit Program(const QString &dataFolder = {}, const quillet::ProgramHooks &hooks = {});
+    ~Program(); // frees what is left without writing the tables
+    Program(const Program &) = delete;
+    Program &operator=(const Program &) = delete;
+
+    // Creates the main window (its creation handler opens the data files) and then the
+    // other eleven windows. Throws when start-up fails, having taken away again the files
+    // this start made; the caller then reports the error and calls destroy(false), so no
+    // table is written and nothing is lost.
+    void create();
+    // Closes every table when writeTables (writing unwritten changes), then frees the
+    // windows, the tables and the shared fields.
+    void destroy(bool writeTables);
+
+    QString dataFolder() const { return m_folder; }
+    Windows &windows() { return m_windows; }
+    quillet::AppState *state() { return m_state.get(); } // null outside create()..destroy()
+    quillet::Store *store() { return m_store.get(); }
+
+private:
+    void createAll();
+    template <typename W> W *withHooks(W *window);
+    void makeHelpWindow();
+    void showHelpForPrinting();
+    void showSetupWindow();
+
+    QString m_folder;
+    quillet::ProgramHooks m_hooks;
+    std::unique_ptr<quillet::AppState> m_state;
+    std::unique_ptr<quillet::Store> m_store;
+    Windows m_windows;
+};
+
+// The process's own program, in the current directory: what the functions below make and
+// free. Its windows are all empty before createWindows() and after destroyWindows().
 Windows &windows();
 
-// Creates the main window (its creation handler opens the data files) and then the
-// other eleven windows. Throws when start-up fails; the caller then reports the error
-// and calls destroyWindows(false), so no table is written and nothing is lost. `hooks`
-// go to the main window (tests); empty ones take the process defaults.
+// Makes the process's program with `hooks` and creates its windows (see Program::create).
 void createWindows(const quillet::ProgramHooks &hooks = {});
 
 // Closes every table when writeTables (writing unwritten changes), then frees the
-// windows.
+// process's program.
 void destroyWindows(bool writeTables);
 
 // SIGTERM and SIGINT end the program at any moment, as closing it does: what is posted is
@@ -65,5 +109,11 @@ int run(bool exitAfterShow = false);
 
 } // namespace programblock
 
-// The running program's main window, under the name the tests and tools know it by.
-inline TPemmo1 *&Pemmo1 = programblock::windows().Pemmo1;
+// The process's program's main window, under the name the tests and tools know it by
+// (null while none runs).
+struct MainWindowOfTheProcess {
+    operator TPemmo1 *() const { return programblock::windows().Pemmo1; }
+    TPemmo1 *operator->() const { return programblock::windows().Pemmo1; }
+    TPemmo1 &operator*() const { return *programblock::windows().Pemmo1; }
+};
+inline constexpr MainWindowOfTheProcess Pemmo1;

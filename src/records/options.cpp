@@ -93,7 +93,7 @@ QList<QLineEdit *> TPemmo1::colourSampleEdits() const
 
 // The settings file holds no records: one that cannot be read is kept aside under a name of
 // its own (nothing is deleted) and the program starts with the default settings, saying so.
-static void setDamagedSettingsAside(ClientDataSet *t, const QString &reason)
+static void setDamagedSettingsAside(const QWidget *window, ClientDataSet *t, const QString &reason)
 {
     const QString path = t->fileName();
     const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
@@ -104,7 +104,7 @@ static void setDamagedSettingsAside(ClientDataSet *t, const QString &reason)
         throw quillet::DataSetError(reason); // cannot keep it: start-up stops, nothing changed
     t->createDataSet();
     t->close(); // writes the empty file
-    quillet::showError(nullptr, QStringLiteral("%1\n\nThe damaged settings file was kept as %2. "
+    quillet::showStandaloneError(window, QStringLiteral("%1\n\nThe damaged settings file was kept as %2. "
                                                "Quillet starts with the default settings.")
                                     .arg(reason, QDir::toNativeSeparators(aside)));
 }
@@ -142,15 +142,15 @@ void TPemmo1::OpenOptions()
     } catch (const quillet::FileAccessError &) {
         throw; // not read at all (no access, not a file): said as such, the file stays
     } catch (const quillet::DataSetError &e) {
-        setDamagedSettingsAside(t, QString::fromUtf8(e.what()));
+        setDamagedSettingsAside(this, t, QString::fromUtf8(e.what()));
         return;
     }
     // The record is read by position: a file of another layout (another table copied over
     // it, another version's) is set aside like a damaged one.
     if (const QString other = layouts::layoutDifference(t->fields(), layouts::options()); !other.isEmpty()) {
         t->close();
-        setDamagedSettingsAside(
-            t, QStringLiteral("Cannot open %1: %2").arg(QDir::toNativeSeparators(t->fileName()), other));
+        setDamagedSettingsAside(this, t,
+                                QStringLiteral("Cannot open %1: %2").arg(QDir::toNativeSeparators(t->fileName()), other));
         return;
     }
     t->setIndexFieldNames(QStringLiteral("ID"));

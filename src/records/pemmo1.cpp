@@ -113,7 +113,7 @@ void TPemmo1::closeAllTables()
     }
     failures << m_store.closeAllTables();
     if (!failures.isEmpty())
-        quillet::showError(nullptr, failures.join(QLatin1Char('\n')));
+        quillet::showStandaloneError(this, failures.join(QLatin1Char('\n')));
 }
 
 void TPemmo1::bindControls()
@@ -209,7 +209,8 @@ void TPemmo1::createSharePage()
 void TPemmo1::FormCreate()
 {
     m_state.FIRST_TIME_FLG = true;
-    m_state.ROOTPATH = QDir::currentPath();
+    if (m_state.ROOTPATH.isEmpty()) // the program block names the data folder
+        m_state.ROOTPATH = QDir::currentPath();
     m_state.FILE_DELIM = QStringLiteral("/");
     m_state.FILE_DELIM2 = QLatin1Char('/');
     // Style files live in "Styles/" beside the executable.
@@ -240,7 +241,7 @@ void TPemmo1::FormCreate()
     // Settings that cannot be read are said at once (sharing then stays off); damaged ones
     // are kept aside and the defaults take their place.
     if (const QString note = quillet::AppSettings::checkAtStart(); !note.isEmpty())
-        quillet::showError(nullptr, note);
+        quillet::showStandaloneError(this, note);
     m_store.removeStaleTemporaries();
 
     const QString attachments = m_state.ROOTPATH + QStringLiteral("/EMailAttm");

@@ -46,6 +46,15 @@ void showError(QWidget *parent, const QString &text)
     box.exec();
 }
 
+void showStandaloneError(const QWidget *window, const QString &text)
+{
+    if (const WindowHooks *hooks = WindowHooks::of(window); hooks && hooks->errorSink) {
+        hooks->errorSink(text);
+        return;
+    }
+    showError(nullptr, text);
+}
+
 void makePlainText(QMessageBox &box)
 {
     box.setTextFormat(Qt::PlainText);

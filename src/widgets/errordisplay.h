@@ -21,6 +21,10 @@ void makePlainText(QMessageBox &box);
 // Shows text in a modal critical message box titled "Quillet" (offscreen-safe).
 void showError(QWidget *parent, const QString &text);
 
+// As showError, for a message that stands on its own (start-up, closing): the box has no
+// parent; the hooks of `window`'s program take it when it has some.
+void showStandaloneError(const QWidget *window, const QString &text);
+
 // Runs fn; a std::exception (DataSetError included) is shown by showError and swallowed.
 // Returns true when fn finished without an exception.
 bool guarded(QWidget *parent, const std::function<void()> &fn);
