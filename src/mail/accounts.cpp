@@ -71,7 +71,7 @@ QString MailPage::AccountPassword(const QString &accountName, bool smtp, const Q
         settings == AppSettings::FileState::Unreadable || settings == AppSettings::FileState::Damaged)
         return quillet::unconvertPassword(m_state, column);
     try {
-        return quillet::accountPassword(m_state, accountName, smtp, column);
+        return quillet::accountPassword(m_passwords, m_state, accountName, smtp, column);
     } catch (const std::exception &e) {
         // A store that refuses (access denied) must not stop loading the account.
         quillet::showError(m_w.window, QString::fromUtf8(e.what()));
@@ -81,10 +81,10 @@ QString MailPage::AccountPassword(const QString &accountName, bool smtp, const Q
 
 QString MailPage::ScrambledAccountPassword(const QString &accountName, bool smtp) const
 {
-    return quillet::scrambledAccountPassword(m_state, accountName, smtp);
+    return quillet::scrambledAccountPassword(m_passwords, m_state, accountName, smtp);
 }
 
 void MailPage::StoreAccountPasswords(quillet::ClientDataSet &ds)
 {
-    quillet::storeAccountPasswords(ds, m_state);
+    quillet::storeAccountPasswords(ds, m_state, m_passwords);
 }

@@ -127,7 +127,7 @@ void TEMailSet1::FormCreate()
 void TEMailSet1::FormShow()
 {
     setStyleSheet(m_styleSource ? m_styleSource->styleSheet() : QString());
-    ui->PasswordNote->setVisible(quillet::passwordsKeptForRunOnly());
+    ui->PasswordNote->setVisible(m_page && m_page->passwords().keptForRunOnly());
     if (accounts()->recordCount() > 0)
         accounts()->edit();
     SetCHKSecure();
@@ -242,11 +242,13 @@ void TEMailSet1::postWithTypedPasswords()
                  {typedSmtp, quillet::PasswordKind::Smtp, m_state.SMTP_PASSWORD}};
     const bool isCurrent = m_page && !name.isEmpty() && m_page->currentAccount() == name;
     for (const auto &p : typed) {
+        if (!m_page)
+            break; // no e-mail page (the program is closing): no password store to keep them in
         // An empty or all-blank box leaves the stored password as it is.
         if (!p.typed.trimmed().isEmpty())
-            quillet::passwordStore().write(quillet::passwordKey(name, p.kind), p.typed);
+            m_page->passwords().write(name, p.kind, p.typed);
         if (isCurrent)
-            p.current = quillet::passwordStore().read(quillet::passwordKey(name, p.kind));
+            p.current = m_page->passwords().read(name, p.kind);
     }
     showPasswordsOfRecord();
 }
@@ -263,8 +265,8 @@ void TEMailSet1::DeleteBtnClick()
     t->deleteRecord();
     // A deleted account's passwords are forgotten with it.
     if (posted && !t->locate(QStringLiteral("AccountName"), {name})) {
-        quillet::passwordStore().remove(quillet::passwordKey(name, quillet::PasswordKind::Pop));
-        quillet::passwordStore().remove(quillet::passwordKey(name, quillet::PasswordKind::Smtp));
+        m_page->passwords().remove(name, quillet::PasswordKind::Pop);
+        m_page->passwords().remove(name, quillet::PasswordKind::Smtp);
     }
 }
 
@@ -429,8 +431,8 @@ void TEMailSet1::SendBtnClick()
             columns << (port ? QString::number(*port) : QString());
         } else if ((col == acPOPPassword || col == acSMTPPassword) && t->text(col).isEmpty()) {
             // Stored passwords live in the secret store; peers expect the scrambled form.
-            columns << (name.isEmpty() ? QString()
-                                       : quillet::scrambledAccountPassword(m_state, name, col == acSMTPPassword));
+            columns << (name.isEmpty() || !m_page ? QString()
+                                                  : m_page->ScrambledAccountPassword(name, col == acSMTPPassword));
         } else {
             columns << t->text(col);
         }

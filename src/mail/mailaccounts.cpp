@@ -58,21 +58,22 @@ QString unconvertPassword(const AppState &state, const QString &text)
     return result;
 }
 
-QString accountPassword(const AppState &state, const QString &accountName, bool smtp,
-                        const QString &column)
+QString accountPassword(MailPasswords &passwords, const AppState &state, const QString &accountName,
+                        bool smtp, const QString &column)
 {
-    const QString stored = passwordStore().read(passwordKey(accountName, kindOf(smtp)));
+    const QString stored = passwords.read(accountName, kindOf(smtp));
     if (!stored.isEmpty())
         return stored;
     return unconvertPassword(state, column);
 }
 
-QString scrambledAccountPassword(const AppState &state, const QString &accountName, bool smtp)
+QString scrambledAccountPassword(MailPasswords &passwords, const AppState &state, const QString &accountName,
+                                 bool smtp)
 {
-    return convertPassword(state, passwordStore().read(passwordKey(accountName, kindOf(smtp))));
+    return convertPassword(state, passwords.read(accountName, kindOf(smtp)));
 }
 
-void storeAccountPasswords(ClientDataSet &ds, const AppState &state)
+void storeAccountPasswords(ClientDataSet &ds, const AppState &state, MailPasswords &passwords)
 {
     const QString name = ds.text(acAccountName);
     const bool inserting = ds.state() == DataSetState::Insert;
@@ -83,22 +84,22 @@ void storeAccountPasswords(ClientDataSet &ds, const AppState &state)
     } steps[] = {{acPOPPassword, acPOPServer, PasswordKind::Pop},
                  {acSMTPPassword, acSMTPServer, PasswordKind::Smtp}};
     for (const auto &step : steps) {
-        const QString key = passwordKey(name, step.kind);
+        const QString key = passwords.key(name, step.kind);
         const QString column = ds.text(step.column);
         if (!column.isEmpty()) {
             // A password the record brought with it (from a peer) is its own.
-            passwordStore().write(key, unconvertPassword(state, column));
+            passwords.store().write(key, unconvertPassword(state, column));
         } else if (inserting) {
             // A new record has no password yet; whatever an earlier account of that name
             // left behind is not its own.
-            passwordStore().remove(key);
+            passwords.store().remove(key);
         } else {
             // A stored password belongs to the server it was given for: when the record
             // now names another server, it is dropped.
             const QString before = ds.postedValue(step.server).toString().trimmed();
             const QString now = ds.text(step.server).trimmed();
             if (before.compare(now, Qt::CaseInsensitive) != 0)
-                passwordStore().remove(key);
+                passwords.store().remove(key);
         }
         if (!ds.isNull(step.column))
             ds.setValue(step.column, QVariant());

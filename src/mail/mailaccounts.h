@@ -19,6 +19,7 @@
 namespace quillet {
 
 class ClientDataSet;
+class MailPasswords;
 
 // Column positions in EMailCfg.cds.
 enum AccountColumn {
@@ -50,20 +51,21 @@ std::optional<int> portFromText(const QString &text);
 QString convertPassword(const AppState &state, const QString &text);
 QString unconvertPassword(const AppState &state, const QString &text);
 
-// An account's plain password (smtp: false POP3, true SMTP): from the secret store, or
-// unscrambled from a password column that still holds one; empty when none. Throws
+// An account's plain password (smtp: false POP3, true SMTP): from the program's password
+// store, or unscrambled from a password column that still holds one; empty when none. Throws
 // std::runtime_error when the secret store refuses.
-QString accountPassword(const AppState &state, const QString &accountName, bool smtp,
-                        const QString &column);
+QString accountPassword(MailPasswords &passwords, const AppState &state, const QString &accountName,
+                        bool smtp, const QString &column);
 // The scrambled form peers expect in an account's password line.
-QString scrambledAccountPassword(const AppState &state, const QString &accountName, bool smtp);
+QString scrambledAccountPassword(MailPasswords &passwords, const AppState &state, const QString &accountName,
+                                 bool smtp);
 
 // The accounts before-post step. A record's stored passwords are only ever its own: a
-// password the record brought with it (a received account) goes to the secret store
-// under its name; a new record without one has none stored; an existing record whose
+// password the record brought with it (a received account) goes to the program's password
+// store under its name; a new record without one has none stored; an existing record whose
 // POP or SMTP server changed loses the password stored for the old server. Nothing is
 // taken from the current account. The password columns of the record are emptied.
-void storeAccountPasswords(ClientDataSet &ds, const AppState &state);
+void storeAccountPasswords(ClientDataSet &ds, const AppState &state, MailPasswords &passwords);
 
 // Passwords an accounts file of an older copy holds (scrambled, in the password columns)
 // go to the secret store now, so the file's next write no longer holds them: each such

@@ -6,7 +6,10 @@
 //
 // The main window creates one page with the widgets of its form that the page works
 // with. What the page needs answered by the window (a question, a file choice) comes
-// with the constructor; what it asks the window to do goes out as signals.
+// with the constructor; what it asks the window to do goes out as signals. The page keeps
+// the program's mail passwords, in the store it is handed.
+
+#include "passwordstore.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -81,8 +84,11 @@ public:
         std::function<QString(const QString &prompt)> askPassword;
     };
 
+    // `passwordStore`: where the accounts' passwords are kept; none: the desktop secret
+    // store, chosen when a password is first needed.
     MailPage(quillet::Store &store, quillet::AppState &state, const Widgets &widgets,
-             Services services, QObject *parent = nullptr);
+             Services services, std::shared_ptr<quillet::SecretStore> passwordStore = {},
+             QObject *parent = nullptr);
     ~MailPage() override;
 
     // ---- the current account ------------------------------------------------------------
@@ -96,10 +102,12 @@ public:
     // Scrambled form of a password (and back) for account text that travels to peers.
     QString ConvertPassword(const QString &text) const;
     QString UnConvertPassword(const QString &text) const;
-    // The accounts before-post step: the passwords go to the secret store, the password
+    // The program's mail passwords.
+    quillet::MailPasswords &passwords() { return m_passwords; }
+    // The accounts before-post step: the passwords go to the password store, the password
     // columns of the posted record are emptied.
     void StoreAccountPasswords(quillet::ClientDataSet &ds);
-    // An account's plain password (smtp: false POP3, true SMTP): from the secret store, or
+    // An account's plain password (smtp: false POP3, true SMTP): from the password store, or
     // unscrambled from a password column that still holds one; empty when none. A store
     // that refuses is reported and gives an empty password.
     QString AccountPassword(const QString &accountName, bool smtp, const QString &column) const;
@@ -201,6 +209,8 @@ private:
 
     quillet::Store &m_store;
     quillet::AppState &m_state;
+    // Mutable: a password is looked up from const members, and the store is chosen then.
+    mutable quillet::MailPasswords m_passwords;
     Widgets m_w;
     Services m_services;
     // The widgets this page filters events of; it stops before they go.

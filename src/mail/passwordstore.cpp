@@ -11,12 +11,6 @@ namespace quillet {
 namespace {
 const QString mailService = QStringLiteral("Quillet");
 const QString mailSecret = QStringLiteral("mail password");
-
-std::unique_ptr<SecretStore> &current()
-{
-    static std::unique_ptr<SecretStore> store;
-    return store;
-}
 } // namespace
 
 KeychainSecretStore mailKeychain() { return KeychainSecretStore(mailService, mailSecret); }
@@ -30,7 +24,7 @@ QString keyWithoutFolder(const QString &accountName, PasswordKind kind)
 // The first time a data folder gets its identity, the passwords its accounts had under
 // the keys of older copies (no folder in them) become this folder's. A folder new to
 // the program has no accounts on disk yet, so it takes nothing of another folder's.
-void claimOldPasswords(const QString &identity)
+void claimOldPasswords(const QString &identity, SecretStore &store)
 {
     const QString file = QDir(AppSettings::dataFolder()).filePath(QStringLiteral("EMailCfg.cds"));
     if (!QFileInfo::exists(file))
@@ -48,31 +42,43 @@ void claimOldPasswords(const QString &identity)
         if (name.isEmpty())
             continue;
         for (PasswordKind kind : {PasswordKind::Pop, PasswordKind::Smtp})
-            moveOldSecret(passwordStore(), keyWithoutFolder(name, kind),
+            moveOldSecret(store, keyWithoutFolder(name, kind),
                           folderSecretKey(identity, keyWithoutFolder(name, kind)));
     }
 }
 } // namespace
 
-QString passwordKey(const QString &accountName, PasswordKind kind)
+QString passwordKey(const QString &accountName, PasswordKind kind, SecretStore *oldPasswordsIn)
 {
     bool created = false;
     const QString identity = AppSettings::folderIdentity(&created);
-    if (created)
-        claimOldPasswords(identity);
+    if (created && oldPasswordsIn)
+        claimOldPasswords(identity, *oldPasswordsIn);
     return folderSecretKey(identity, keyWithoutFolder(accountName, kind));
 }
 
-SecretStore &passwordStore()
+MailPasswords::MailPasswords(std::shared_ptr<SecretStore> store) : m_store(std::move(store)) {}
+
+SecretStore &MailPasswords::store()
 {
-    std::unique_ptr<SecretStore> &store = current();
-    if (!store)
-        store = desktopSecretStore(mailService, mailSecret);
-    return *store;
+    if (!m_store)
+        m_store = desktopSecretStore(mailService, mailSecret);
+    return *m_store;
 }
 
-void setPasswordStore(std::unique_ptr<SecretStore> store) { current() = std::move(store); }
+QString MailPasswords::key(const QString &accountName, PasswordKind kind)
+{
+    return passwordKey(accountName, kind, &store());
+}
 
-bool passwordsKeptForRunOnly() { return !passwordStore().persistent(); }
+QString MailPasswords::read(const QString &accountName, PasswordKind kind)
+{
+    return store().read(key(accountName, kind));
+}
+
+void MailPasswords::write(const QString &accountName, PasswordKind kind, const QString &password)
+{
+    store().write(key(accountName, kind), password);
+}
 
 } // namespace quillet

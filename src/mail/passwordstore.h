@@ -18,16 +18,34 @@ enum class PasswordKind { Pop, Smtp };
 
 // The entry name of an account's POP3 or SMTP password in this data folder:
 // "<folder identity>/<account>/POP", ".../SMTP". The first call in a folder that has no
-// identity yet makes it, and moves the passwords of the folder's accounts from the keys
-// older copies used ("<account>/POP") to the new ones.
-QString passwordKey(const QString &accountName, PasswordKind kind);
+// identity yet makes it, and moves the passwords of the folder's accounts in
+// `oldPasswordsIn` from the keys older copies used ("<account>/POP") to the new ones.
+// Without that store only the name is made (the program always gives its store).
+QString passwordKey(const QString &accountName, PasswordKind kind, SecretStore *oldPasswordsIn = nullptr);
 
-// The store in use. Chosen on first use: the desktop secret store when it answers,
-// otherwise a memory store for this run.
-SecretStore &passwordStore();
-// Puts a store in place (tests); nullptr makes the next use choose again.
-void setPasswordStore(std::unique_ptr<SecretStore> store);
-// True when passwords will be forgotten at the end of the run.
-bool passwordsKeptForRunOnly();
+// The mail passwords of one program: the store they live in and the entries of its
+// accounts. Each program has its own; the store is the one handed in, or else chosen on
+// first use: the desktop secret store when it answers, otherwise a memory store for this run.
+class MailPasswords {
+public:
+    explicit MailPasswords(std::shared_ptr<SecretStore> store = {});
+    MailPasswords(const MailPasswords &) = delete;
+    MailPasswords &operator=(const MailPasswords &) = delete;
+
+    SecretStore &store();
+    // True when passwords will be forgotten at the end of the run.
+    bool keptForRunOnly() { return !store().persistent(); }
+
+    // The entry name of an account's password here (passwordKey() with this store).
+    QString key(const QString &accountName, PasswordKind kind);
+    // An account's password (empty when none is stored), saving one (an empty password
+    // removes it) and forgetting it. The store's refusal throws std::runtime_error.
+    QString read(const QString &accountName, PasswordKind kind);
+    void write(const QString &accountName, PasswordKind kind, const QString &password);
+    void remove(const QString &accountName, PasswordKind kind) { write(accountName, kind, QString()); }
+
+private:
+    std::shared_ptr<SecretStore> m_store;
+};
 
 } // namespace quillet

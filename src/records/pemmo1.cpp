@@ -75,7 +75,7 @@ void TPemmo1::createMailPage()
     MailPage::Services services;
     services.ask = [this](const QString &question) { return askQuestion(question); };
     services.chooseFile = [this](const QString &filter) { return chooseFile(filter); };
-    m_mailPage = std::make_unique<MailPage>(m_store, m_state, w, std::move(services));
+    m_mailPage = std::make_unique<MailPage>(m_store, m_state, w, std::move(services), m_hooks.mailPasswords);
     connect(m_mailPage.get(), &MailPage::defaultRecipientsWanted, this, &TPemmo1::SetEMailOption);
     connect(m_mailPage.get(), &MailPage::browserWanted, this, &TPemmo1::RunBrowser);
     connect(m_mailPage.get(), &MailPage::helpWanted, this, &TPemmo1::mnuHelpClick);

@@ -6,7 +6,11 @@
 #include "tetheringsettings.h"
 #include "windowhooks.h"
 
+#include <memory>
+
 namespace quillet {
+
+class SecretStore;
 
 struct ProgramHooks {
     // Applied to the LAN link's settings after they are read from Quillet.ini (tests keep a
@@ -16,6 +20,9 @@ struct ProgramHooks {
     // message box (attached to each of its windows).
     WindowHooks::ErrorSink errorSink;
     WindowHooks::QuestionAnswerer questionAnswerer;
+    // Where the mail passwords are kept; empty: the desktop secret store, chosen when a
+    // password is first needed.
+    std::shared_ptr<SecretStore> mailPasswords;
 };
 
 } // namespace quillet

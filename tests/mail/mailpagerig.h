@@ -5,7 +5,8 @@
 // (the account list, the toolbar's buttons wired as the toolbar wires them on the e-mail
 // tab, the default-recipients box) and the page itself. Errors the page would show are
 // collected in `errors`. The data folder is a fresh one of the rig's own, or one the test
-// made and keeps (to put files and passwords there first, or to come back to it).
+// made and keeps (to put files and passwords there first, or to come back to it). The
+// page keeps its passwords in the store the test hands it (none: the desktop store).
 
 #include "appsettings.h"
 #include "appstate.h"
@@ -30,7 +31,7 @@ namespace mailtest {
 
 class MailPageRig {
 public:
-    explicit MailPageRig(const QString &folder = {})
+    explicit MailPageRig(const QString &folder = {}, std::shared_ptr<quillet::SecretStore> passwords = {})
         : m_oldFolder(QDir::currentPath()), m_path(folder.isEmpty() ? m_folder.path() : folder)
     {
         QDir::setCurrent(m_path);
@@ -80,7 +81,7 @@ public:
         MailPage::Services services;
         services.ask = [this](const QString &question) { return answer && answer(question); };
         services.chooseFile = [this](const QString &filter) { return chooseFile ? chooseFile(filter) : QString(); };
-        page = std::make_unique<MailPage>(store, state, w, std::move(services));
+        page = std::make_unique<MailPage>(store, state, w, std::move(services), std::move(passwords));
         page->InitArr();
         store.ClientDataSet4->beforePost = [this](quillet::ClientDataSet &ds) { page->StoreAccountPasswords(ds); };
         openAccounts();

@@ -44,6 +44,8 @@ using mailtest::port16;
 // Each test's data folder, made before the test writes any password: passwords are
 // kept per data folder.
 std::unique_ptr<QTemporaryDir> g_folder;
+// The password store the test's programs are handed.
+std::shared_ptr<quillet::SecretStore> g_passwords;
 
 // Another data folder for the test.
 void newDataFolder()
@@ -60,7 +62,7 @@ QString accountsFileIn(const QString &folder) { return QDir(folder).filePath(QSt
 class Program : public mailtest::MailPageRig {
 public:
     explicit Program(const QList<QVariantMap> &accounts = {})
-        : MailPageRig(withAccounts(g_folder->path(), accounts)),
+        : MailPageRig(withAccounts(g_folder->path(), accounts), g_passwords),
           hooks(store, state, hooksWindow(*this))
     {
         QObject::connect(page.get(), &MailPage::setupWindowWanted, page.get(), [this] { showSetupWindow(); });
@@ -135,13 +137,13 @@ private slots:
     {
         newDataFolder();
         quillet::AppSettings::setDataFolder(g_folder->path());
-        auto store = std::make_unique<DesktopStoreStandIn>();
+        auto store = std::make_shared<DesktopStoreStandIn>();
         m_store = store.get();
-        quillet::setPasswordStore(std::move(store));
+        g_passwords = std::move(store);
     }
     void cleanup()
     {
-        quillet::setPasswordStore(nullptr);
+        g_passwords.reset();
         m_store = nullptr;
         quillet::AppSettings::setDataFolder({});
         g_folder.reset();
@@ -182,6 +184,7 @@ private slots:
     void helpAndServerListPage();
 
     void withoutSecretStorePasswordsLastForTheRun();
+    void eachProgramKeepsItsOwnPasswords();
 
     void windowShowsAndStoresTheChosenAccount();
     void newAccountStartsWithoutPasswords();
@@ -889,11 +892,11 @@ void AccountsTest::withoutSecretStorePasswordsLastForTheRun()
     qunsetenv("DBUS_SESSION_BUS_ADDRESS");
     qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
     qunsetenv("DISPLAY");
-    quillet::setPasswordStore(nullptr);
+    g_passwords.reset();
     m_store = nullptr;
-    QVERIFY(quillet::passwordsKeptForRunOnly());
 
     Program program;
+    QVERIFY(program.page->passwords().keptForRunOnly());
     TEMailSet1 *w = openSetup(program);
     QVERIFY(w->ui->PasswordNote->isVisible());
     QCOMPARE(w->ui->PasswordNote->text(),
@@ -903,7 +906,8 @@ void AccountsTest::withoutSecretStorePasswordsLastForTheRun()
     typeInto(w->ui->POPPassword, QStringLiteral("runonly"));
     w->ui->SaveBtn->click();
     QVERIFY(program.errors.isEmpty());
-    QCOMPARE(quillet::passwordStore().read(passwordKey(QStringLiteral("Run"), PasswordKind::Pop)), QStringLiteral("runonly"));
+    QCOMPARE(program.page->passwords().store().read(passwordKey(QStringLiteral("Run"), PasswordKind::Pop)),
+             QStringLiteral("runonly"));
     QCOMPARE(program.page->AccountPassword(QStringLiteral("Run"), false, QString()), QStringLiteral("runonly"));
     QCOMPARE(program.page->ScrambledAccountPassword(QStringLiteral("Run"), false),
              program.page->ConvertPassword(QStringLiteral("runonly")));
@@ -911,6 +915,26 @@ void AccountsTest::withoutSecretStorePasswordsLastForTheRun()
     file.setFileName(program.file());
     file.open();
     QVERIFY(file.isNull(4) && file.isNull(10));
+}
+
+// Two programs in one process keep their passwords in the stores they were handed: what
+// one stores, changes or forgets is not seen through the other, even for an account of
+// the same name in the same data folder.
+void AccountsTest::eachProgramKeepsItsOwnPasswords()
+{
+    const QString home = QStringLiteral("Home");
+    auto otherStore = std::make_shared<DesktopStoreStandIn>();
+    quillet::MailPasswords first(g_passwords);
+    quillet::MailPasswords second(otherStore);
+    first.write(home, PasswordKind::Pop, QStringLiteral("first"));
+    QVERIFY(second.read(home, PasswordKind::Pop).isEmpty());
+    second.write(home, PasswordKind::Pop, QStringLiteral("second"));
+    QCOMPARE(first.read(home, PasswordKind::Pop), QStringLiteral("first"));
+    QCOMPARE(m_store->read(passwordKey(home, PasswordKind::Pop)), QStringLiteral("first"));
+    QCOMPARE(otherStore->read(passwordKey(home, PasswordKind::Pop)), QStringLiteral("second"));
+    second.remove(home, PasswordKind::Pop);
+    QCOMPARE(first.read(home, PasswordKind::Pop), QStringLiteral("first"));
+    QVERIFY(otherStore->entries().isEmpty());
 }
 
 // ---- one account at a time ----------------------------------------------------------------

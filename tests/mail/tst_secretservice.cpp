@@ -62,7 +62,6 @@ private slots:
 
     void cleanupTestCase()
     {
-        quillet::setPasswordStore(nullptr);
         mailtest::stopServer(keyring);
         mailtest::stopServer(bus);
     }
@@ -71,10 +70,10 @@ private slots:
     // read back by a new connection, per account and kind, and removed again.
     void passwordsRoundTripThroughTheSecretService()
     {
-        quillet::setPasswordStore(nullptr);
-        quillet::SecretStore &store = quillet::passwordStore();
+        quillet::MailPasswords passwords;
+        quillet::SecretStore &store = passwords.store();
         QVERIFY(store.persistent());
-        QVERIFY(!quillet::passwordsKeptForRunOnly());
+        QVERIFY(!passwords.keptForRunOnly());
 
         const QString work = quillet::passwordKey(QStringLiteral("Work"), quillet::PasswordKind::Pop);
         const QString home = quillet::passwordKey(QStringLiteral("Home"), quillet::PasswordKind::Pop);

@@ -43,6 +43,8 @@ MailPage *mail() { return Pemmo1->mailPage(); }
 // Each test's data folder, made before the test writes any password: passwords are
 // kept per data folder.
 std::unique_ptr<quillettest::DataFolder> g_folder;
+// The password store the test's programs are handed.
+std::shared_ptr<quillet::SecretStore> g_passwords;
 
 void newDataFolder()
 {
@@ -51,7 +53,8 @@ void newDataFolder()
     quillet::AppSettings::setDataFolder(g_folder->path());
 }
 
-// The program started in the test's data folder whose accounts file holds `accounts`.
+// The program started in the test's data folder whose accounts file holds `accounts`,
+// keeping its passwords in the test's store.
 class Program {
 public:
     explicit Program(const QList<QVariantMap> &accounts = {})
@@ -59,7 +62,9 @@ public:
         if (!accounts.isEmpty())
             quillettest::writeTable(g_folder->path(QStringLiteral("EMailCfg.cds")), layouts::accounts(), accounts);
         quillet::setErrorSink([this](const QString &e) { errors << e; });
-        programblock::createWindows();
+        quillet::ProgramHooks hooks;
+        hooks.mailPasswords = g_passwords;
+        programblock::createWindows(hooks);
         Pemmo1->show();
     }
     ~Program()
@@ -87,13 +92,13 @@ private slots:
     void init()
     {
         newDataFolder();
-        auto store = std::make_unique<DesktopStoreStandIn>();
+        auto store = std::make_shared<DesktopStoreStandIn>();
         m_store = store.get();
-        quillet::setPasswordStore(std::move(store));
+        g_passwords = std::move(store);
     }
     void cleanup()
     {
-        quillet::setPasswordStore(nullptr);
+        g_passwords.reset();
         m_store = nullptr;
         quillet::AppSettings::setDataFolder({});
         g_folder.reset();

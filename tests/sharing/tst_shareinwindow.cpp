@@ -33,8 +33,6 @@ QByteArray accountText(const QStringList &lines)
 class ShareInWindowTest : public QObject {
     Q_OBJECT
 private slots:
-    void init() { quillet::setPasswordStore(std::make_unique<quillet::MemorySecretStore>()); }
-    void cleanup() { quillet::setPasswordStore(nullptr); }
 
     // Received records show their tab of the window.
     void theTabOfTheReceivedRecordsIsShown()
@@ -119,7 +117,10 @@ private slots:
                                 {{{"AccountName", "Home"}, {"POPServer", "pop.local"},
                                   {"POPPort", 110}, {"SMTPServer", "smtp.local"},
                                   {"EMailAddress", "me@home"}}});
-        programblock::createWindows();
+        auto passwords = std::make_shared<quillet::MemorySecretStore>();
+        quillet::ProgramHooks hooks;
+        hooks.mailPasswords = passwords;
+        programblock::createWindows(hooks);
         // Blank lines keep local values; ports are numbers; passwords arrive scrambled.
         Pemmo1->sharePage()->TetheringAppProfile1ResourceReceived(
             "EMail", accountText({"|##|", " Home ", "", "995", "user", Pemmo1->mailPage()->ConvertPassword("secret"),
@@ -136,7 +137,7 @@ private slots:
         QCOMPARE(t->valueAt(h, 3).toString(), QStringLiteral("user"));
         QCOMPARE(t->valueAt(h, 5).toString(), QStringLiteral("me@home"));
         QCOMPARE(t->valueAt(h, 7).toInt(), 587);
-        QCOMPARE(quillet::passwordStore().read(quillet::passwordKey("Home", quillet::PasswordKind::Pop)),
+        QCOMPARE(passwords->read(quillet::passwordKey("Home", quillet::PasswordKind::Pop)),
                  QStringLiteral("secret"));
         QVERIFY(t->valueAt(h, 4).toString().isEmpty()); // no password in the file
         QCOMPARE(t->valueAt(rowWhere(*t, 0, "Work"), 8).toString(), QStringLiteral("None"));

@@ -48,6 +48,14 @@ namespace {
 const QString kSentText = QStringLiteral("Data Sent to Mobile or Desktop Device on LAN.");
 const QString kConnectedText = QStringLiteral("Sucessfully Connected to Mobile Device");
 
+// The program's windows, keeping its mail passwords in memory for the test.
+void createWindows()
+{
+    quillet::ProgramHooks hooks;
+    hooks.mailPasswords = std::make_shared<quillet::MemorySecretStore>();
+    programblock::createWindows(hooks);
+}
+
 // Ticks every entry of a share sub-page and presses "Send".
 void sendPage(QWidget *page)
 {
@@ -135,7 +143,6 @@ class ShareLanTest : public QObject {
 private slots:
     void init()
     {
-        quillet::setPasswordStore(std::make_unique<quillet::MemorySecretStore>());
         // The window's user accepts every copy it is asked about.
         quillet::setQuestionAnswerer([](const QString &q) {
             return isAcceptQuestion(q) ? QMessageBox::Yes : QMessageBox::No;
@@ -143,7 +150,6 @@ private slots:
     }
     void cleanup()
     {
-        quillet::setPasswordStore(nullptr);
         quillet::setQuestionAnswerer({});
     }
 
@@ -162,7 +168,7 @@ private slots:
         quillettest::writeTable(p.path("Addresses.cds"), layouts::contacts(),
                                 {{{"LastName", "Smith"}, {"FirstName", "Ann"}, {"Phone1", "555"}}});
         writeSharingSettings(p.path(), {first.manager->discoveryPort(), second.manager->discoveryPort()});
-        programblock::createWindows();
+        createWindows();
         Pemmo1->show();
         Ui::TPemmo1 *ui = Pemmo1->ui;
         QVERIFY(connectUntilListed(2, 10000));
@@ -207,7 +213,7 @@ private slots:
         QVERIFY(copy.start(p.path()));
         quillettest::writeTable(p.path("Notes.cds"), layouts::notes(), {{{"NoteName", "N"}}});
         writeSharingSettings(p.path(), {copy.port}, {}, "ackTimeoutMs=1500\n");
-        programblock::createWindows();
+        createWindows();
         Pemmo1->show();
         Ui::TPemmo1 *ui = Pemmo1->ui;
         QVERIFY2(connectUntilListed(1, 30000), qPrintable(copy.process.readAllStandardError()));
@@ -245,7 +251,7 @@ private slots:
                                   {"EMailAddress", "me@work.example"}, {"SMTPServer", "smtp.work.example"},
                                   {"SMTPPort", 25}, {"SMTPType", "None"}}});
         writeSharingSettings(p.path(), {port});
-        programblock::createWindows();
+        createWindows();
         Pemmo1->show();
         Ui::TPemmo1 *ui = Pemmo1->ui;
         QVERIFY2(connectUntilListed(1, 30000), qPrintable(copy.process.readAllStandardError()));
