@@ -15,12 +15,6 @@ namespace quillet {
 
 namespace {
 
-SaveFault &injectedFault()
-{
-    static SaveFault fault;
-    return fault;
-}
-
 const QLatin1String TemporaryMark(".quillet-save-");
 constexpr int RandomLength = 6;
 
@@ -69,11 +63,6 @@ QFileDevice::Permissions newFilePermissions()
 }
 
 } // namespace
-
-void setSaveFaultForTests(const SaveFault &fault)
-{
-    injectedFault() = fault;
-}
 
 SaveFile::SaveFile(const QString &target) : m_target(target) {}
 
@@ -161,19 +150,6 @@ bool SaveFile::commit()
 
 namespace {
 
-template <typename File> bool injectedFailure(File &file, QString *error)
-{
-    const SaveFault &fault = injectedFault();
-    if ((fault.failAfterBytes >= 0 && file.pos() > fault.failAfterBytes) || fault.failCommit) {
-        if (error)
-            *error = fault.failCommit ? QStringLiteral("Cannot commit the file (injected fault)")
-                                      : QStringLiteral("No space left on device (injected fault)");
-        file.cancelWriting();
-        return true;
-    }
-    return false;
-}
-
 // A write error or a failed flush does not always stop a commit from renaming a short file
 // over the old one; both are checked first.
 template <typename File> bool writtenWhole(File &file, QString *error)
@@ -193,7 +169,7 @@ template <typename File> bool writtenWhole(File &file, QString *error)
 
 bool commitSaveFile(SaveFile &file, QString *error)
 {
-    if (injectedFailure(file, error) || !writtenWhole(file, error))
+    if (!writtenWhole(file, error))
         return false;
     if (!file.commit()) {
         if (error)
@@ -205,7 +181,7 @@ bool commitSaveFile(SaveFile &file, QString *error)
 
 bool commitSaveFile(QSaveFile &file, QString *error)
 {
-    if (injectedFailure(file, error) || !writtenWhole(file, error))
+    if (!writtenWhole(file, error))
         return false;
     errno = 0;
     if (!file.commit()) {

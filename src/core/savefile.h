@@ -47,13 +47,4 @@ bool isSaveTemporaryOf(const QString &fileName, const QString &target);
 // True when `fileName` is a temporary a SaveFile made, for whatever target.
 bool isSaveTemporary(const QString &fileName);
 
-// Fault injection for the write-fault tests: while set, every save finished through
-// commitSaveFile() fails as a device that takes only `failAfterBytes` bytes would (when
-// >= 0), or at the final commit (`failCommit`). Default: no fault.
-struct SaveFault {
-    qint64 failAfterBytes = -1;
-    bool failCommit = false;
-};
-void setSaveFaultForTests(const SaveFault &fault);
-
 } // namespace quillet

@@ -1,13 +1,14 @@
-// Every file the program writes, under write faults: a device that takes only so many
-// bytes, a failure when the save is committed, and a real full disk reproduced through the
-// file-size limit (with SIGXFSZ ignored, as the program does). Each time the old file stays
-// byte for byte, the error names the file, and no temporary file is left; for a small file
+// Every file the program writes, under real write faults: a full disk (reproduced through
+// the file-size limit, with SIGXFSZ ignored as the program does) and a commit that fails
+// (the old file cannot be replaced). Each time the old file stays byte for byte, the error
+// names the file and the system's reason, and no temporary file is left; for a small file
 // (held in the write buffer until the commit) and a large one.
 
 #include "appsettings.h"
 #include "backupcopies.h"
 #include "pemmo1.h"
 #include "quillettest.h"
+#include "realfaults.h"
 #include "savefile.h"
 #include "sharepage.h"
 #include "store.h"
@@ -18,9 +19,6 @@
 #include <QTemporaryDir>
 #include <QTreeWidget>
 #include <QtTest>
-
-#include <csignal>
-#include <sys/resource.h>
 
 using quillet::ClientDataSet;
 
@@ -62,39 +60,6 @@ void appendRecordWith(ClientDataSet *t, const QString &text)
     t->post();
 }
 
-// The fault, for as long as the object lives.
-class Fault {
-public:
-    Fault(const QString &kind, qint64 limit)
-    {
-        if (kind == QLatin1String("device")) {
-            quillet::setSaveFaultForTests({limit, false});
-        } else if (kind == QLatin1String("commit")) {
-            quillet::setSaveFaultForTests({-1, true});
-        } else {
-            getrlimit(RLIMIT_FSIZE, &m_old);
-            m_handler = std::signal(SIGXFSZ, SIG_IGN);
-            rlimit small = m_old;
-            small.rlim_cur = rlim_t(limit);
-            setrlimit(RLIMIT_FSIZE, &small);
-            m_limited = true;
-        }
-    }
-    ~Fault()
-    {
-        quillet::setSaveFaultForTests({});
-        if (m_limited) {
-            setrlimit(RLIMIT_FSIZE, &m_old);
-            std::signal(SIGXFSZ, m_handler);
-        }
-    }
-
-private:
-    rlimit m_old{};
-    void (*m_handler)(int) = nullptr;
-    bool m_limited = false;
-};
-
 } // namespace
 
 class WriteFaultsTest : public QObject {
@@ -114,7 +79,7 @@ void WriteFaultsTest::oldFileStaysWhole_data()
                                "Options.cds",   "Letters.cds",   "TranNote.cds", "received TranAddr.cds",
                                "Quillet.ini",   "backup Notes.CDS"};
     for (const QString &file : files)
-        for (const QString &fault : {QStringLiteral("device"), QStringLiteral("commit"), QStringLiteral("full disk")})
+        for (const QString &fault : {QStringLiteral("commit"), QStringLiteral("full disk")})
             for (const int size : {6000, 2 << 20})
                 QTest::newRow(qPrintable(QStringLiteral("%1, %2, %3").arg(file, fault, size < 16000 ? "small" : "large")))
                     << file << fault << size;
@@ -180,8 +145,12 @@ void WriteFaultsTest::oldFileStaysWhole()
 
     QString error;
     {
-        // Room for the old file and a little more, never for the new content.
-        Fault f(fault, before.size() + (size < 16000 ? 200 : (1 << 20)));
+        // Room for the old file and a little more, never for the new content; or the old
+        // file cannot be replaced.
+        quillettest::WriteFault f(fault == QLatin1String("full disk") ? quillettest::WriteFault::FullDisk
+                                                                      : quillettest::WriteFault::Fixed,
+                                  path, before.size() + (size < 16000 ? 200 : (1 << 20)));
+        QVERIFY2(f.isSet(), qPrintable(f.why()));
         try {
             write();
         } catch (const std::exception &e) {
@@ -189,9 +158,9 @@ void WriteFaultsTest::oldFileStaysWhole()
         }
     }
     QVERIFY2(error.contains(QLatin1String("Cannot write")), qPrintable(error));
-    // A real size limit is named as such, not as "Unknown error".
-    if (fault == QLatin1String("full disk"))
-        QVERIFY2(error.contains(QLatin1String("File too large")), qPrintable(error));
+    // The system's reason is named, not "Unknown error".
+    const QLatin1String reason(fault == QLatin1String("full disk") ? "File too large" : "Operation not permitted");
+    QVERIFY2(error.contains(reason), qPrintable(error));
     QVERIFY2(error.contains(QDir::toNativeSeparators(path)) || file.startsWith(QLatin1String("backup ")),
              qPrintable(error));
     QCOMPARE(fileBytes(path), before);

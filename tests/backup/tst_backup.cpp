@@ -7,9 +7,10 @@
 #include "backupfiles.h"
 #include "backupcopies.h"
 #include "clientdataset.h"
-#include "savefile.h"
 #include "store.h"
 #include "tablelayouts.h"
+
+#include "realfaults.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -551,13 +552,15 @@ void BackupTest::failedReplacePutsBackWhatWasReplaced()
 
     Answerer answerer({"Yes", "Yes", "Yes", "Yes", "Yes"});
     QString error;
-    quillet::setSaveFaultForTests({room, false});
-    try {
-        restore(answerer);
-    } catch (const std::exception &e) {
-        error = QString::fromUtf8(e.what());
+    {
+        quillettest::FileSizeLimit limit(room);
+        QVERIFY2(limit.isSet(), qPrintable(limit.why()));
+        try {
+            restore(answerer);
+        } catch (const std::exception &e) {
+            error = QString::fromUtf8(e.what());
+        }
     }
-    quillet::setSaveFaultForTests({});
     QVERIFY2(error.startsWith(QStringLiteral("The restore was undone, no file was replaced")), qPrintable(error));
     QCOMPARE(bytes(live(QStringLiteral("Addresses.cds"))), contactsBefore);
     QCOMPARE(bytes(live(QStringLiteral("Schedules.cds"))), appointmentsBefore);

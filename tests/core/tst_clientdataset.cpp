@@ -4,6 +4,8 @@
 #include "clientdataset.h"
 #include "tablefile.h"
 
+#include "realfaults.h"
+
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
@@ -12,9 +14,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <csignal>
 #include <memory>
-#include <sys/resource.h>
 
 using namespace quillet;
 
@@ -781,15 +781,12 @@ void TstClientDataSet::writeFailsWhenTheFileGrowsTooLarge()
     t.setValue("Note", QString(noteSize, QChar('x')));
     t.post();
 
-    rlimit old{};
-    QCOMPARE(getrlimit(RLIMIT_FSIZE, &old), 0);
-    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = old;
-    small.rlim_cur = rlim_t(before.size() + room);
-    QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
-    const QString error = message([&] { t.saveToFile(); });
-    setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, oldHandler);
+    QString error;
+    {
+        quillettest::FileSizeLimit limit(before.size() + room);
+        QVERIFY2(limit.isSet(), qPrintable(limit.why()));
+        error = message([&] { t.saveToFile(); });
+    }
 
     QVERIFY2(error.startsWith("Cannot write " + QDir::toNativeSeparators(path("Addresses.cds")) + ": "),
              qPrintable(error));

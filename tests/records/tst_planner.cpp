@@ -11,7 +11,6 @@
 #include "dayplanner.h"
 #include "errordisplay.h"
 #include "questions.h"
-#include "savefile.h"
 #include "samplecolors.h"
 #include "selcolor.h"
 
@@ -28,6 +27,7 @@
 #include <QtTest>
 
 #include "quillettest.h"
+#include "realfaults.h"
 
 using quillet::ClientDataSet;
 using quillet::DateTimeText;
@@ -682,9 +682,15 @@ void PlannerTest::failedInsertKeepsPlannerAndTableAgreed()
 {
     QFETCH(bool, fullDisk);
     startWithThree();
-    quillet::setSaveFaultForTests(fullDisk ? quillet::SaveFault{0, false} : quillet::SaveFault{-1, true});
-    planner->insertItem(at(16, 0), at(17, 0), QStringLiteral("Tea"), {});
-    quillet::setSaveFaultForTests({});
+    {
+        // The file may keep its size (three records), not grow by a fourth; or it cannot
+        // be replaced.
+        const QString schedules = file("Schedules.cds");
+        quillettest::WriteFault fault(fullDisk ? quillettest::WriteFault::FullDisk : quillettest::WriteFault::Fixed,
+                                      schedules, QFileInfo(schedules).size());
+        QVERIFY2(fault.isSet(), qPrintable(fault.why()));
+        planner->insertItem(at(16, 0), at(17, 0), QStringLiteral("Tea"), {});
+    }
     QCOMPARE(m_program->errors.size(), 1);
     ClientDataSet *t = Pemmo1->store().ClientDataSet2;
     QCOMPARE(t->recordCount(), 4);
