@@ -1,15 +1,20 @@
 // Two programs in one process, each on a data folder of its own (neither the current
-// directory), with its own settings, errors and questions: one sends its contacts to the
-// other over loopback, and each folder ends up holding only its own program's files.
+// directory), with its own settings, errors, questions and mail passwords: one sends its
+// contacts and an account to the other over loopback, and each folder ends up holding only
+// its own program's files.
 
 #include "../sharing/peers.h"
 #include "../sharing/sharingtests.h"
+#include "emailsetup.h"
+#include "mailpage.h"
+#include "passwordstore.h"
 #include "pemmo1.h"
 #include "programblock.h"
 #include "quillettest.h"
 #include "sharepage.h"
 #include "tablelayouts.h"
 #include "ui_SharePageView.h"
+#include "ui_TEMailSet1.h"
 #include "ui_TPemmo1.h"
 
 #include <QDir>
@@ -36,6 +41,7 @@ struct OwnProgram {
             questions << q;
             return int(QMessageBox::Yes);
         };
+        hooks.mailPasswords = passwords;
         program = std::make_unique<programblock::Program>(folder.path(), hooks);
     }
     TPemmo1 *window() { return program->windows().Pemmo1; }
@@ -44,6 +50,7 @@ struct OwnProgram {
     QTemporaryDir folder;
     QStringList errors;
     QStringList questions;
+    std::shared_ptr<quillet::MemorySecretStore> passwords = std::make_shared<quillet::MemorySecretStore>();
     std::unique_ptr<programblock::Program> program;
 };
 
@@ -98,6 +105,10 @@ private slots:
         writeSharingSettings(sender.folder.path(), {port}, {}, QStringLiteral("discoveryPort=0\nsessionPort=0\n"));
         quillettest::writeTable(sender.path("Addresses.cds"), layouts::contacts(),
                                 {{{"LastName", "Smith"}, {"FirstName", "Ann"}, {"City", "Oslo"}}});
+        quillettest::writeTable(sender.path("EMailCfg.cds"), layouts::accounts(),
+                                {{{"AccountName", "Work"}, {"POPServer", "pop.work.example"}, {"POPPort", 110},
+                                  {"EMailAddress", "me@work.example"}, {"SMTPServer", "smtp.work.example"},
+                                  {"SMTPPort", 25}, {"SMTPType", "None"}}});
 
         sender.program->create();
         receiver.program->create();
@@ -106,6 +117,10 @@ private slots:
         QCOMPARE(receiver.program->state()->ROOTPATH, receiver.folder.path());
         sender.window()->show();
         receiver.window()->show();
+        using quillet::PasswordKind;
+        sender.window()->mailPage()->passwords().write(QStringLiteral("Work"), PasswordKind::Pop, QStringLiteral("s3cret"));
+        QCOMPARE(sender.passwords->entries().size(), 1);
+        QVERIFY(receiver.passwords->entries().isEmpty());
 
         QVERIFY(connectUntilListed(sender.window(), 30000));
         Ui::SharePageView *share = sender.window()->ui->SharePageView->ui;
@@ -115,7 +130,9 @@ private slots:
         share->CHKALL->setChecked(true);
         share->SendBtn->click();
         QTRY_COMPARE_WITH_TIMEOUT(delivered.size(), 1, 10000);
-        QVERIFY(delivered.at(0).at(1).toBool());
+        sender.program->windows().EMailSet1->ui->SendBtn->click();
+        QTRY_COMPARE_WITH_TIMEOUT(delivered.size(), 2, 10000);
+        QVERIFY(delivered.at(0).at(1).toBool() && delivered.at(1).at(1).toBool());
 
         // The receiver's user was asked about the sender; the sender's was asked nothing.
         QCOMPARE(receiver.questions.size(), 1);
@@ -125,6 +142,12 @@ private slots:
         QVERIFY2(receiver.errors.isEmpty(), qPrintable(receiver.errors.join('\n')));
 
         QTRY_VERIFY(receiver.window()->store().ClientDataSet1->recordCount() == 1);
+        // The account's password went into the receiver's own store, under its folder.
+        QTRY_COMPARE(receiver.window()->mailPage()->passwords().read(QStringLiteral("Work"), PasswordKind::Pop),
+                     QStringLiteral("s3cret"));
+        QCOMPARE(receiver.passwords->entries().size(), 1);
+        QCOMPARE(sender.passwords->entries().size(), 1);
+        QVERIFY(sender.passwords->entries().keys() != receiver.passwords->entries().keys());
         receiver.program->destroy(true);
         sender.program->destroy(true);
 
@@ -133,6 +156,7 @@ private slots:
         QVERIFY(row >= 0);
         QCOMPARE(received->valueAt(row, 7).toString(), QStringLiteral("Oslo"));
         QCOMPARE(openFile(sender.path("Addresses.cds"))->recordCount(), 1);
+        QCOMPARE(rowWhere(*openFile(receiver.path("EMailCfg.cds")), 0, "Work"), 0);
         // Each program wrote into its own folder only.
         QVERIFY2(entries(elsewhere.path()).isEmpty(), qPrintable(entries(elsewhere.path()).join(' ')));
         for (const OwnProgram *p : {&sender, &receiver})
