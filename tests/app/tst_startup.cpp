@@ -92,7 +92,7 @@ private slots:
 void StartupTest::firstStartInEmptyFolder()
 {
     DataFolder folder;
-    programblock::createWindows();
+    quillettest::startProgram();
     QVERIFY(QFileInfo(folder.path("EMailAttm")).isDir());
     for (const QString &name : RecordFiles)
         QVERIFY2(!QFile::exists(folder.path(name)), qPrintable(name));
@@ -134,7 +134,7 @@ void StartupTest::firstStartInEmptyFolder()
 void StartupTest::closingBeforeActivationWritesNoSettings()
 {
     DataFolder folder;
-    programblock::createWindows();
+    quillettest::startProgram();
     const QByteArray before = fileHash(folder.path("Options.cds"));
     QVERIFY(Pemmo1->state().FIRST_TIME_FLG);
     Pemmo1->close();
@@ -145,7 +145,7 @@ void StartupTest::closingBeforeActivationWritesNoSettings()
 void StartupTest::settingsRecordWrittenAtClose()
 {
     DataFolder folder;
-    programblock::createWindows();
+    quillettest::startProgram();
     Pemmo1->show();
     Pemmo1->FormActivate(); // first activation, as the window system would deliver it
     QVERIFY(!Pemmo1->state().FIRST_TIME_FLG);
@@ -205,7 +205,7 @@ void StartupTest::unreadableDataFileStopsStartUpWithoutWriting()
 
     QString error;
     try {
-        programblock::createWindows();
+        quillettest::startProgram();
     } catch (const std::exception &e) {
         error = QString::fromUtf8(e.what());
     }
@@ -249,7 +249,7 @@ void StartupTest::damagedSettingsAreSetAside()
     }
     QStringList errors;
     quillet::setErrorSink([&](const QString &e) { errors << e; });
-    programblock::createWindows();
+    quillettest::startProgram();
     quillet::setErrorSink({});
     QCOMPARE(errors.size(), 1);
     QVERIFY2(errors[0].contains("Options.cds.damaged-") && errors[0].contains("default settings"),
@@ -299,7 +299,7 @@ void StartupTest::settingsThatCannotBeOpenedStayInPlace()
     }
     QString error;
     try {
-        programblock::createWindows();
+        quillettest::startProgram();
     } catch (const std::exception &e) {
         error = QString::fromUtf8(e.what());
     }
@@ -336,7 +336,7 @@ void StartupTest::programHooksGoWithEveryWindow()
     quillet::ProgramHooks hooks;
     hooks.errorSink = [&own](const QString &e) { own << e; };
     hooks.questionAnswerer = [](const QString &) { return int(QMessageBox::Yes); };
-    programblock::createWindows(hooks);
+    quillettest::startProgram(hooks);
     const programblock::Windows &w = programblock::windows();
     delete w.HelpWin1.data(); // closed for good: Help makes a new one
     QVERIFY(!Pemmo1->state().HELPWIN_FLG);
@@ -378,7 +378,7 @@ void StartupTest::appSettingsThatCannotBeReadKeepSharingOff()
     if (kind == "large")
         write(mine + QByteArray(2 << 20, '#'));
 
-    programblock::createWindows();
+    quillettest::startProgram();
     Pemmo1->show();
     QCOMPARE(p.errors.size(), 1);
     QVERIFY2(p.errors[0].contains(QDir::toNativeSeparators(path)) && p.errors[0].contains(said),
@@ -419,7 +419,7 @@ void StartupTest::storedGeometryIsBroughtOntoTheScreen()
     DataFolder folder;
     writeTable(folder.path("Options.cds"), layouts::options(),
                {QVariantMap{{"Left", left}, {"Top", top}, {"Width", width}, {"Height", height}}});
-    programblock::createWindows();
+    quillettest::startProgram();
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
     const QRect placed(Pemmo1->pos(), Pemmo1->size());
     const QSize minimum = Pemmo1->minimumSize(); // every page fits; never larger than the screen
@@ -502,7 +502,7 @@ void StartupTest::openerStates()
     if (records >= 0)
         writeTable(folder.path(file), defs, rows.mid(0, records));
 
-    programblock::createWindows();
+    quillettest::startProgram();
     auto *t = Pemmo1->store().findChild<ClientDataSet *>(table);
     QVERIFY(t);
     QCOMPARE(t->state(), state);
@@ -522,7 +522,7 @@ void StartupTest::accountListAndCurrentAccount()
     writeTable(folder.path("EMailCfg.cds"), layouts::accounts(),
                {{{"AccountName", "Work"}, {"EMailAddress", "work@example.org"}, {"SMTPType", "None"}},
                 {{"AccountName", "Home"}, {"EMailAddress", "home@example.org"}}});
-    programblock::createWindows();
+    quillettest::startProgram();
     QCOMPARE(Pemmo1->ui->CMBEMAIL->count(), 2);
     QCOMPARE(Pemmo1->ui->CMBEMAIL->itemText(0), QStringLiteral("Home"));
     QCOMPARE(Pemmo1->state().FROM_EMAIL, QStringLiteral("home@example.org"));
@@ -551,7 +551,7 @@ void StartupTest::showResetsLetterAddressAndProfileText()
         t.post();
         t.saveToFile();
     }
-    programblock::createWindows();
+    quillettest::startProgram();
     QCOMPARE(Pemmo1->state().FRMLTRADDRID, 7);
     QCOMPARE(Pemmo1->state().WINLEFT, 0);
     QCOMPARE(Pemmo1->state().WINTOP, 30);
@@ -574,7 +574,7 @@ void StartupTest::secondCursorSeesOnlyWrittenRecords()
     DataFolder folder;
     writeTable(folder.path("Addresses.cds"), layouts::contacts(),
                {{{"LastName", "Written"}, {"FirstName", "W"}}});
-    programblock::createWindows();
+    quillettest::startProgram();
     ClientDataSet *live = Pemmo1->store().ClientDataSet1;
     live->append();
     live->setValue(QStringLiteral("LastName"), QStringLiteral("Unwritten"));
@@ -607,7 +607,7 @@ void StartupTest::inStrRev()
     QFETCH(QString, text);
     QFETCH(int, expected);
     DataFolder folder;
-    programblock::createWindows();
+    quillettest::startProgram();
     QCOMPARE(Pemmo1->InStrRev(text, QLatin1Char('/')), expected);
 }
 

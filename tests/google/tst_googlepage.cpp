@@ -47,7 +47,7 @@ class GooglePageTest : public QObject {
         {
             if (files)
                 files(*this);
-            programblock::createWindows();
+            quillettest::startProgram();
             Pemmo1->show();
             // The calendar is loaded around the day shown: the day of the sample events.
             ui()->Calendar1->setSelectedDate(QDate(2024, 5, 3));

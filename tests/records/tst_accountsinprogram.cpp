@@ -64,7 +64,7 @@ public:
         quillet::setErrorSink([this](const QString &e) { errors << e; });
         quillet::ProgramHooks hooks;
         hooks.mailPasswords = g_passwords;
-        programblock::createWindows(hooks);
+        quillettest::startProgram(hooks);
         Pemmo1->show();
     }
     ~Program()

@@ -151,7 +151,7 @@ private:
     QString file(const char *name) const { return m_program->path(QString::fromLatin1(name)); }
     void start()
     {
-        programblock::createWindows();
+        quillettest::startProgram();
         Pemmo1->show();
         ui = Pemmo1->ui;
         planner = ui->Planner1;

@@ -53,7 +53,7 @@ void createWindows()
 {
     quillet::ProgramHooks hooks;
     hooks.mailPasswords = std::make_shared<quillet::MemorySecretStore>();
-    programblock::createWindows(hooks);
+    quillettest::startProgram(hooks);
 }
 
 // Ticks every entry of a share sub-page and presses "Send".

@@ -29,20 +29,11 @@ inline void onLoopback(quillet::tethering::TetheringSettings &s)
 }
 
 // An empty temporary folder that is the current directory (the data folder) while the
-// object lives. A program started in it keeps its link to peers on loopback, on ports of
-// its own (the process default while the folder lives).
+// object lives.
 class DataFolder {
 public:
-    DataFolder() : m_old(QDir::currentPath())
-    {
-        QDir::setCurrent(m_dir.path());
-        quillet::tethering::TetheringSettings::setAdjustment(&onLoopback);
-    }
-    ~DataFolder()
-    {
-        quillet::tethering::TetheringSettings::setAdjustment({});
-        QDir::setCurrent(m_old);
-    }
+    DataFolder() : m_old(QDir::currentPath()) { QDir::setCurrent(m_dir.path()); }
+    ~DataFolder() { QDir::setCurrent(m_old); }
     DataFolder(const DataFolder &) = delete;
     DataFolder &operator=(const DataFolder &) = delete;
     QString path(const QString &name = {}) const
@@ -55,10 +46,19 @@ private:
     QString m_old;
 };
 
+// Starts the process's program in the current directory with `hooks`; its link to peers
+// stays on loopback, on ports of its own, unless the hooks adjust it otherwise.
+inline void startProgram(quillet::ProgramHooks hooks = {})
+{
+    if (!hooks.tetheringAdjustment)
+        hooks.tetheringAdjustment = &onLoopback;
+    programblock::createWindows(hooks);
+}
+
 enum class Start { Now, Later };
 
 // The program's twelve windows started in a fresh data folder (Start::Later: the test
-// writes its files first and calls programblock::createWindows() itself); errors the
+// writes its files first and calls startProgram() itself); errors the
 // program would show are collected in `errors` (the process default sink, which a test may
 // clear to see the message box). Destroying it frees the windows without writing tables.
 // Its link to peers stays on loopback, on ports of its own.
@@ -68,9 +68,7 @@ public:
     {
         quillet::setErrorSink([this](const QString &e) { errors << e; });
         if (when == Start::Now) {
-            quillet::ProgramHooks hooks;
-            hooks.tetheringAdjustment = &onLoopback; // its own, whatever the process default
-            programblock::createWindows(hooks);
+            startProgram();
             Pemmo1->show();
         }
     }
