@@ -74,15 +74,16 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
     ini.write("[sharing]\nloopbackOnly=true\ndiscoveryPort=0\nsessionPort=0\n");
     ini.close();
     ini.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    quillet::tethering::TetheringSettings::setAdjustment([](quillet::tethering::TetheringSettings &s) {
+    quillet::ProgramHooks hooks;
+    hooks.tetheringAdjustment = [](quillet::tethering::TetheringSettings &s) {
         s.loopbackOnly = true;
         s.discoveryPort = 0;
         s.sessionPort = 0;
         s.extraTargets.clear();
-    });
+    };
     quillet::setErrorSink([](const QString &) {});
     quillet::setQuestionAnswerer([](const QString &) { return int(QMessageBox::No); });
-    programblock::createWindows();
+    programblock::createWindows(hooks);
     // At the end of the run the windows go first, as when the program ends (the program
     // block's own statics are destroyed after this handler runs).
     std::atexit([] { programblock::destroyWindows(false); });
