@@ -17,6 +17,7 @@
 #include "mapoptn.h"
 #include "pemmo1.h"
 #include "programblock.h"
+#include "sharepageview.h"
 #include "showmap.h"
 #include "tablelayouts.h"
 #include "ui_TPemmo1.h"
@@ -292,6 +293,24 @@ void windowShots(const Shooter &shot)
         QCoreApplication::processEvents();
         shot.save(Pemmo1, QStringLiteral("main-6-%1-%2").arg(k + 1).arg(options->widget(k)->objectName()));
     }
+    options->setCurrentIndex(0);
+    // The share page's own pages after its first, with every tab around it turned to it.
+    QWidget *sharePage = Pemmo1->ui->SharePageView;
+    QList<QTabWidget *> around;
+    for (QWidget *p = sharePage->parentWidget(); p; p = p->parentWidget())
+        if (auto *tw = qobject_cast<QTabWidget *>(p))
+            around << tw;
+    for (QTabWidget *tw : around)
+        for (int i = 0; i < tw->count(); ++i)
+            if (tw->widget(i)->isAncestorOf(sharePage))
+                tw->setCurrentIndex(i);
+    QTabWidget *share = Pemmo1->ui->SharePageView->ui->TabControl3;
+    for (int k = 1; k < share->count(); ++k) {
+        share->setCurrentIndex(k);
+        QCoreApplication::processEvents();
+        shot.save(Pemmo1, QStringLiteral("main-share-%1-%2").arg(k + 1).arg(share->widget(k)->objectName()));
+    }
+    share->setCurrentIndex(0);
     options->setCurrentIndex(0);
     tabs->setCurrentWidget(Pemmo1->ui->TabAddress);
 
