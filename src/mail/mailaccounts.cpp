@@ -61,7 +61,7 @@ QString unconvertPassword(const AppState &state, const QString &text)
 QString accountPassword(const AppState &state, const QString &accountName, bool smtp,
                         const QString &column)
 {
-    const QString stored = passwordStore().read(passwordKey(accountName, kindOf(smtp)));
+    const QString stored = passwordStore().read(passwordKey(state.settings, accountName, kindOf(smtp)));
     if (!stored.isEmpty())
         return stored;
     return unconvertPassword(state, column);
@@ -69,7 +69,7 @@ QString accountPassword(const AppState &state, const QString &accountName, bool 
 
 QString scrambledAccountPassword(const AppState &state, const QString &accountName, bool smtp)
 {
-    return convertPassword(state, passwordStore().read(passwordKey(accountName, kindOf(smtp))));
+    return convertPassword(state, passwordStore().read(passwordKey(state.settings, accountName, kindOf(smtp))));
 }
 
 void storeAccountPasswords(ClientDataSet &ds, const AppState &state)
@@ -83,7 +83,7 @@ void storeAccountPasswords(ClientDataSet &ds, const AppState &state)
     } steps[] = {{acPOPPassword, acPOPServer, PasswordKind::Pop},
                  {acSMTPPassword, acSMTPServer, PasswordKind::Smtp}};
     for (const auto &step : steps) {
-        const QString key = passwordKey(name, step.kind);
+        const QString key = passwordKey(state.settings, name, step.kind);
         const QString column = ds.text(step.column);
         if (!column.isEmpty()) {
             // A password the record brought with it (from a peer) is its own.

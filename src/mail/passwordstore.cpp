@@ -30,9 +30,9 @@ QString keyWithoutFolder(const QString &accountName, PasswordKind kind)
 // The first time a data folder gets its identity, the passwords its accounts had under
 // the keys of older copies (no folder in them) become this folder's. A folder new to
 // the program has no accounts on disk yet, so it takes nothing of another folder's.
-void claimOldPasswords(const QString &identity)
+void claimOldPasswords(const QString &folder, const QString &identity)
 {
-    const QString file = QDir(AppSettings::dataFolder()).filePath(QStringLiteral("EMailCfg.cds"));
+    const QString file = QDir(folder).filePath(QStringLiteral("EMailCfg.cds"));
     if (!QFileInfo::exists(file))
         return;
     ClientDataSet accounts;
@@ -54,12 +54,12 @@ void claimOldPasswords(const QString &identity)
 }
 } // namespace
 
-QString passwordKey(const QString &accountName, PasswordKind kind)
+QString passwordKey(const AppSettings &settings, const QString &accountName, PasswordKind kind)
 {
     bool created = false;
-    const QString identity = AppSettings::folderIdentity(&created);
+    const QString identity = settings.folderIdentity(&created);
     if (created)
-        claimOldPasswords(identity);
+        claimOldPasswords(settings.folder(), identity);
     return folderSecretKey(identity, keyWithoutFolder(accountName, kind));
 }
 

@@ -11,16 +11,18 @@
 
 namespace quillet {
 
+class AppSettings;
+
 // The desktop secret store as the mail passwords use it.
 KeychainSecretStore mailKeychain();
 
 enum class PasswordKind { Pop, Smtp };
 
-// The entry name of an account's POP3 or SMTP password in this data folder:
+// The entry name of an account's POP3 or SMTP password in the data folder of `settings`:
 // "<folder identity>/<account>/POP", ".../SMTP". The first call in a folder that has no
 // identity yet makes it, and moves the passwords of the folder's accounts from the keys
 // older copies used ("<account>/POP") to the new ones.
-QString passwordKey(const QString &accountName, PasswordKind kind);
+QString passwordKey(const AppSettings &settings, const QString &accountName, PasswordKind kind);
 
 // The store in use. Chosen on first use: the desktop secret store when it answers,
 // otherwise a memory store for this run.

@@ -33,7 +33,6 @@
 using quillet::ClientDataSet;
 using quillet::DataSetState;
 using quillet::PasswordKind;
-using quillet::passwordKey;
 
 namespace {
 
@@ -49,7 +48,15 @@ std::unique_ptr<QTemporaryDir> g_folder;
 void newDataFolder()
 {
     g_folder = std::make_unique<QTemporaryDir>();
-    quillet::AppSettings::setDataFolder(g_folder->path());
+}
+
+// The settings of the test's data folder, as a program started there reads them.
+quillet::AppSettings folderSettings() { return quillet::AppSettings(g_folder->path()); }
+
+// The entry name of an account's password in the test's data folder.
+QString passwordKey(const QString &accountName, PasswordKind kind)
+{
+    return quillet::passwordKey(folderSettings(), accountName, kind);
 }
 
 QString accountsFileIn(const QString &folder) { return QDir(folder).filePath(QStringLiteral("EMailCfg.cds")); }
@@ -134,7 +141,6 @@ private slots:
     void init()
     {
         newDataFolder();
-        quillet::AppSettings::setDataFolder(g_folder->path());
         auto store = std::make_unique<DesktopStoreStandIn>();
         m_store = store.get();
         quillet::setPasswordStore(std::move(store));
@@ -143,7 +149,6 @@ private slots:
     {
         quillet::setPasswordStore(nullptr);
         m_store = nullptr;
-        quillet::AppSettings::setDataFolder({});
         g_folder.reset();
     }
 
@@ -863,8 +868,8 @@ void AccountsTest::helpAndServerListPage()
     QFETCH(QString, setting);
     QFETCH(QString, page);
     if (!setting.isEmpty())
-        quillet::AppSettings::setValue(QStringLiteral("mail/serverListUrl"), setting);
-    QCOMPARE(TEMailSet1::mailServerListAddress(), page);
+        folderSettings().setValue(QStringLiteral("mail/serverListUrl"), setting);
+    QCOMPARE(TEMailSet1::mailServerListAddress(folderSettings()), page);
     Program program;
     TEMailSet1 *w = openSetup(program);
     // The program shows its help window and opens the page in the desktop's browser.
@@ -874,9 +879,9 @@ void AccountsTest::helpAndServerListPage()
     QCOMPARE(help.size(), 1);
     QTest::mouseDClick(w->ui->Label12, Qt::LeftButton);
     QCOMPARE(browser.size(), 1);
-    QCOMPARE(browser.at(0).at(0).toString(), TEMailSet1::mailServerListAddress());
-    QCOMPARE(w->ui->Label12->text(), TEMailSet1::mailServerListAddress());
-    QCOMPARE(w->ui->Label13->text(), TEMailSet1::mailServerListAddress());
+    QCOMPARE(browser.at(0).at(0).toString(), page);
+    QCOMPARE(w->ui->Label12->text(), page);
+    QCOMPARE(w->ui->Label13->text(), page);
     QVERIFY(program.errors.isEmpty());
 }
 
@@ -1089,6 +1094,7 @@ void AccountsTest::passwordsBelongToOneDataFolder()
     // A second folder with an account of the same name; an older key left over.
     m_store->write(QStringLiteral("Home/SMTP"), QStringLiteral("left over"));
     newDataFolder();
+    QString secondKey;
     {
         Program program;
         TEMailSet1 *w = openSetup(program);
@@ -1103,11 +1109,9 @@ void AccountsTest::passwordsBelongToOneDataFolder()
         QVERIFY(m_store->read(passwordKey(home, PasswordKind::Smtp)).isEmpty());
         QCOMPARE(m_store->read(firstKey), QStringLiteral("older copy"));
         QCOMPARE(m_store->read(QStringLiteral("Home/SMTP")), QStringLiteral("left over"));
+        secondKey = quillet::passwordKey(program.state.settings, home, PasswordKind::Pop);
     }
     // The identity is kept with the folder's settings: the next start finds the same.
-    const QString secondKey = passwordKey(home, PasswordKind::Pop);
-    quillet::AppSettings::setDataFolder({});
-    quillet::AppSettings::setDataFolder(g_folder->path());
     QCOMPARE(passwordKey(home, PasswordKind::Pop), secondKey);
 }
 
@@ -1131,7 +1135,7 @@ void AccountsTest::unreadableSettingsHideThePasswords()
     m_store->write(passwordKey(home, PasswordKind::Pop), QStringLiteral("hp"));
     m_store->write(passwordKey(home, PasswordKind::Smtp), QStringLiteral("hs"));
     const QHash<QString, QString> stored = m_store->entries();
-    const QString ini = quillet::AppSettings::fileName();
+    const QString ini = folderSettings().fileName();
     const QString shown = QDir::toNativeSeparators(ini);
     QVERIFY(QFile::rename(ini, ini + QStringLiteral(".kept")));
     if (kind == "directory")
