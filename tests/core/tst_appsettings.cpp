@@ -17,6 +17,7 @@ private slots:
     void settingsThatCannotBeUsed();
     void damagedSettingsKeepTheFolderIdentity_data();
     void damagedSettingsKeepTheFolderIdentity();
+    void twoFoldersKeepTheirOwn();
     void baseUrl_data();
     void baseUrl();
 
@@ -189,6 +190,44 @@ void TestAppSettings::damagedSettingsKeepTheFolderIdentity()
     QCOMPARE(m_settings->folderIdentity(), identity); // and it stays
     QVERIFY(m_settings->sharingBlocked()); // nothing else of the damaged file is trusted
     QVERIFY(!m_settings->value("sharing/pairingPassword").isValid());
+}
+
+// Each program's settings are its own: two data folders in one process keep their values,
+// their identities, and what start-up set aside in one blocks sharing there only.
+void TestAppSettings::twoFoldersKeepTheirOwn()
+{
+    QTemporaryDir otherDir;
+    QVERIFY(otherDir.isValid());
+    AppSettings &a = *m_settings;
+    AppSettings b(otherDir.path());
+    QCOMPARE(b.folder(), otherDir.path());
+    QCOMPARE(b.fileName(), otherDir.filePath("Quillet.ini"));
+    a.setValue("sharing/pairingPassword", "alpha");
+    b.setValue("sharing/pairingPassword", "beta");
+    QCOMPARE(a.value("sharing/pairingPassword").toString(), QString("alpha"));
+    QCOMPARE(b.value("sharing/pairingPassword").toString(), QString("beta"));
+    const QString idA = a.folderIdentity(), idB = b.folderIdentity();
+    QVERIFY(idA != idB);
+    QCOMPARE(AppSettings(m_dir->path()).folderIdentity(), idA); // the folder's, not the object's
+
+    // A's file is damaged and set aside at A's start: sharing stays off for A only.
+    {
+        QFile f(a.fileName());
+        QVERIFY(f.open(QIODevice::Append));
+        f.write("[unclosed\n");
+    }
+    QCOMPARE(b.checkAtStart(), QString());
+    QVERIFY(!a.checkAtStart().isEmpty());
+    QCOMPARE(a.fileState(), AppSettings::FileState::Sound);
+    QString why;
+    QVERIFY(a.sharingBlocked(&why));
+    QVERIFY2(why.contains(a.fileName()), qPrintable(why));
+    QVERIFY(!b.sharingBlocked());
+    QCOMPARE(b.value("sharing/pairingPassword").toString(), QString("beta"));
+    QCOMPARE(b.folderIdentity(), idB);
+    QCOMPARE(a.folderIdentity(), idA); // the damaged file still showed it
+    // What A's start set aside is that program's: a later one on A shares again.
+    QVERIFY(!AppSettings(m_dir->path()).sharingBlocked());
 }
 
 void TestAppSettings::baseUrl_data()
