@@ -73,6 +73,22 @@ QString folderIdentityIn(const QString &path)
     return found;
 }
 
+// What the settings reader says of the file's text. It keeps one reading of each file for
+// the whole process and reads a file again only when it changed, saying "damaged" only
+// while it reads: another program (or an earlier object) that read this file first would
+// leave it "sound". The text is read under a name of its own instead.
+QSettings::Status readerVerdict(QFile &file)
+{
+    const QByteArray bytes = file.read(AppSettings::MaxFileBytes + 1);
+    QTemporaryDir work;
+    QFile copy(work.filePath(QStringLiteral("Quillet.ini")));
+    if (file.error() != QFileDevice::NoError || !work.isValid() || !copy.open(QIODevice::WriteOnly)
+        || copy.write(bytes) != bytes.size() || !copy.flush())
+        return QSettings(file.fileName(), QSettings::IniFormat).status(); // the file itself, then
+    copy.close();
+    return QSettings(copy.fileName(), QSettings::IniFormat).status();
+}
+
 } // namespace
 
 AppSettings::AppSettings(const QString &folder) : m_folder(folder.isEmpty() ? QDir::currentPath() : folder) {}
@@ -136,14 +152,12 @@ AppSettings::FileState AppSettings::fileState(QString *why) const
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return cannotOpen(file.errorString());
-    file.close();
     // The settings reader's verdict on the file as it stands (see m_verdict).
     Verdict &last = m_verdict;
     const QDateTime modified = info.lastModified(), changed = info.metadataChangeTime();
-    if (last.size != info.size() || last.modified != modified || last.changed != changed) {
-        const QSettings settings(path, QSettings::IniFormat);
-        last = {info.size(), modified, changed, int(settings.status())};
-    }
+    if (last.size != info.size() || last.modified != modified || last.changed != changed)
+        last = {info.size(), modified, changed, int(readerVerdict(file))};
+    file.close();
     switch (QSettings::Status(last.status)) {
     case QSettings::NoError:
         return state(FileState::Sound);

@@ -62,8 +62,8 @@ private:
     QString m_folder;
     bool m_setAside = false; // checkAtStart put a damaged file aside: these are not the user's
 
-    // The settings reader says a file is damaged only when it parses it, and it parses a
-    // file again only when it changed: its verdict is kept for the file as it stands.
+    // What the settings reader said of the file's text, kept while the file stays as it
+    // is (same size and times): every value() asks for it.
     struct Verdict {
         qint64 size = -1;
         QDateTime modified, changed;

@@ -216,6 +216,10 @@ void TestAppSettings::twoFoldersKeepTheirOwn()
         QVERIFY(f.open(QIODevice::Append));
         f.write("[unclosed\n");
     }
+    QCOMPARE(a.fileState(), AppSettings::FileState::Damaged);
+    QCOMPARE(b.fileState(), AppSettings::FileState::Sound);
+    // Every object on A sees the damage, also after another has read the file.
+    QCOMPARE(AppSettings(m_dir->path()).fileState(), AppSettings::FileState::Damaged);
     QCOMPARE(b.checkAtStart(), QString());
     QVERIFY(!a.checkAtStart().isEmpty());
     QCOMPARE(a.fileState(), AppSettings::FileState::Sound);
