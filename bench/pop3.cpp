@@ -121,10 +121,10 @@ int main(int argc, char **argv)
     pop.fill(box);
 
     QTemporaryDir data;
-    quillet::AppSettings::setDataFolder(data.path());
-    quillet::AppSettings::setValue(QStringLiteral("mail/caFile"), pop.caFile());
     quillet::AppState state;
     state.ROOTPATH = data.path();
+    state.settings = quillet::AppSettings(state.ROOTPATH);
+    state.settings.setValue(QStringLiteral("mail/caFile"), pop.caFile());
     state.FILE_DELIM = QStringLiteral("/");
     state.POP_SERVER = QStringLiteral("127.0.0.1");
     state.POP_PORT = pop.port;

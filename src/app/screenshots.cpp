@@ -188,7 +188,7 @@ void waitFor(int ms, QObject *sender = nullptr, const char *done = nullptr)
 void mapShots(const QDir &out)
 {
     programblock::Windows &w = programblock::windows();
-    quillet::AppSettings::setValue(QStringLiteral("map/tileUrl"), QString());
+    w.Pemmo1->state().settings.setValue(QStringLiteral("map/tileUrl"), QString());
     const auto save = [&out](QWidget *window, const QString &name) {
         const QString file = out.filePath(name);
         window->grab().save(file);

@@ -16,24 +16,11 @@ namespace quillet {
 
 namespace {
 
-QString &folderSetting()
-{
-    static QString folder;
-    return folder;
-}
-
 constexpr QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 
-// Set when this run put a damaged file aside: the settings in use are not the user's.
-bool &setAsideThisRun()
+QString shownName(const AppSettings &settings)
 {
-    static bool setAside = false;
-    return setAside;
-}
-
-QString shownName()
-{
-    return QDir::toNativeSeparators(AppSettings::fileName());
+    return QDir::toNativeSeparators(settings.fileName());
 }
 
 // Why the settings could not be written in the work folder: the settings writer does not
@@ -86,25 +73,37 @@ QString folderIdentityIn(const QString &path)
     return found;
 }
 
+// What the settings reader says of the file's text. It keeps one reading of each file for
+// the whole process and reads a file again only when it changed, saying "damaged" only
+// while it reads: another program (or an earlier object) that read this file first would
+// leave it "sound". The text is read under a name of its own instead.
+QSettings::Status readerVerdict(QFile &file)
+{
+    const QByteArray bytes = file.read(AppSettings::MaxFileBytes + 1);
+    QTemporaryDir work;
+    QFile copy(work.filePath(QStringLiteral("Quillet.ini")));
+    if (file.error() != QFileDevice::NoError || !work.isValid() || !copy.open(QIODevice::WriteOnly)
+        || copy.write(bytes) != bytes.size() || !copy.flush())
+        return QSettings(file.fileName(), QSettings::IniFormat).status(); // the file itself, then
+    copy.close();
+    return QSettings(copy.fileName(), QSettings::IniFormat).status();
+}
+
 } // namespace
 
-void AppSettings::setDataFolder(const QString &folder)
+AppSettings::AppSettings(const QString &folder) : m_folder(folder.isEmpty() ? QDir::currentPath() : folder) {}
+
+QString AppSettings::folder() const
 {
-    folderSetting() = folder;
-    setAsideThisRun() = false; // what was set aside concerns the other folder's file
+    return m_folder;
 }
 
-QString AppSettings::dataFolder()
+QString AppSettings::fileName() const
 {
-    return folderSetting().isEmpty() ? QDir::currentPath() : folderSetting();
+    return QDir(m_folder).filePath(QStringLiteral("Quillet.ini"));
 }
 
-QString AppSettings::fileName()
-{
-    return QDir(dataFolder()).filePath(QStringLiteral("Quillet.ini"));
-}
-
-QString AppSettings::folderIdentity(bool *created)
+QString AppSettings::folderIdentity(bool *created) const
 {
     const QString &key = folderIdKey;
     if (created)
@@ -126,7 +125,7 @@ QString AppSettings::folderIdentity(bool *created)
     return made;
 }
 
-AppSettings::FileState AppSettings::fileState(QString *why)
+AppSettings::FileState AppSettings::fileState(QString *why) const
 {
     const QString path = fileName();
     auto state = [&](FileState s, const QString &reason = {}) {
@@ -135,7 +134,7 @@ AppSettings::FileState AppSettings::fileState(QString *why)
         return s;
     };
     auto cannotOpen = [&](const QString &reason) {
-        return state(FileState::Unreadable, QStringLiteral("Cannot open %1: %2").arg(shownName(), reason));
+        return state(FileState::Unreadable, QStringLiteral("Cannot open %1: %2").arg(shownName(*this), reason));
     };
     const QFileInfo info(path);
     if (!info.exists())
@@ -148,31 +147,22 @@ AppSettings::FileState AppSettings::fileState(QString *why)
         return cannotOpen(QStringLiteral("not a regular file"));
     if (info.size() > MaxFileBytes)
         return state(FileState::Damaged, QStringLiteral("%1 is damaged (larger than %2 KB)")
-                                             .arg(shownName())
+                                             .arg(shownName(*this))
                                              .arg(MaxFileBytes / 1024));
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return cannotOpen(file.errorString());
-    file.close();
-    // The settings reader says a file is damaged only when it parses it, and it parses a
-    // file again only when it changed: its verdict is kept for the file as it stands.
-    struct Verdict {
-        QString path;
-        qint64 size = -1;
-        QDateTime modified, changed;
-        QSettings::Status status = QSettings::NoError;
-    };
-    static Verdict last;
+    // The settings reader's verdict on the file as it stands (see m_verdict).
+    Verdict &last = m_verdict;
     const QDateTime modified = info.lastModified(), changed = info.metadataChangeTime();
-    if (last.path != path || last.size != info.size() || last.modified != modified || last.changed != changed) {
-        const QSettings settings(path, QSettings::IniFormat);
-        last = {path, info.size(), modified, changed, settings.status()};
-    }
-    switch (last.status) {
+    if (last.size != info.size() || last.modified != modified || last.changed != changed)
+        last = {info.size(), modified, changed, int(readerVerdict(file))};
+    file.close();
+    switch (QSettings::Status(last.status)) {
     case QSettings::NoError:
         return state(FileState::Sound);
     case QSettings::FormatError:
-        return state(FileState::Damaged, QStringLiteral("%1 is damaged (not a settings file)").arg(shownName()));
+        return state(FileState::Damaged, QStringLiteral("%1 is damaged (not a settings file)").arg(shownName(*this)));
     case QSettings::AccessError:
         break;
     }
@@ -203,7 +193,7 @@ QString AppSettings::checkAtStart()
         return QStringLiteral("%1\n\nIt cannot be kept aside; Quillet starts without these "
                               "settings, and sharing with other devices stays off.")
             .arg(why);
-    setAsideThisRun() = true;
+    m_setAside = true;
     QFile fresh(path);
     if (fresh.open(QIODevice::WriteOnly | QIODevice::NewOnly, ownerOnly))
         fresh.close();
@@ -222,7 +212,7 @@ QString AppSettings::checkAtStart()
         .arg(why, QDir::toNativeSeparators(aside));
 }
 
-bool AppSettings::sharingBlocked(QString *why)
+bool AppSettings::sharingBlocked(QString *why) const
 {
     QString reason;
     const FileState state = fileState(&reason);
@@ -231,16 +221,16 @@ bool AppSettings::sharingBlocked(QString *why)
             *why = reason;
         return true;
     }
-    if (setAsideThisRun()) {
+    if (m_setAside) {
         if (why)
             *why = QStringLiteral("the settings file %1 was replaced by the default settings in this run")
-                       .arg(shownName());
+                       .arg(shownName(*this));
         return true;
     }
     return false;
 }
 
-QVariant AppSettings::value(const QString &key, const QVariant &def)
+QVariant AppSettings::value(const QString &key, const QVariant &def) const
 {
     if (fileState() != FileState::Sound)
         return def;
@@ -248,7 +238,7 @@ QVariant AppSettings::value(const QString &key, const QVariant &def)
     return settings.value(key, def);
 }
 
-void AppSettings::setValue(const QString &key, const QVariant &value)
+void AppSettings::setValue(const QString &key, const QVariant &value) const
 {
     const QString path = fileName();
     const QString shown = QDir::toNativeSeparators(path);

@@ -3,6 +3,8 @@
 // program block makes one AppState; the main window and every subsystem controller get it
 // by reference. Plain data: whoever changes a field says so through its own signals.
 
+#include "appsettings.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -17,6 +19,9 @@ struct AppState {
     QString STYLE_NAME;
     int STYLE_INDEX = 0;
     QString HLDCAPTION;
+    // The program's own settings (Quillet.ini): bound to ROOTPATH at start-up; every part
+    // of the program reads and writes them here.
+    AppSettings settings{QString()};
 
     // ---- flags -----------------------------------------------------------------------
     bool FIRST_TIME_FLG = false; // the main window has not been activated yet

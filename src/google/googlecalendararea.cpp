@@ -41,7 +41,7 @@ void whenAllAnswered(QObject *context, const QList<GoogleRequest *> &requests, s
 GoogleCalendarArea::GoogleCalendarArea(Store &store, AppState &state, const GoogleCalendarWidgets &widgets,
                                        GoogleCalendarHost host, QObject *parent)
     : QObject(parent), m_store(store), m_state(state), m_w(widgets), m_host(std::move(host)),
-      m_calendar(new GCalendar(GoogleSettings::fromAppSettings(), this)), m_browser(&openInSystemBrowser)
+      m_calendar(new GCalendar(GoogleSettings::fromAppSettings(state.settings), this)), m_browser(&openInSystemBrowser)
 {
     m_calendar->auth().setBrowser(m_browser);
     connect(m_calendar, &GoogleService::requestFailed, this, &GoogleCalendarArea::showError);
@@ -110,10 +110,10 @@ void GoogleCalendarArea::TGConnectBtnClick()
         setCalendarButtons(false);
         return;
     }
-    if (!settingsReady(m_w.window, m_w.TGConnectBtn))
+    if (!settingsReady(m_state.settings, m_w.window, m_w.TGConnectBtn))
         return;
     m_w.TGConnectBtn->setToolTip(QStringLiteral("Connect to Googl e Calendars"));
-    applySettings(*m_calendar, m_browser);
+    applySettings(m_state.settings, *m_calendar, m_browser);
     if (m_calendar->auth().accessToken().isEmpty()) {
         m_calendar->DoAuth();
         return;

@@ -25,7 +25,7 @@ using namespace parts;
 GoogleContactsArea::GoogleContactsArea(Store &store, AppState &state, const GoogleContactsWidgets &widgets,
                                        GoogleContactsHost host, QObject *parent)
     : QObject(parent), m_store(store), m_state(state), m_w(widgets), m_host(std::move(host)),
-      m_contacts(new GContacts(GoogleSettings::fromAppSettings(), this)), m_browser(&openInSystemBrowser)
+      m_contacts(new GContacts(GoogleSettings::fromAppSettings(state.settings), this)), m_browser(&openInSystemBrowser)
 {
     m_contacts->auth().setBrowser(m_browser);
     connect(m_contacts, &GoogleService::requestFailed, this, [this](const QString &message) {
@@ -88,15 +88,15 @@ void GoogleContactsArea::TGConnectBtn2Click()
         setContactButtons(false);
         return;
     }
-    if (!settingsReady(m_w.window, m_w.TGConnectBtn2))
+    if (!settingsReady(m_state.settings, m_w.window, m_w.TGConnectBtn2))
         return;
     m_w.TGConnectBtn2->setToolTip(QStringLiteral("Connect to Googl e Calendars"));
-    applySettings(*m_contacts, m_browser);
+    applySettings(m_state.settings, *m_contacts, m_browser);
     if (!m_secrets)
         m_secrets = desktopSecretStore(QStringLiteral("Quillet Google"), QStringLiteral("Google sign-in"));
     m_tokens = std::make_unique<TokenStore>(m_state.ROOTPATH + m_state.FILE_DELIM + QStringLiteral("google.ini"),
                                             QStringLiteral("tokens"), *m_secrets,
-                                            folderSecretKey(AppSettings::folderIdentity(), QStringLiteral("Google Contacts")),
+                                            folderSecretKey(m_state.settings.folderIdentity(), QStringLiteral("Google Contacts")),
                                             QStringLiteral("Google Contacts"));
     m_contacts->auth().setTokenStore(m_tokens.get());
     m_contacts->LoadTokens();

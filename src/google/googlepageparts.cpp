@@ -24,9 +24,9 @@ QVariantList tickedIds(const QTreeWidget *tree)
     return ids;
 }
 
-bool settingsReady(QWidget *window, QWidget *button)
+bool settingsReady(const AppSettings &settings, QWidget *window, QWidget *button)
 {
-    const QString problems = GoogleSettings::fromAppSettings().problems();
+    const QString problems = GoogleSettings::fromAppSettings(settings).problems();
     if (problems.isEmpty())
         return true;
     button->setToolTip(problems);
@@ -34,9 +34,9 @@ bool settingsReady(QWidget *window, QWidget *button)
     return false;
 }
 
-void applySettings(GoogleService &service, const GoogleAuth::Browser &browser)
+void applySettings(const AppSettings &settings, GoogleService &service, const GoogleAuth::Browser &browser)
 {
-    service.setSettings(GoogleSettings::fromAppSettings());
+    service.setSettings(GoogleSettings::fromAppSettings(settings));
     service.auth().setBrowser(browser);
 }
 

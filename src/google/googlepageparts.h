@@ -37,10 +37,10 @@ QVariantList tickedIds(const QTreeWidget *tree);
 
 // The settings are read from Quillet.ini at every connect. Without a client the button
 // says what is missing (tooltip and message), and false is returned.
-bool settingsReady(QWidget *window, QWidget *button);
+bool settingsReady(const AppSettings &settings, QWidget *window, QWidget *button);
 
 // The service takes the settings as they are now, and the browser of its sign-in.
-void applySettings(GoogleService &service, const GoogleAuth::Browser &browser);
+void applySettings(const AppSettings &settings, GoogleService &service, const GoogleAuth::Browser &browser);
 
 // Asks Google whether it takes the service's current access token, then runs `then`
 // once with the answer (while `context` lives).

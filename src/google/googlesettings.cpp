@@ -13,16 +13,16 @@ QString key(const char *name)
     return QStringLiteral("Google/") + QLatin1String(name);
 }
 
-QUrl urlSetting(const char *name, const QUrl &def)
+QUrl urlSetting(const AppSettings &settings, const char *name, const QUrl &def)
 {
-    const QString text = AppSettings::value(key(name)).toString().trimmed();
+    const QString text = settings.value(key(name)).toString().trimmed();
     return text.isEmpty() ? def : QUrl(text);
 }
 
-quint16 portSetting(const char *name, quint16 def)
+quint16 portSetting(const AppSettings &settings, const char *name, quint16 def)
 {
     bool ok = false;
-    const uint port = AppSettings::value(key(name), def).toUInt(&ok);
+    const uint port = settings.value(key(name), def).toUInt(&ok);
     return ok && port > 0 && port <= 65535 ? quint16(port) : def;
 }
 
@@ -35,19 +35,20 @@ QUrl withSlash(QUrl url)
 
 } // namespace
 
-GoogleSettings GoogleSettings::fromAppSettings()
+GoogleSettings GoogleSettings::fromAppSettings(const AppSettings &settings)
 {
     GoogleSettings s;
-    s.clientId = AppSettings::value(key("ClientId")).toString().trimmed();
-    s.clientSecret = AppSettings::value(key("ClientSecret")).toString().trimmed();
-    s.authorizationUrl = urlSetting("AuthorizationUrl", s.authorizationUrl);
-    s.tokenUrl = urlSetting("TokenUrl", s.tokenUrl);
-    s.peopleUrl = urlSetting("PeopleUrl", s.peopleUrl);
-    s.calendarUrl = urlSetting("CalendarUrl", s.calendarUrl);
-    s.contactsPort = portSetting("ContactsCallbackPort", s.contactsPort);
-    s.calendarPort = portSetting("CalendarCallbackPort", s.calendarPort);
+    s.clientId = settings.value(key("ClientId")).toString().trimmed();
+    s.clientSecret = settings.value(key("ClientSecret")).toString().trimmed();
+    s.authorizationUrl = urlSetting(settings, "AuthorizationUrl", s.authorizationUrl);
+    s.tokenUrl = urlSetting(settings, "TokenUrl", s.tokenUrl);
+    s.peopleUrl = urlSetting(settings, "PeopleUrl", s.peopleUrl);
+    s.calendarUrl = urlSetting(settings, "CalendarUrl", s.calendarUrl);
+    s.contactsPort = portSetting(settings, "ContactsCallbackPort", s.contactsPort);
+    s.calendarPort = portSetting(settings, "CalendarCallbackPort", s.calendarPort);
+    s.settingsFile = settings.fileName();
     bool ok = false;
-    const int seconds = AppSettings::value(key("TokenTimeoutSeconds"), 30).toInt(&ok);
+    const int seconds = settings.value(key("TokenTimeoutSeconds"), 30).toInt(&ok);
     s.tokenTimeoutMs = ok && seconds > 0 ? seconds * 1000 : 30000;
     return s;
 }
@@ -72,11 +73,11 @@ QString GoogleSettings::problems() const
     if (!missing.isEmpty())
         lines << QStringLiteral("Google sign-in needs this installation's OAuth client: set %1 in "
                                 "the [Google] section of %2.")
-                     .arg(missing.join(QStringLiteral(" and ")), AppSettings::fileName());
+                     .arg(missing.join(QStringLiteral(" and ")), settingsFile);
     if (!unsafe.isEmpty())
         lines << QStringLiteral("These Google addresses in %1 are refused (https only; plain http "
                                 "only to this machine): %2.")
-                     .arg(AppSettings::fileName(), unsafe.join(QStringLiteral(", ")));
+                     .arg(settingsFile, unsafe.join(QStringLiteral(", ")));
     return lines.join(QLatin1Char('\n'));
 }
 

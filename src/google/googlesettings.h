@@ -17,6 +17,10 @@
 #include <QString>
 #include <QUrl>
 
+namespace quillet {
+class AppSettings;
+}
+
 namespace quillet::google {
 
 enum class Service { Contacts, Calendar };
@@ -31,9 +35,10 @@ struct GoogleSettings {
     quint16 contactsPort = 8888;
     quint16 calendarPort = 8880;
     int tokenTimeoutMs = 30000;
+    QString settingsFile; // the Quillet.ini they were read from, for messages
 
-    // The settings as Quillet.ini holds them (defaults where a key is missing).
-    static GoogleSettings fromAppSettings();
+    // The settings as the program's Quillet.ini holds them (defaults where a key is missing).
+    static GoogleSettings fromAppSettings(const AppSettings &settings);
 
     // What keeps a sign-in from starting, as a message for the user; empty when nothing.
     QString problems() const;

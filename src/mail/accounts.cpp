@@ -67,7 +67,7 @@ QString MailPage::AccountPassword(const QString &accountName, bool smtp, const Q
     // Settings that cannot be read hide the folder identity the stored passwords are kept
     // under: that was said at start, and a password that is needed is asked for.
     using quillet::AppSettings;
-    if (const auto settings = AppSettings::fileState();
+    if (const auto settings = m_state.settings.fileState();
         settings == AppSettings::FileState::Unreadable || settings == AppSettings::FileState::Damaged)
         return quillet::unconvertPassword(m_state, column);
     try {

@@ -34,11 +34,11 @@ void toggleMasking(QLineEdit *edit)
 }
 } // namespace
 
-QString TEMailSet1::mailServerListAddress()
+QString TEMailSet1::mailServerListAddress(const quillet::AppSettings &settings)
 {
     // The public database of mail providers' server settings that mail programs share.
     const QString standard = QStringLiteral("https://autoconfig.thunderbird.net/v1.1/");
-    const QUrl url(quillet::AppSettings::value(QStringLiteral("mail/serverListUrl"), standard).toString());
+    const QUrl url(settings.value(QStringLiteral("mail/serverListUrl"), standard).toString());
     return url.isValid() && (url.scheme() == QLatin1String("https") || url.scheme() == QLatin1String("http"))
                ? url.toString()
                : standard;
@@ -54,8 +54,8 @@ TEMailSet1::TEMailSet1(quillet::Store &store, quillet::AppState &state, MailPage
     // Return in an edit must not press a button.
     for (QPushButton *b : findChildren<QPushButton *>())
         b->setAutoDefault(false);
-    ui->Label12->setText(mailServerListAddress());
-    ui->Label13->setText(mailServerListAddress());
+    ui->Label12->setText(mailServerListAddress(m_state.settings));
+    ui->Label13->setText(mailServerListAddress(m_state.settings));
     ui->POPPassword->setEchoMode(QLineEdit::Password);
     ui->SMTPPassword->setEchoMode(QLineEdit::Password);
 
@@ -466,5 +466,5 @@ void TEMailSet1::Label12DblClick() { GoToWebPOP3Page(); }
 void TEMailSet1::GoToWebPOP3Page()
 {
     if (m_page)
-        m_page->openInBrowser(mailServerListAddress());
+        m_page->openInBrowser(mailServerListAddress(m_state.settings));
 }

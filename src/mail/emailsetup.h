@@ -16,6 +16,7 @@ namespace Ui {
 class TEMailSet1;
 }
 namespace quillet {
+class AppSettings;
 class ClientDataSet;
 class DataBinder;
 class Store;
@@ -36,7 +37,7 @@ public:
     // The public page that lists mail servers, shown under the server edits: the setting
     // "mail/serverListUrl" (an http or https address), by default a public database of
     // mail providers' server settings.
-    static QString mailServerListAddress();
+    static QString mailServerListAddress(const quillet::AppSettings &settings);
 
     void FormCreate();
     void FormShow();

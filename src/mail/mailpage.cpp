@@ -24,7 +24,7 @@
 
 MailPage::MailPage(quillet::Store &store, quillet::AppState &state, const Widgets &widgets,
                    Services services, std::shared_ptr<quillet::SecretStore> passwordStore, QObject *parent)
-    : QObject(parent), m_store(store), m_state(state), m_passwords(std::move(passwordStore)), m_w(widgets),
+    : QObject(parent), m_store(store), m_state(state), m_passwords(state.settings, std::move(passwordStore)), m_w(widgets),
       m_services(std::move(services)), m_mail(std::make_unique<Clients>())
 {
     setObjectName(QStringLiteral("MailPage"));

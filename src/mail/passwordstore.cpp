@@ -24,9 +24,9 @@ QString keyWithoutFolder(const QString &accountName, PasswordKind kind)
 // The first time a data folder gets its identity, the passwords its accounts had under
 // the keys of older copies (no folder in them) become this folder's. A folder new to
 // the program has no accounts on disk yet, so it takes nothing of another folder's.
-void claimOldPasswords(const QString &identity, SecretStore &store)
+void claimOldPasswords(const QString &folder, const QString &identity, SecretStore &store)
 {
-    const QString file = QDir(AppSettings::dataFolder()).filePath(QStringLiteral("EMailCfg.cds"));
+    const QString file = QDir(folder).filePath(QStringLiteral("EMailCfg.cds"));
     if (!QFileInfo::exists(file))
         return;
     ClientDataSet accounts;
@@ -48,16 +48,20 @@ void claimOldPasswords(const QString &identity, SecretStore &store)
 }
 } // namespace
 
-QString passwordKey(const QString &accountName, PasswordKind kind, SecretStore *oldPasswordsIn)
+QString passwordKey(const AppSettings &settings, const QString &accountName, PasswordKind kind,
+                    SecretStore *oldPasswordsIn)
 {
     bool created = false;
-    const QString identity = AppSettings::folderIdentity(&created);
+    const QString identity = settings.folderIdentity(&created);
     if (created && oldPasswordsIn)
-        claimOldPasswords(identity, *oldPasswordsIn);
+        claimOldPasswords(settings.folder(), identity, *oldPasswordsIn);
     return folderSecretKey(identity, keyWithoutFolder(accountName, kind));
 }
 
-MailPasswords::MailPasswords(std::shared_ptr<SecretStore> store) : m_store(std::move(store)) {}
+MailPasswords::MailPasswords(const AppSettings &settings, std::shared_ptr<SecretStore> store)
+    : m_settings(settings), m_store(std::move(store))
+{
+}
 
 SecretStore &MailPasswords::store()
 {
@@ -68,7 +72,7 @@ SecretStore &MailPasswords::store()
 
 QString MailPasswords::key(const QString &accountName, PasswordKind kind)
 {
-    return passwordKey(accountName, kind, &store());
+    return passwordKey(m_settings, accountName, kind, &store());
 }
 
 QString MailPasswords::read(const QString &accountName, PasswordKind kind)

@@ -11,24 +11,28 @@
 
 namespace quillet {
 
+class AppSettings;
+
 // The desktop secret store as the mail passwords use it.
 KeychainSecretStore mailKeychain();
 
 enum class PasswordKind { Pop, Smtp };
 
-// The entry name of an account's POP3 or SMTP password in this data folder:
+// The entry name of an account's POP3 or SMTP password in the data folder of `settings`:
 // "<folder identity>/<account>/POP", ".../SMTP". The first call in a folder that has no
 // identity yet makes it, and moves the passwords of the folder's accounts in
 // `oldPasswordsIn` from the keys older copies used ("<account>/POP") to the new ones.
 // Without that store only the name is made (the program always gives its store).
-QString passwordKey(const QString &accountName, PasswordKind kind, SecretStore *oldPasswordsIn = nullptr);
+QString passwordKey(const AppSettings &settings, const QString &accountName, PasswordKind kind,
+                    SecretStore *oldPasswordsIn = nullptr);
 
 // The mail passwords of one program: the store they live in and the entries of its
 // accounts. Each program has its own; the store is the one handed in, or else chosen on
 // first use: the desktop secret store when it answers, otherwise a memory store for this run.
 class MailPasswords {
 public:
-    explicit MailPasswords(std::shared_ptr<SecretStore> store = {});
+    // `settings` name the data folder (its identity goes into every entry's name).
+    explicit MailPasswords(const AppSettings &settings, std::shared_ptr<SecretStore> store = {});
     MailPasswords(const MailPasswords &) = delete;
     MailPasswords &operator=(const MailPasswords &) = delete;
 
@@ -45,6 +49,7 @@ public:
     void remove(const QString &accountName, PasswordKind kind) { write(accountName, kind, QString()); }
 
 private:
+    const AppSettings &m_settings;
     std::shared_ptr<SecretStore> m_store;
 };
 

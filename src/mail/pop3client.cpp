@@ -12,9 +12,9 @@
 
 namespace quillet {
 
-QString mailCaFile()
+QString mailCaFile(const AppSettings &settings)
 {
-    return AppSettings::value(QStringLiteral("mail/caFile")).toString();
+    return settings.value(QStringLiteral("mail/caFile")).toString();
 }
 
 Pop3Client::Pop3Client() = default;

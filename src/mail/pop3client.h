@@ -19,6 +19,8 @@ class QSslSocket;
 
 namespace quillet {
 
+class AppSettings;
+
 class MailError : public std::runtime_error {
 public:
     explicit MailError(const QString &text) : std::runtime_error(text.toStdString()) {}
@@ -32,7 +34,7 @@ public:
 
 // The extra CA file for mail servers (setting "mail/caFile" in Quillet.ini); empty when
 // only the system store is trusted.
-QString mailCaFile();
+QString mailCaFile(const AppSettings &settings);
 
 class Pop3Client {
 public:

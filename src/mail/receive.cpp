@@ -46,7 +46,7 @@ void MailPage::StartReceive()
     quillet::Pop3Client &pop = m_mail->POP;
     pop.disconnect();
     const quint16 port = quint16(m_state.POP_PORT & 0xFFFF);
-    pop.setCaFile(quillet::mailCaFile());
+    pop.setCaFile(quillet::mailCaFile(m_state.settings));
     pop.connectToHost(m_state.POP_SERVER, port, port == 995, m_state.POP_USER, m_state.POP_PASSWORD);
     pop.noop();
     m_state.FMsgCount = pop.messageCount();

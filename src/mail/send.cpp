@@ -64,7 +64,7 @@ bool MailPage::SendMessage()
     smtp.host = m_state.SMTP_SERVER;
     smtp.port = quint16(m_state.SMTP_PORT & 0xFFFF);
     smtp.implicitTls = smtp.port == 465;
-    smtp.caFile = quillet::mailCaFile();
+    smtp.caFile = quillet::mailCaFile(m_state.settings);
 
     const QByteArray raw = msg.build();
     const QStringList recipients = quillet::addressesOf(msg.to) + quillet::addressesOf(msg.cc);

@@ -16,9 +16,9 @@ const QString DefaultTileUrl = QStringLiteral("https://tile.openstreetmap.org/{z
 const QString DefaultAttribution = QStringLiteral("\u00A9 OpenStreetMap contributors");
 constexpr int RequestTimeoutMs = 30000;
 
-QString setting(const char *key, const QString &def = {})
+QString setting(const quillet::AppSettings &settings, const char *key, const QString &def = {})
 {
-    return quillet::AppSettings::value(QStringLiteral("map/") + QLatin1String(key), def).toString().trimmed();
+    return settings.value(QStringLiteral("map/") + QLatin1String(key), def).toString().trimmed();
 }
 
 QUrl below(const QUrl &base, const char *path)
@@ -97,9 +97,10 @@ QString transportProblem(QNetworkReply *reply)
 
 } // namespace
 
-MapServiceConfig MapServiceConfig::fromSettings()
+MapServiceConfig MapServiceConfig::fromSettings(const quillet::AppSettings &settings)
 {
-    return MapServiceConfig{QUrl(setting("serviceUrl", DefaultServiceUrl)), setting("apiKey")};
+    return MapServiceConfig{QUrl(setting(settings, "serviceUrl", DefaultServiceUrl)), setting(settings, "apiKey"),
+                            settings.fileName()};
 }
 
 QString MapServiceConfig::problem() const
@@ -107,17 +108,18 @@ QString MapServiceConfig::problem() const
     if (!quillet::AppSettings::isAllowedBaseUrl(serviceUrl))
         return QStringLiteral("The map service address (serviceUrl in the [map] section of %1) is not "
                               "accepted: it must be https, or plain http to this computer only.")
-            .arg(quillet::AppSettings::fileName());
+            .arg(settingsFile);
     if (apiKey.isEmpty())
         return QStringLiteral("No map service key is set: put it in the [map] section of %1 as "
                               "apiKey=YOUR_KEY.")
-            .arg(quillet::AppSettings::fileName());
+            .arg(settingsFile);
     return {};
 }
 
-TileSource TileSource::fromSettings()
+TileSource TileSource::fromSettings(const quillet::AppSettings &settings)
 {
-    return fromTemplate(setting("tileUrl", DefaultTileUrl), setting("tileAttribution", DefaultAttribution));
+    return fromTemplate(setting(settings, "tileUrl", DefaultTileUrl),
+                        setting(settings, "tileAttribution", DefaultAttribution));
 }
 
 TileSource TileSource::fromTemplate(const QString &urlTemplate, const QString &attribution)

@@ -21,13 +21,18 @@
 class QNetworkAccessManager;
 class QNetworkReply;
 
+namespace quillet {
+class AppSettings;
+}
+
 namespace maps {
 
 struct MapServiceConfig {
     QUrl serviceUrl;
     QString apiKey;
+    QString settingsFile; // the Quillet.ini it was read from, for messages
 
-    static MapServiceConfig fromSettings();
+    static MapServiceConfig fromSettings(const quillet::AppSettings &settings);
     // Why no request can be made, as a sentence for the user; empty when requests can go.
     QString problem() const;
 };
@@ -38,7 +43,7 @@ struct TileSource {
     QStringList origins; // where tiles may come from, for the page's security policy
     QString attribution;
 
-    static TileSource fromSettings();
+    static TileSource fromSettings(const quillet::AppSettings &settings);
     // Checks a template: https (or http to this computer) with a host. Gives an empty
     // source when it is empty or not acceptable.
     static TileSource fromTemplate(const QString &urlTemplate, const QString &attribution);

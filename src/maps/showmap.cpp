@@ -42,7 +42,7 @@ TShowMap1::TShowMap1(quillet::AppState &state, TMapOptn1 &mapOptions, ContactsTa
     ui->MapNotice->hide();
     ui->ToolBar1->installEventFilter(this);
 
-    m_webCanvas = new WebMapCanvas(ui->TMSFMXWebGMaps1);
+    m_webCanvas = new WebMapCanvas(state.settings, ui->TMSFMXWebGMaps1);
     ui->TMSFMXWebGMaps1->layout()->addWidget(m_webCanvas);
     m_canvas = m_webCanvas;
 
@@ -113,7 +113,7 @@ void TShowMap1::Edit7DblClick()
 void TShowMap1::LocateWorld(const QString &address)
 {
     m_canvas->prepare();
-    const MapServiceConfig config = MapServiceConfig::fromSettings();
+    const MapServiceConfig config = MapServiceConfig::fromSettings(m_state.settings);
     if (const QString problem = config.problem(); !problem.isEmpty()) {
         showNotice(problem);
         return;
@@ -141,7 +141,7 @@ void TShowMap1::DirectnBtnClick()
 {
     ClearDirections();
     m_canvas->prepare();
-    const MapServiceConfig config = MapServiceConfig::fromSettings();
+    const MapServiceConfig config = MapServiceConfig::fromSettings(m_state.settings);
     if (const QString problem = config.problem(); !problem.isEmpty()) {
         showNotice(problem);
         return;

@@ -60,7 +60,8 @@ private:
 
 } // namespace
 
-WebMapCanvas::WebMapCanvas(QWidget *parent) : QWidget(parent)
+WebMapCanvas::WebMapCanvas(const quillet::AppSettings &settings, QWidget *parent)
+    : QWidget(parent), m_settings(settings)
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -103,7 +104,7 @@ void WebMapCanvas::prepare()
         layout()->addWidget(m_unavailable);
         return;
     }
-    m_tiles = TileSource::fromSettings();
+    m_tiles = TileSource::fromSettings(m_settings);
     // A profile of its own, kept in memory: no cookies, cache or storage on disk.
     m_profile = new QWebEngineProfile(this);
     m_profile->setUrlRequestInterceptor(new RequestFilter(m_tiles, m_profile));

@@ -26,7 +26,9 @@ public:
     static constexpr LatLng DefaultCentre{48.85904, 2.294297};
     static constexpr int DefaultZoom = 10;
 
-    explicit WebMapCanvas(QWidget *parent = nullptr);
+    // The tile source is read from `settings` (the program's, which outlive the canvas)
+    // when the map is first needed.
+    explicit WebMapCanvas(const quillet::AppSettings &settings, QWidget *parent = nullptr);
     ~WebMapCanvas() override;
 
     void send(const QJsonObject &command) override;
@@ -51,6 +53,7 @@ private:
     void pageLoaded(bool ok);
     void run(const QJsonObject &command);
 
+    const quillet::AppSettings &m_settings;
     TileSource m_tiles;
     QWebEngineProfile *m_profile = nullptr;
     QWebEngineView *m_view = nullptr;

@@ -56,9 +56,9 @@ enum OptionColumn {
 // then stands as chosen.
 const QString GridBackgroundChosenKey = QStringLiteral("options/gridBackgroundChosen");
 
-bool gridBackgroundWasChosen()
+bool gridBackgroundWasChosen(const quillet::AppSettings &settings)
 {
-    const QVariant noted = quillet::AppSettings::value(GridBackgroundChosenKey);
+    const QVariant noted = settings.value(GridBackgroundChosenKey);
     return !noted.isValid() || noted.toBool();
 }
 
@@ -193,7 +193,7 @@ void TPemmo1::OpenOptions()
                 continue;
             // The grid background's default, written while none was chosen: the grids
             // keep the theme's colours.
-            if (samples[i] == ui->Edit41 && colour == samplecolors::DefaultTextColor && !gridBackgroundWasChosen())
+            if (samples[i] == ui->Edit41 && colour == samplecolors::DefaultTextColor && !gridBackgroundWasChosen(m_state.settings))
                 continue;
             setFontColor(samples[i], colour);
         }
@@ -270,9 +270,9 @@ void TPemmo1::UpDateOptionsFile()
     // The file holds the grid background's default ($FF000000, black) both when the user
     // picked black and when none was picked; the program's own settings tell the two apart.
     const bool chosen = samplecolors::hasChosenColor(ui->Edit41);
-    const QVariant noted = quillet::AppSettings::value(GridBackgroundChosenKey);
+    const QVariant noted = m_state.settings.value(GridBackgroundChosenKey);
     if (!noted.isValid() || noted.toBool() != chosen)
-        quillet::AppSettings::setValue(GridBackgroundChosenKey, chosen);
+        m_state.settings.setValue(GridBackgroundChosenKey, chosen);
 }
 
 void TPemmo1::SetEMailOption()

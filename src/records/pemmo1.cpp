@@ -237,10 +237,10 @@ void TPemmo1::FormCreate()
     m_state.STYLE_INDEX = 0;
     m_state.GRID_FONT_COLOR = 0xFFF5F5DCu;
 
-    quillet::AppSettings::setDataFolder(m_state.ROOTPATH);
+    m_state.settings = quillet::AppSettings(m_state.ROOTPATH);
     // Settings that cannot be read are said at once (sharing then stays off); damaged ones
     // are kept aside and the defaults take their place.
-    if (const QString note = quillet::AppSettings::checkAtStart(); !note.isEmpty())
+    if (const QString note = m_state.settings.checkAtStart(); !note.isEmpty())
         quillet::showStandaloneError(this, note);
     m_store.removeStaleTemporaries();
 

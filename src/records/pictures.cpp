@@ -215,15 +215,15 @@ static std::optional<QStringConverter::Encoding> bomlessUtf16(const QByteArray &
     return std::nullopt;
 }
 
-qint64 maxTextFileBytes()
+qint64 maxTextFileBytes(const quillet::AppSettings &settings)
 {
     bool ok = false;
     const qint64 limit =
-        quillet::AppSettings::value(QStringLiteral("letters/maxTextFileBytes"), 1024 * 1024).toLongLong(&ok);
+        settings.value(QStringLiteral("letters/maxTextFileBytes"), 1024 * 1024).toLongLong(&ok);
     return ok && limit > 0 ? limit : 1024 * 1024;
 }
 
-QString readTextFile(const QString &path)
+QString readTextFile(const QString &path, qint64 limit)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -231,7 +231,6 @@ QString readTextFile(const QString &path)
                  .arg(QDir::toNativeSeparators(path), file.errorString()));
     // A letter body is a page or two: a file far larger is no letter, and reading it whole
     // would hold the program up and fill the letter with what nobody meant to keep.
-    const qint64 limit = maxTextFileBytes();
     if (file.size() > limit)
         fail(QStringLiteral("The file %1 is %2 bytes long; a letter body can be read from a text "
                             "file of at most %3 bytes.")
@@ -490,7 +489,7 @@ void TPemmo1::Memo2DblClick()
         if (path.isEmpty())
             return;
         // Through its binding the memo carries the text into the letter as typing does.
-        ui->LettersPageView->ui->Memo2->setPlainText(readTextFile(path));
+        ui->LettersPageView->ui->Memo2->setPlainText(readTextFile(path, maxTextFileBytes(m_state.settings)));
     });
 }
 

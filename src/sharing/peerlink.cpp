@@ -41,7 +41,7 @@ PeerLink::~PeerLink() = default;
 void PeerLink::createLink()
 {
     // Settings from Quillet.ini, with the program's adjustment.
-    m_manager = std::make_unique<TetheringManager>(tethering::TetheringSettings::fromAppSettings(m_adjust));
+    m_manager = std::make_unique<TetheringManager>(tethering::TetheringSettings::fromAppSettings(m_state.settings, m_adjust));
     m_manager->setText(TetheringManager::kManagerText);
     m_manager->setAllowedAdapters(TetheringManager::kNetworkAdapter);
     m_profile = std::make_unique<TetheringAppProfile>(m_manager.get());
@@ -97,7 +97,7 @@ void PeerLink::activateProfile()
         // Sharing starts only on the user's own settings: defaults standing in for settings
         // that cannot be read would open the link wider (public password, whole network).
         QString why;
-        if (quillet::AppSettings::sharingBlocked(&why)) {
+        if (m_state.settings.sharingBlocked(&why)) {
             showFailure(QStringLiteral("Sharing is off: %1").arg(why));
             return;
         }

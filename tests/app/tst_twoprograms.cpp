@@ -134,10 +134,11 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(delivered.size(), 2, 10000);
         QVERIFY(delivered.at(0).at(1).toBool() && delivered.at(1).at(1).toBool());
 
-        // The receiver's user was asked about the sender; the sender's was asked nothing.
-        QCOMPARE(receiver.questions.size(), 1);
-        QVERIFY(sharingtest::isAcceptQuestion(receiver.questions.first()));
-        QVERIFY2(sender.questions.isEmpty(), qPrintable(sender.questions.join('\n')));
+        // Each user was asked once, in their own program, to accept the other copy.
+        for (const OwnProgram *p : {&sender, &receiver}) {
+            QCOMPARE(p->questions.size(), 1);
+            QVERIFY(sharingtest::isAcceptQuestion(p->questions.first()));
+        }
         QVERIFY2(sender.errors.isEmpty(), qPrintable(sender.errors.join('\n')));
         QVERIFY2(receiver.errors.isEmpty(), qPrintable(receiver.errors.join('\n')));
 

@@ -119,9 +119,9 @@ void WriteFaultsTest::oldFileStaysWhole()
         quillet::writeReceivedFile(path, QByteArray("old bytes"));
         write = [&] { quillet::writeReceivedFile(path, text.toUtf8()); };
     } else if (file == QLatin1String("Quillet.ini")) {
-        path = quillet::AppSettings::fileName();
-        quillet::AppSettings::setValue(QStringLiteral("old/key"), QStringLiteral("old value"));
-        write = [&] { quillet::AppSettings::setValue(QStringLiteral("new/key"), text); };
+        path = Pemmo1->state().settings.fileName();
+        Pemmo1->state().settings.setValue(QStringLiteral("old/key"), QStringLiteral("old value"));
+        write = [&] { Pemmo1->state().settings.setValue(QStringLiteral("new/key"), text); };
     } else if (file.startsWith(QLatin1String("backup "))) {
         path = backupFolder.filePath(file.mid(7));
         appendRecordWith(store.ClientDataSet3, QStringLiteral("Old"));

@@ -11,18 +11,19 @@ class TestAppSettings : public QObject {
     Q_OBJECT
 private slots:
     void init();
-    void cleanup() { AppSettings::setDataFolder(QString()); }
     void roundTrip();
     void fileIsOwnerOnly();
     void settingsThatCannotBeUsed_data();
     void settingsThatCannotBeUsed();
     void damagedSettingsKeepTheFolderIdentity_data();
     void damagedSettingsKeepTheFolderIdentity();
+    void twoFoldersKeepTheirOwn();
     void baseUrl_data();
     void baseUrl();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<AppSettings> m_settings;
 };
 
 static constexpr QFileDevice::Permissions groupOrOther = QFileDevice::ReadGroup | QFileDevice::WriteGroup
@@ -32,17 +33,17 @@ void TestAppSettings::init()
 {
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
-    AppSettings::setDataFolder(m_dir->path());
+    m_settings = std::make_unique<AppSettings>(m_dir->path());
 }
 
 void TestAppSettings::roundTrip()
 {
-    QCOMPARE(AppSettings::fileName(), m_dir->filePath("Quillet.ini"));
-    QCOMPARE(AppSettings::value("map/apiKey", "none"), QVariant("none"));
-    AppSettings::setValue("map/apiKey", "k-123");
-    AppSettings::setValue("sharing/port", 2020);
-    QCOMPARE(AppSettings::value("map/apiKey").toString(), QString("k-123"));
-    QCOMPARE(AppSettings::value("sharing/port").toInt(), 2020);
+    QCOMPARE(m_settings->fileName(), m_dir->filePath("Quillet.ini"));
+    QCOMPARE(m_settings->value("map/apiKey", "none"), QVariant("none"));
+    m_settings->setValue("map/apiKey", "k-123");
+    m_settings->setValue("sharing/port", 2020);
+    QCOMPARE(m_settings->value("map/apiKey").toString(), QString("k-123"));
+    QCOMPARE(m_settings->value("sharing/port").toInt(), 2020);
     // the file itself holds it (written at once, readable by any QSettings)
     QSettings raw(m_dir->filePath("Quillet.ini"), QSettings::IniFormat);
     QCOMPARE(raw.value("map/apiKey").toString(), QString("k-123"));
@@ -51,7 +52,7 @@ void TestAppSettings::roundTrip()
 void TestAppSettings::fileIsOwnerOnly()
 {
     const mode_t old = ::umask(0); // even a permissive umask must not expose the file
-    AppSettings::setValue("google/clientSecret", "s3cret");
+    m_settings->setValue("google/clientSecret", "s3cret");
     ::umask(old);
     const QString path = m_dir->filePath("Quillet.ini");
     QFile::Permissions p = QFile::permissions(path);
@@ -61,9 +62,9 @@ void TestAppSettings::fileIsOwnerOnly()
 
     // a file someone made world-readable is tightened by the next write
     QVERIFY(QFile::setPermissions(path, p | QFileDevice::ReadGroup | QFileDevice::ReadOther));
-    AppSettings::setValue("google/clientSecret", "other");
+    m_settings->setValue("google/clientSecret", "other");
     QCOMPARE(QFile::permissions(path) & groupOrOther, QFileDevice::Permissions());
-    QCOMPARE(AppSettings::value("google/clientSecret").toString(), QString("other"));
+    QCOMPARE(m_settings->value("google/clientSecret").toString(), QString("other"));
 }
 
 void TestAppSettings::settingsThatCannotBeUsed_data()
@@ -89,7 +90,7 @@ void TestAppSettings::settingsThatCannotBeUsed()
     QFETCH(QString, kind);
     QFETCH(int, state);
     QFETCH(QString, reason);
-    const QString path = AppSettings::fileName();
+    const QString path = m_settings->fileName();
     const QByteArray userText("[sharing]\npairingPassword=mine\nloopbackOnly=true\n");
     auto writeFile = [&](const QByteArray &bytes) {
         QFile f(path);
@@ -114,39 +115,39 @@ void TestAppSettings::settingsThatCannotBeUsed()
     }
 
     QString why;
-    QCOMPARE(int(AppSettings::fileState(&why)), state);
+    QCOMPARE(int(m_settings->fileState(&why)), state);
     QVERIFY2(why.contains(reason) && (reason.isEmpty() || why.contains(path)), qPrintable(why));
     const bool usable = state == int(AppSettings::FileState::Sound) || state == int(AppSettings::FileState::Absent);
-    QCOMPARE(AppSettings::sharingBlocked(), !usable);
-    QCOMPARE(AppSettings::value("sharing/pairingPassword", "7391").toString(),
+    QCOMPARE(m_settings->sharingBlocked(), !usable);
+    QCOMPARE(m_settings->value("sharing/pairingPassword", "7391").toString(),
              QString(kind == "sound" ? "mine" : "7391"));
     if (usable) {
-        QCOMPARE(AppSettings::checkAtStart(), QString());
+        QCOMPARE(m_settings->checkAtStart(), QString());
         return;
     }
     const QFileInfo before(path);
     // Never replaced while it cannot be read.
-    QVERIFY_THROWS_EXCEPTION(quillet::DataSetError, AppSettings::setValue("options/x", 1));
+    QVERIFY_THROWS_EXCEPTION(quillet::DataSetError, m_settings->setValue("options/x", 1));
     QCOMPARE(QFileInfo(path).size(), before.size());
 
-    const QString said = AppSettings::checkAtStart();
+    const QString said = m_settings->checkAtStart();
     QVERIFY2(said.contains(path) && said.contains(reason) && said.contains("sharing"), qPrintable(said));
     const QStringList aside = QDir(m_dir->path()).entryList({"Quillet.ini.damaged-*"}, QDir::AllEntries | QDir::System);
     if (state == int(AppSettings::FileState::Unreadable)) {
         QVERIFY(aside.isEmpty()); // left as it is
         QCOMPARE(QFileInfo(path).isDir(), kind == "directory");
-        QVERIFY(AppSettings::sharingBlocked());
+        QVERIFY(m_settings->sharingBlocked());
         return;
     }
     QCOMPARE(aside.size(), 1);
     QCOMPARE(QFileInfo(m_dir->filePath(aside[0])).size(), before.size());
     // The defaults in place, in a file of the owner's only; sharing stays off this run.
-    QCOMPARE(AppSettings::fileState(), AppSettings::FileState::Sound);
+    QCOMPARE(m_settings->fileState(), AppSettings::FileState::Sound);
     QCOMPARE(QFile::permissions(path) & groupOrOther, QFileDevice::Permissions());
-    QVERIFY(AppSettings::sharingBlocked(&why));
+    QVERIFY(m_settings->sharingBlocked(&why));
     QVERIFY2(why.contains(path), qPrintable(why));
-    AppSettings::setValue("options/x", 1);
-    QCOMPARE(AppSettings::value("options/x").toInt(), 1);
+    m_settings->setValue("options/x", 1);
+    QCOMPARE(m_settings->value("options/x").toInt(), 1);
 }
 
 void TestAppSettings::damagedSettingsKeepTheFolderIdentity_data()
@@ -173,22 +174,64 @@ void TestAppSettings::damagedSettingsKeepTheFolderIdentity()
     QFETCH(QByteArray, text);
     QFETCH(bool, kept);
     {
-        QFile f(AppSettings::fileName());
+        QFile f(m_settings->fileName());
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write(text);
     }
-    QCOMPARE(AppSettings::fileState(), AppSettings::FileState::Damaged);
-    QVERIFY(!AppSettings::checkAtStart().isEmpty());
+    QCOMPARE(m_settings->fileState(), AppSettings::FileState::Damaged);
+    QVERIFY(!m_settings->checkAtStart().isEmpty());
     QCOMPARE(QDir(m_dir->path()).entryList({"Quillet.ini.damaged-*"}).size(), 1);
-    QCOMPARE(AppSettings::fileState(), AppSettings::FileState::Sound);
+    QCOMPARE(m_settings->fileState(), AppSettings::FileState::Sound);
     bool created = false;
-    const QString identity = AppSettings::folderIdentity(&created);
+    const QString identity = m_settings->folderIdentity(&created);
     QCOMPARE(created, !kept);
     QCOMPARE(identity == "0f8e2a52-7c1d-4b6e-9a43-5d2c11e0b7aa", kept);
     QVERIFY(!QUuid::fromString(identity).isNull());
-    QCOMPARE(AppSettings::folderIdentity(), identity); // and it stays
-    QVERIFY(AppSettings::sharingBlocked()); // nothing else of the damaged file is trusted
-    QVERIFY(!AppSettings::value("sharing/pairingPassword").isValid());
+    QCOMPARE(m_settings->folderIdentity(), identity); // and it stays
+    QVERIFY(m_settings->sharingBlocked()); // nothing else of the damaged file is trusted
+    QVERIFY(!m_settings->value("sharing/pairingPassword").isValid());
+}
+
+// Each program's settings are its own: two data folders in one process keep their values,
+// their identities, and what start-up set aside in one blocks sharing there only.
+void TestAppSettings::twoFoldersKeepTheirOwn()
+{
+    QTemporaryDir otherDir;
+    QVERIFY(otherDir.isValid());
+    AppSettings &a = *m_settings;
+    AppSettings b(otherDir.path());
+    QCOMPARE(b.folder(), otherDir.path());
+    QCOMPARE(b.fileName(), otherDir.filePath("Quillet.ini"));
+    a.setValue("sharing/pairingPassword", "alpha");
+    b.setValue("sharing/pairingPassword", "beta");
+    QCOMPARE(a.value("sharing/pairingPassword").toString(), QString("alpha"));
+    QCOMPARE(b.value("sharing/pairingPassword").toString(), QString("beta"));
+    const QString idA = a.folderIdentity(), idB = b.folderIdentity();
+    QVERIFY(idA != idB);
+    QCOMPARE(AppSettings(m_dir->path()).folderIdentity(), idA); // the folder's, not the object's
+
+    // A's file is damaged and set aside at A's start: sharing stays off for A only.
+    {
+        QFile f(a.fileName());
+        QVERIFY(f.open(QIODevice::Append));
+        f.write("[unclosed\n");
+    }
+    QCOMPARE(a.fileState(), AppSettings::FileState::Damaged);
+    QCOMPARE(b.fileState(), AppSettings::FileState::Sound);
+    // Every object on A sees the damage, also after another has read the file.
+    QCOMPARE(AppSettings(m_dir->path()).fileState(), AppSettings::FileState::Damaged);
+    QCOMPARE(b.checkAtStart(), QString());
+    QVERIFY(!a.checkAtStart().isEmpty());
+    QCOMPARE(a.fileState(), AppSettings::FileState::Sound);
+    QString why;
+    QVERIFY(a.sharingBlocked(&why));
+    QVERIFY2(why.contains(a.fileName()), qPrintable(why));
+    QVERIFY(!b.sharingBlocked());
+    QCOMPARE(b.value("sharing/pairingPassword").toString(), QString("beta"));
+    QCOMPARE(b.folderIdentity(), idB);
+    QCOMPARE(a.folderIdentity(), idA); // the damaged file still showed it
+    // What A's start set aside is that program's: a later one on A shares again.
+    QVERIFY(!AppSettings(m_dir->path()).sharingBlocked());
 }
 
 void TestAppSettings::baseUrl_data()

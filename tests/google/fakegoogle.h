@@ -251,20 +251,20 @@ public:
         return s;
     }
 
-    // Writes settings that send everything here into Quillet.ini, where the program reads
-    // them at each connect.
-    void writeAppSettings() const
+    // Writes settings that send everything here into the program's Quillet.ini, where it
+    // reads them at each connect.
+    void writeAppSettings(const quillet::AppSettings &app) const
     {
         const auto s = settings();
-        quillet::AppSettings::setValue("Google/ClientId", s.clientId);
-        quillet::AppSettings::setValue("Google/ClientSecret", s.clientSecret);
-        quillet::AppSettings::setValue("Google/AuthorizationUrl", s.authorizationUrl.toString());
-        quillet::AppSettings::setValue("Google/TokenUrl", s.tokenUrl.toString());
-        quillet::AppSettings::setValue("Google/PeopleUrl", s.peopleUrl.toString());
-        quillet::AppSettings::setValue("Google/CalendarUrl", s.calendarUrl.toString());
-        quillet::AppSettings::setValue("Google/ContactsCallbackPort", s.contactsPort);
-        quillet::AppSettings::setValue("Google/CalendarCallbackPort", s.calendarPort);
-        quillet::AppSettings::setValue("Google/TokenTimeoutSeconds", 5);
+        app.setValue("Google/ClientId", s.clientId);
+        app.setValue("Google/ClientSecret", s.clientSecret);
+        app.setValue("Google/AuthorizationUrl", s.authorizationUrl.toString());
+        app.setValue("Google/TokenUrl", s.tokenUrl.toString());
+        app.setValue("Google/PeopleUrl", s.peopleUrl.toString());
+        app.setValue("Google/CalendarUrl", s.calendarUrl.toString());
+        app.setValue("Google/ContactsCallbackPort", s.contactsPort);
+        app.setValue("Google/CalendarCallbackPort", s.calendarPort);
+        app.setValue("Google/TokenTimeoutSeconds", 5);
     }
 
     // The access token stops being accepted (as when it expires at Google).

@@ -172,8 +172,8 @@ struct GoogleEnv {
     explicit GoogleEnv(const std::function<void(GoogleEnv &)> &files = {})
     {
         QDir::setCurrent(folder.path());
-        quillet::AppSettings::setDataFolder(folder.path());
         state.ROOTPATH = folder.path();
+        state.settings = quillet::AppSettings(state.ROOTPATH);
         state.FILE_DELIM = QStringLiteral("/");
         state.FILE_DELIM2 = QLatin1Char('/');
         if (files)
@@ -186,7 +186,7 @@ struct GoogleEnv {
             questions << q;
             return answer;
         });
-        fake.writeAppSettings();
+        fake.writeAppSettings(state.settings);
 
         fake.people = {person("Ann", "Lee", "Engineer", 3, 2), person("Bob", "Ray", "", 0, 0),
                        person("Cy", "Ode", "Pilot", 1, 1)};

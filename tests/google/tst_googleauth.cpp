@@ -80,30 +80,29 @@ private slots:
     void settingsComeFromQuilletIni()
     {
         QTemporaryDir dir;
-        quillet::AppSettings::setDataFolder(dir.path());
-        GoogleSettings s = GoogleSettings::fromAppSettings();
+        const quillet::AppSettings app(dir.path());
+        GoogleSettings s = GoogleSettings::fromAppSettings(app);
         QCOMPARE(s.contactsPort, quint16(8888));
         QCOMPARE(s.calendarPort, quint16(8880));
         QCOMPARE(s.apiBase(Service::Contacts), QUrl("https://people.googleapis.com/v1/"));
         QVERIFY2(s.problems().contains("set ClientId and ClientSecret in the [Google] section of "
-                                       + quillet::AppSettings::fileName()),
+                                       + app.fileName()),
                  qPrintable(s.problems()));
 
-        quillet::AppSettings::setValue("Google/ClientId", "id");
-        quillet::AppSettings::setValue("Google/ClientSecret", "secret");
-        quillet::AppSettings::setValue("Google/CalendarUrl", "http://127.0.0.1:9/calendar/v3");
-        quillet::AppSettings::setValue("Google/PeopleUrl", "http://people.example.com/v1/");
-        quillet::AppSettings::setValue("Google/ContactsCallbackPort", 9999);
-        quillet::AppSettings::setValue("Google/TokenTimeoutSeconds", 2);
-        s = GoogleSettings::fromAppSettings();
+        app.setValue("Google/ClientId", "id");
+        app.setValue("Google/ClientSecret", "secret");
+        app.setValue("Google/CalendarUrl", "http://127.0.0.1:9/calendar/v3");
+        app.setValue("Google/PeopleUrl", "http://people.example.com/v1/");
+        app.setValue("Google/ContactsCallbackPort", 9999);
+        app.setValue("Google/TokenTimeoutSeconds", 2);
+        s = GoogleSettings::fromAppSettings(app);
         QCOMPARE(s.clientId, QStringLiteral("id"));
         QCOMPARE(s.contactsPort, quint16(9999));
         QCOMPARE(s.tokenTimeoutMs, 2000);
         QCOMPARE(s.apiBase(Service::Calendar), QUrl("http://127.0.0.1:9/calendar/v3/"));
         QCOMPARE(s.problems(), QStringLiteral("These Google addresses in %1 are refused (https only; plain http "
                                               "only to this machine): PeopleUrl.")
-                                   .arg(quillet::AppSettings::fileName()));
-        quillet::AppSettings::setDataFolder(QString());
+                                   .arg(app.fileName()));
     }
 
     void signInWithPkceKeepsTheTokensOutOfTheFile()

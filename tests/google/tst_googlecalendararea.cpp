@@ -107,7 +107,7 @@ private slots:
     void missingClientSaysWhatIsMissing()
     {
         Fixture f;
-        quillet::AppSettings::setValue("Google/ClientId", QString());
+        f.state.settings.setValue("Google/ClientId", QString());
         f.w.TGConnectBtn->click();
         QCOMPARE(f.errors.size(), 1);
         QVERIFY(f.errors.at(0).contains("ClientId"));
@@ -144,7 +144,7 @@ private slots:
         if (stranger) {
             // e.g. a web page with <img src="http://127.0.0.1:<port>/?error=...">
             QNetworkAccessManager nam;
-            const quint16 port = quillet::AppSettings::value("Google/CalendarCallbackPort").toUInt();
+            const quint16 port = f.state.settings.value("Google/CalendarCallbackPort").toUInt();
             QNetworkReply *reply = nam.get(QNetworkRequest(
                 QUrl(QStringLiteral("http://127.0.0.1:%1/?error=access_denied&error_description=Gotcha").arg(port))));
             QSignalSpy done(reply, &QNetworkReply::finished);

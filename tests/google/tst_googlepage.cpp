@@ -51,7 +51,7 @@ class GooglePageTest : public QObject {
             Pemmo1->show();
             // The calendar is loaded around the day shown: the day of the sample events.
             ui()->Calendar1->setSelectedDate(QDate(2024, 5, 3));
-            fake.writeAppSettings();
+            fake.writeAppSettings(Pemmo1->state().settings);
             page().setBrowser(fake.browser());
             page().contactsArea().setSecretStore(std::make_unique<quillet::MemorySecretStore>());
             quillet::setQuestionAnswerer([this](const QString &q) {

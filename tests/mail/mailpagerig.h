@@ -42,8 +42,8 @@ public:
         state.FILE_DELIM = QStringLiteral("/");
         state.EMAIL_MODE = QStringLiteral("R");
         state.FONT_COLOR = 0xFF000000u;
-        quillet::AppSettings::setDataFolder(state.ROOTPATH);
-        if (const QString note = quillet::AppSettings::checkAtStart(); !note.isEmpty())
+        state.settings = quillet::AppSettings(state.ROOTPATH);
+        if (const QString note = state.settings.checkAtStart(); !note.isEmpty())
             quillet::showError(nullptr, note); // settings that cannot be read are said at once
         QDir().mkpath(path(QStringLiteral("EMailAttm")));
 
@@ -103,8 +103,6 @@ public:
     ~MailPageRig()
     {
         page.reset();
-        if (m_path == m_folder.path()) // a folder of the test's own stays the data folder
-            quillet::AppSettings::setDataFolder({});
         quillet::setErrorSink({});
         QDir::setCurrent(m_oldFolder);
     }

@@ -329,7 +329,7 @@ template <typename Grid> QStringList listedSubjects(const Grid *grid)
 // plain login) on `smtp`, sending from alice@example.org, trusting the servers' certificate.
 inline void useAccountOn(quillet::AppState &state, const Dovecot &pop, const SmtpSink &smtp)
 {
-    quillet::AppSettings::setValue(QStringLiteral("mail/caFile"), pop.caFile());
+    state.settings.setValue(QStringLiteral("mail/caFile"), pop.caFile());
     state.POP_SERVER = QStringLiteral("127.0.0.1");
     state.POP_PORT = pop.port;
     state.POP_USER = pop.user;

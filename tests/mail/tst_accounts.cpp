@@ -33,7 +33,6 @@
 using quillet::ClientDataSet;
 using quillet::DataSetState;
 using quillet::PasswordKind;
-using quillet::passwordKey;
 
 namespace {
 
@@ -51,7 +50,15 @@ std::shared_ptr<quillet::SecretStore> g_passwords;
 void newDataFolder()
 {
     g_folder = std::make_unique<QTemporaryDir>();
-    quillet::AppSettings::setDataFolder(g_folder->path());
+}
+
+// The settings of the test's data folder, as a program started there reads them.
+quillet::AppSettings folderSettings() { return quillet::AppSettings(g_folder->path()); }
+
+// The entry name of an account's password in the test's data folder.
+QString passwordKey(const QString &accountName, PasswordKind kind)
+{
+    return quillet::passwordKey(folderSettings(), accountName, kind);
 }
 
 QString accountsFileIn(const QString &folder) { return QDir(folder).filePath(QStringLiteral("EMailCfg.cds")); }
@@ -136,7 +143,6 @@ private slots:
     void init()
     {
         newDataFolder();
-        quillet::AppSettings::setDataFolder(g_folder->path());
         auto store = std::make_shared<DesktopStoreStandIn>();
         m_store = store.get();
         g_passwords = std::move(store);
@@ -145,7 +151,6 @@ private slots:
     {
         g_passwords.reset();
         m_store = nullptr;
-        quillet::AppSettings::setDataFolder({});
         g_folder.reset();
     }
 
@@ -866,8 +871,8 @@ void AccountsTest::helpAndServerListPage()
     QFETCH(QString, setting);
     QFETCH(QString, page);
     if (!setting.isEmpty())
-        quillet::AppSettings::setValue(QStringLiteral("mail/serverListUrl"), setting);
-    QCOMPARE(TEMailSet1::mailServerListAddress(), page);
+        folderSettings().setValue(QStringLiteral("mail/serverListUrl"), setting);
+    QCOMPARE(TEMailSet1::mailServerListAddress(folderSettings()), page);
     Program program;
     TEMailSet1 *w = openSetup(program);
     // The program shows its help window and opens the page in the desktop's browser.
@@ -877,9 +882,9 @@ void AccountsTest::helpAndServerListPage()
     QCOMPARE(help.size(), 1);
     QTest::mouseDClick(w->ui->Label12, Qt::LeftButton);
     QCOMPARE(browser.size(), 1);
-    QCOMPARE(browser.at(0).at(0).toString(), TEMailSet1::mailServerListAddress());
-    QCOMPARE(w->ui->Label12->text(), TEMailSet1::mailServerListAddress());
-    QCOMPARE(w->ui->Label13->text(), TEMailSet1::mailServerListAddress());
+    QCOMPARE(browser.at(0).at(0).toString(), page);
+    QCOMPARE(w->ui->Label12->text(), page);
+    QCOMPARE(w->ui->Label13->text(), page);
     QVERIFY(program.errors.isEmpty());
 }
 
@@ -924,8 +929,9 @@ void AccountsTest::eachProgramKeepsItsOwnPasswords()
 {
     const QString home = QStringLiteral("Home");
     auto otherStore = std::make_shared<DesktopStoreStandIn>();
-    quillet::MailPasswords first(g_passwords);
-    quillet::MailPasswords second(otherStore);
+    const quillet::AppSettings settings = folderSettings();
+    quillet::MailPasswords first(settings, g_passwords);
+    quillet::MailPasswords second(settings, otherStore);
     first.write(home, PasswordKind::Pop, QStringLiteral("first"));
     QVERIFY(second.read(home, PasswordKind::Pop).isEmpty());
     second.write(home, PasswordKind::Pop, QStringLiteral("second"));
@@ -1113,6 +1119,7 @@ void AccountsTest::passwordsBelongToOneDataFolder()
     // A second folder with an account of the same name; an older key left over.
     m_store->write(QStringLiteral("Home/SMTP"), QStringLiteral("left over"));
     newDataFolder();
+    QString secondKey;
     {
         Program program;
         TEMailSet1 *w = openSetup(program);
@@ -1127,11 +1134,9 @@ void AccountsTest::passwordsBelongToOneDataFolder()
         QVERIFY(m_store->read(passwordKey(home, PasswordKind::Smtp)).isEmpty());
         QCOMPARE(m_store->read(firstKey), QStringLiteral("older copy"));
         QCOMPARE(m_store->read(QStringLiteral("Home/SMTP")), QStringLiteral("left over"));
+        secondKey = quillet::passwordKey(program.state.settings, home, PasswordKind::Pop);
     }
     // The identity is kept with the folder's settings: the next start finds the same.
-    const QString secondKey = passwordKey(home, PasswordKind::Pop);
-    quillet::AppSettings::setDataFolder({});
-    quillet::AppSettings::setDataFolder(g_folder->path());
     QCOMPARE(passwordKey(home, PasswordKind::Pop), secondKey);
 }
 
@@ -1155,7 +1160,7 @@ void AccountsTest::unreadableSettingsHideThePasswords()
     m_store->write(passwordKey(home, PasswordKind::Pop), QStringLiteral("hp"));
     m_store->write(passwordKey(home, PasswordKind::Smtp), QStringLiteral("hs"));
     const QHash<QString, QString> stored = m_store->entries();
-    const QString ini = quillet::AppSettings::fileName();
+    const QString ini = folderSettings().fileName();
     const QString shown = QDir::toNativeSeparators(ini);
     QVERIFY(QFile::rename(ini, ini + QStringLiteral(".kept")));
     if (kind == "directory")

@@ -28,7 +28,6 @@ private slots:
         QVERIFY(home.isValid());
         // Passwords are kept per data folder; the folder's settings hold its identity.
         QDir(home.path()).mkpath(QStringLiteral("data folder"));
-        quillet::AppSettings::setDataFolder(home.filePath(QStringLiteral("data folder")));
         QDir(home.path()).mkpath(QStringLiteral("run"));
         QFile::setPermissions(home.filePath(QStringLiteral("run")),
                               QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
@@ -70,14 +69,15 @@ private slots:
     // read back by a new connection, per account and kind, and removed again.
     void passwordsRoundTripThroughTheSecretService()
     {
-        quillet::MailPasswords passwords;
+        const quillet::AppSettings settings(home.filePath(QStringLiteral("data folder")));
+        quillet::MailPasswords passwords(settings);
         quillet::SecretStore &store = passwords.store();
         QVERIFY(store.persistent());
         QVERIFY(!passwords.keptForRunOnly());
 
-        const QString work = quillet::passwordKey(QStringLiteral("Work"), quillet::PasswordKind::Pop);
-        const QString home = quillet::passwordKey(QStringLiteral("Home"), quillet::PasswordKind::Pop);
-        const QString workSmtp = quillet::passwordKey(QStringLiteral("Work"), quillet::PasswordKind::Smtp);
+        const QString work = quillet::passwordKey(settings, QStringLiteral("Work"), quillet::PasswordKind::Pop);
+        const QString home = quillet::passwordKey(settings, QStringLiteral("Home"), quillet::PasswordKind::Pop);
+        const QString workSmtp = quillet::passwordKey(settings, QStringLiteral("Work"), quillet::PasswordKind::Smtp);
         QVERIFY(store.read(work).isEmpty());
         store.write(work, QStringLiteral(" Grüße ~ 42 "));
         store.write(workSmtp, QStringLiteral("smtp-secret"));

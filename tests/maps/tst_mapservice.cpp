@@ -52,6 +52,7 @@ private:
     GeocodeAnswer askGeocode(const QString &address);
 
     QTemporaryDir m_data;
+    quillet::AppSettings m_settings{m_data.path()};
     FakeMapService m_service;
     MapServiceConfig m_config;
 };
@@ -59,8 +60,7 @@ private:
 void MapServiceTest::initTestCase()
 {
     QVERIFY(m_data.isValid());
-    quillet::AppSettings::setDataFolder(m_data.path());
-    m_config = MapServiceConfig{QUrl(m_service.serviceUrl()), QStringLiteral("test-key-123")};
+    m_config = MapServiceConfig{QUrl(m_service.serviceUrl()), QStringLiteral("test-key-123"), m_settings.fileName()};
 }
 
 void MapServiceTest::init()
@@ -323,19 +323,19 @@ void MapServiceTest::settingsChecked()
     QFETCH(QString, serviceUrl);
     QFETCH(QString, key);
     QFETCH(QString, problem);
-    QFile::remove(quillet::AppSettings::fileName());
+    QFile::remove(m_settings.fileName());
     if (!serviceUrl.isEmpty())
-        quillet::AppSettings::setValue(QStringLiteral("map/serviceUrl"), serviceUrl);
+        m_settings.setValue(QStringLiteral("map/serviceUrl"), serviceUrl);
     if (!key.isEmpty())
-        quillet::AppSettings::setValue(QStringLiteral("map/apiKey"), key);
-    const MapServiceConfig config = MapServiceConfig::fromSettings();
+        m_settings.setValue(QStringLiteral("map/apiKey"), key);
+    const MapServiceConfig config = MapServiceConfig::fromSettings(m_settings);
     if (serviceUrl.isEmpty())
         QCOMPARE(config.serviceUrl, QUrl(QStringLiteral("https://maps.googleapis.com/maps/api")));
     if (problem.isEmpty())
         QVERIFY2(config.problem().isEmpty(), qPrintable(config.problem()));
     else
         QVERIFY2(config.problem().contains(problem), qPrintable(config.problem()));
-    QFile::remove(quillet::AppSettings::fileName());
+    QFile::remove(m_settings.fileName());
 }
 
 void MapServiceTest::tileSources_data()

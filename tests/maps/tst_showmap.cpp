@@ -115,8 +115,8 @@ void ShowMapTest::init()
     QVERIFY(programblock::windows().ShowMap1 && programblock::windows().MapOptn1);
     m_canvas = RecordingCanvas{};
     programblock::windows().ShowMap1->setCanvas(&m_canvas);
-    quillet::AppSettings::setValue(QStringLiteral("map/serviceUrl"), m_service.serviceUrl());
-    quillet::AppSettings::setValue(QStringLiteral("map/apiKey"), QStringLiteral("test-key"));
+    Pemmo1->state().settings.setValue(QStringLiteral("map/serviceUrl"), m_service.serviceUrl());
+    Pemmo1->state().settings.setValue(QStringLiteral("map/apiKey"), QStringLiteral("test-key"));
     m_service.requests.clear();
     m_service.answer = [](const Request &r) {
         return r.path.endsWith(QLatin1String("directions/json")) ? FakeMapService::json(maptest::sampleDirections())
@@ -568,12 +568,12 @@ void ShowMapTest::directionsDisabledWhileAsking()
 
 void ShowMapTest::withoutKeyTheMapSaysSo()
 {
-    quillet::AppSettings::setValue(QStringLiteral("map/apiKey"), QString());
+    Pemmo1->state().settings.setValue(QStringLiteral("map/apiKey"), QString());
     QTest::mouseDClick(edit7(), Qt::LeftButton);
     QVERIFY(programblock::windows().ShowMap1->isVisible());
     QVERIFY(programblock::windows().ShowMap1->ui->MapNotice->isVisible());
     QVERIFY(programblock::windows().ShowMap1->ui->MapNotice->text().contains(QStringLiteral("apiKey=")));
-    QVERIFY(programblock::windows().ShowMap1->ui->MapNotice->text().contains(quillet::AppSettings::fileName()));
+    QVERIFY(programblock::windows().ShowMap1->ui->MapNotice->text().contains(Pemmo1->state().settings.fileName()));
     QTest::mouseClick(programblock::windows().ShowMap1->ui->DirectnBtn, Qt::LeftButton);
     QTest::qWait(100);
     QCOMPARE(m_service.requests.size(), 0);
@@ -581,13 +581,13 @@ void ShowMapTest::withoutKeyTheMapSaysSo()
     QVERIFY(programblock::windows().ShowMap1->ui->DirectnBtn->isEnabled());
 
     // A plain-http service elsewhere is refused the same way: nothing is sent.
-    quillet::AppSettings::setValue(QStringLiteral("map/apiKey"), QStringLiteral("test-key"));
-    quillet::AppSettings::setValue(QStringLiteral("map/serviceUrl"), QStringLiteral("http://maps.example.org/api"));
+    Pemmo1->state().settings.setValue(QStringLiteral("map/apiKey"), QStringLiteral("test-key"));
+    Pemmo1->state().settings.setValue(QStringLiteral("map/serviceUrl"), QStringLiteral("http://maps.example.org/api"));
     QTest::mouseClick(programblock::windows().ShowMap1->ui->DirectnBtn, Qt::LeftButton);
     QVERIFY(programblock::windows().ShowMap1->ui->MapNotice->text().contains(QStringLiteral("serviceUrl")));
 
     // With a key and an accepted address the notice goes.
-    quillet::AppSettings::setValue(QStringLiteral("map/serviceUrl"), m_service.serviceUrl());
+    Pemmo1->state().settings.setValue(QStringLiteral("map/serviceUrl"), m_service.serviceUrl());
     QTest::mouseClick(programblock::windows().ShowMap1->ui->DirectnBtn, Qt::LeftButton);
     QVERIFY(waitForDirections());
     QVERIFY(programblock::windows().ShowMap1->ui->MapNotice->isHidden());

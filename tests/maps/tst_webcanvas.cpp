@@ -57,6 +57,7 @@ private:
     QVariantMap counts() { return evaluate(QStringLiteral("quilletMap.counts()")).toMap(); }
 
     QTemporaryDir m_data;
+    quillet::AppSettings m_settings{m_data.path()};
     FakeMapService m_tiles;
     FakeMapService m_elsewhere;
     std::unique_ptr<WebMapCanvas> m_canvas;
@@ -78,13 +79,12 @@ QVariant WebCanvasTest::evaluate(const QString &script)
 void WebCanvasTest::initTestCase()
 {
     QVERIFY(m_data.isValid());
-    quillet::AppSettings::setDataFolder(m_data.path());
-    quillet::AppSettings::setValue(QStringLiteral("map/tileUrl"), m_tiles.origin() + QStringLiteral("/tiles/{z}/{x}/{y}.png"));
+    m_settings.setValue(QStringLiteral("map/tileUrl"), m_tiles.origin() + QStringLiteral("/tiles/{z}/{x}/{y}.png"));
     const QByteArray png = tilePng();
     m_tiles.answer = [png](const Request &r) {
         return r.path.startsWith(QLatin1String("/tiles/")) ? Reply{png, 0, 200, "image/png"} : Reply{"", 0, 404};
     };
-    m_canvas = std::make_unique<WebMapCanvas>();
+    m_canvas = std::make_unique<WebMapCanvas>(m_settings);
     m_canvas->resize(640, 480);
     m_canvas->show();
 }
@@ -180,8 +180,8 @@ void WebCanvasTest::pageLoadsNothingElseAndStays()
 void WebCanvasTest::tilesThatCannotLoadAreSaidOnce()
 {
     QCOMPARE(counts().value(QStringLiteral("notices")).toInt(), 0); // its tiles load
-    quillet::AppSettings::setValue(QStringLiteral("map/tileUrl"), m_tiles.origin() + QStringLiteral("/gone/{z}/{x}/{y}.png"));
-    WebMapCanvas broken;
+    m_settings.setValue(QStringLiteral("map/tileUrl"), m_tiles.origin() + QStringLiteral("/gone/{z}/{x}/{y}.png"));
+    WebMapCanvas broken(m_settings);
     broken.resize(640, 480);
     broken.show();
     QSignalSpy ready(&broken, &WebMapCanvas::ready);
@@ -206,7 +206,7 @@ void WebCanvasTest::tilesThatCannotLoadAreSaidOnce()
     broken.send(cmd::pan({45.5, 8.0})); // more tiles fail: still one notice
     QTest::qWait(1500);
     QCOMPARE(notices().value(0).toInt(), 1);
-    quillet::AppSettings::setValue(QStringLiteral("map/tileUrl"), m_tiles.origin() + QStringLiteral("/tiles/{z}/{x}/{y}.png"));
+    m_settings.setValue(QStringLiteral("map/tileUrl"), m_tiles.origin() + QStringLiteral("/tiles/{z}/{x}/{y}.png"));
 }
 
 QUILLET_MAP_TEST_MAIN(WebCanvasTest)

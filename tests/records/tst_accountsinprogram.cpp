@@ -20,7 +20,6 @@
 
 using quillet::ClientDataSet;
 using quillet::PasswordKind;
-using quillet::passwordKey;
 
 namespace {
 
@@ -50,7 +49,12 @@ void newDataFolder()
 {
     g_folder.reset();
     g_folder = std::make_unique<quillettest::DataFolder>();
-    quillet::AppSettings::setDataFolder(g_folder->path());
+}
+
+// The entry name of an account's password in the test's data folder.
+QString passwordKey(const QString &accountName, PasswordKind kind)
+{
+    return quillet::passwordKey(quillet::AppSettings(g_folder->path()), accountName, kind);
 }
 
 // The program started in the test's data folder whose accounts file holds `accounts`,
@@ -100,7 +104,6 @@ private slots:
     {
         g_passwords.reset();
         m_store = nullptr;
-        quillet::AppSettings::setDataFolder({});
         g_folder.reset();
     }
 
@@ -116,7 +119,7 @@ private slots:
         QDesktopServices::setUrlHandler(QStringLiteral("https"), &catcher, "open");
         QTest::mouseDClick(w->ui->Label12, Qt::LeftButton);
         QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
-        QCOMPARE(catcher.opened, QList<QUrl>{QUrl(TEMailSet1::mailServerListAddress())});
+        QCOMPARE(catcher.opened, QList<QUrl>{QUrl(TEMailSet1::mailServerListAddress(state().settings))});
         QVERIFY(program.errors.isEmpty());
     }
 

@@ -673,7 +673,7 @@ void PicturesTest::letterBodyRefusesAHugeFile()
 {
     ui->TabControl1->setCurrentWidget(ui->TabLetters);
     ui->LettersPageView->ui->Memo2->setPlainText(QStringLiteral("old text"));
-    quillet::AppSettings::setValue(QStringLiteral("letters/maxTextFileBytes"), 1000);
+    Pemmo1->state().settings.setValue(QStringLiteral("letters/maxTextFileBytes"), 1000);
     m_choice = writeFile(QStringLiteral("big.txt"), QByteArray(1001, 'a'));
     QTest::mouseDClick(ui->LettersPageView->ui->Memo2->viewport(), Qt::LeftButton);
     QCOMPARE(m_program->errors.size(), 1);
@@ -685,7 +685,7 @@ void PicturesTest::letterBodyRefusesAHugeFile()
     QTest::mouseDClick(ui->LettersPageView->ui->Memo2->viewport(), Qt::LeftButton);
     QVERIFY(m_program->errors.isEmpty());
     QCOMPARE(ui->LettersPageView->ui->Memo2->toPlainText().size(), 1000);
-    quillet::AppSettings::setValue(QStringLiteral("letters/maxTextFileBytes"), QVariant());
+    Pemmo1->state().settings.setValue(QStringLiteral("letters/maxTextFileBytes"), QVariant());
 }
 
 void PicturesTest::letterBodyRefusesABinaryFile()

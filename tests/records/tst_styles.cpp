@@ -5,7 +5,6 @@
 
 #include "ui_TPemmo1.h"
 
-#include "appsettings.h"
 #include "clientdataset.h"
 #include "tablelayouts.h"
 #include "colorpanel.h"
@@ -574,7 +573,7 @@ void StylesTest::gridsTakeTheThemeWhileNoBackgroundIsChosen()
         startMain();
     } else if (history == QLatin1String("older file")) {
         m_main.reset();
-        QFile::remove(quillet::AppSettings::fileName());
+        QFile::remove(m_dir->filePath(QStringLiteral("Quillet.ini")));
         layouts::writeRecords(m_dir->filePath(QStringLiteral("Options.cds")), layouts::options(),
                               {{{"Style", "Air"}, {"GridBackClr", qint64(0xFF000000u)}}});
         startMain();

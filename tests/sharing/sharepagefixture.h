@@ -34,7 +34,7 @@ public:
     {
         state.ROOTPATH = m_folder;
         state.FILE_DELIM = QStringLiteral("/");
-        quillet::AppSettings::setDataFolder(m_folder);
+        state.settings = quillet::AppSettings(m_folder);
         // A link made by a test stays on loopback, on ports of its own.
         quillet::tethering::TetheringSettings::setAdjustment([](quillet::tethering::TetheringSettings &s) {
             s.loopbackOnly = true;

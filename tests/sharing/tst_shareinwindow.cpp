@@ -137,7 +137,7 @@ private slots:
         QCOMPARE(t->valueAt(h, 3).toString(), QStringLiteral("user"));
         QCOMPARE(t->valueAt(h, 5).toString(), QStringLiteral("me@home"));
         QCOMPARE(t->valueAt(h, 7).toInt(), 587);
-        QCOMPARE(passwords->read(quillet::passwordKey("Home", quillet::PasswordKind::Pop)),
+        QCOMPARE(passwords->read(quillet::passwordKey(Pemmo1->state().settings, "Home", quillet::PasswordKind::Pop)),
                  QStringLiteral("secret"));
         QVERIFY(t->valueAt(h, 4).toString().isEmpty()); // no password in the file
         QCOMPARE(t->valueAt(rowWhere(*t, 0, "Work"), 8).toString(), QStringLiteral("None"));

@@ -275,15 +275,12 @@ void TestTethering::keyExchange()
 void TestTethering::programAdjustmentBeforeProcessDefault()
 {
     QTemporaryDir dir;
-    quillet::AppSettings::setDataFolder(dir.path());
+    const quillet::AppSettings app(dir.path());
     TetheringSettings::setAdjustment([](TetheringSettings &s) { s.sessionPort = 40100; });
-    auto restore = qScopeGuard([] {
-        TetheringSettings::setAdjustment({});
-        quillet::AppSettings::setDataFolder(QString());
-    });
-    const TetheringSettings first = TetheringSettings::fromAppSettings([](TetheringSettings &s) { s.sessionPort = 40201; });
-    const TetheringSettings second = TetheringSettings::fromAppSettings([](TetheringSettings &s) { s.loopbackOnly = true; });
-    const TetheringSettings plain = TetheringSettings::fromAppSettings();
+    auto restore = qScopeGuard([] { TetheringSettings::setAdjustment({}); });
+    const TetheringSettings first = TetheringSettings::fromAppSettings(app, [](TetheringSettings &s) { s.sessionPort = 40201; });
+    const TetheringSettings second = TetheringSettings::fromAppSettings(app, [](TetheringSettings &s) { s.loopbackOnly = true; });
+    const TetheringSettings plain = TetheringSettings::fromAppSettings(app);
     QCOMPARE(first.sessionPort, quint16(40201));
     QVERIFY(!first.loopbackOnly);
     QCOMPARE(second.sessionPort, TetheringSettings::kDefaultSessionPort);
@@ -294,10 +291,9 @@ void TestTethering::programAdjustmentBeforeProcessDefault()
 void TestTethering::settingsFromQuilletIni()
 {
     QTemporaryDir dir;
-    quillet::AppSettings::setDataFolder(dir.path());
-    auto restore = qScopeGuard([] { quillet::AppSettings::setDataFolder(QString()); });
+    const quillet::AppSettings app(dir.path());
 
-    TetheringSettings s = TetheringSettings::fromAppSettings();
+    TetheringSettings s = TetheringSettings::fromAppSettings(app);
     QCOMPARE(s.discoveryPort, TetheringSettings::kDefaultDiscoveryPort);
     QCOMPARE(s.sessionPort, TetheringSettings::kDefaultSessionPort);
     QCOMPARE(s.discoveryTimeoutMs, TetheringSettings::kDefaultDiscoveryTimeoutMs);
@@ -310,18 +306,18 @@ void TestTethering::settingsFromQuilletIni()
     QCOMPARE(s.maxPendingSessions, 32);
     QCOMPARE(s.maxWaitingBytes, 64ll * 1024 * 1024);
 
-    quillet::AppSettings::setValue("sharing/discoveryPort", 40001);
-    quillet::AppSettings::setValue("sharing/sessionPort", "not a port");
-    quillet::AppSettings::setValue("sharing/discoveryTimeoutMs", 750);
-    quillet::AppSettings::setValue("sharing/pairingPassword", "0042");
-    quillet::AppSettings::setValue("sharing/maxFrameBytes", 10); // raised to the minimum
-    quillet::AppSettings::setValue("sharing/ackTimeoutMs", 5); // too short: the default
-    quillet::AppSettings::setValue("sharing/maxFailedPairings", 3);
-    quillet::AppSettings::setValue("sharing/maxPendingSessions", "many"); // the default
-    quillet::AppSettings::setValue("sharing/maxWaitingBytes", 1000);
-    quillet::AppSettings::setValue("sharing/extraTargets",
-                                   "127.0.0.9, 127.0.0.10:4000, printer.local, 127.0.0.11:0, ::1");
-    s = TetheringSettings::fromAppSettings();
+    app.setValue("sharing/discoveryPort", 40001);
+    app.setValue("sharing/sessionPort", "not a port");
+    app.setValue("sharing/discoveryTimeoutMs", 750);
+    app.setValue("sharing/pairingPassword", "0042");
+    app.setValue("sharing/maxFrameBytes", 10); // raised to the minimum
+    app.setValue("sharing/ackTimeoutMs", 5); // too short: the default
+    app.setValue("sharing/maxFailedPairings", 3);
+    app.setValue("sharing/maxPendingSessions", "many"); // the default
+    app.setValue("sharing/maxWaitingBytes", 1000);
+    app.setValue("sharing/extraTargets",
+                  "127.0.0.9, 127.0.0.10:4000, printer.local, 127.0.0.11:0, ::1");
+    s = TetheringSettings::fromAppSettings(app);
     QCOMPARE(s.discoveryPort, quint16(40001));
     QCOMPARE(s.sessionPort, TetheringSettings::kDefaultSessionPort);
     QCOMPARE(s.discoveryTimeoutMs, 750);

@@ -47,11 +47,6 @@ QByteArray newInstanceId()
 
 } // namespace
 
-TetheringManager::TetheringManager(QObject *parent)
-    : TetheringManager(TetheringSettings::fromAppSettings(), parent)
-{
-}
-
 TetheringManager::TetheringManager(const TetheringSettings &settings, QObject *parent)
     : QObject(parent), m_settings(settings),
       m_identity(PeerIdentity::loadOrCreate(settings.identityFolder, &m_identityError)),

@@ -57,8 +57,7 @@ public:
     static inline const QString kManagerText = QStringLiteral("Quillet1");
     static inline const QString kNetworkAdapter = QStringLiteral("Network");
 
-    // Settings from Quillet.ini.
-    explicit TetheringManager(QObject *parent = nullptr);
+    // The program reads its settings from its Quillet.ini (TetheringSettings::fromAppSettings).
     explicit TetheringManager(const TetheringSettings &settings, QObject *parent = nullptr);
     // Tells every paired manager that this one shuts down.
     ~TetheringManager() override;

@@ -12,10 +12,10 @@ TetheringSettings::Adjustment &defaultAdjustment()
     return a;
 }
 
-quint16 portSetting(const QString &key, quint16 def)
+quint16 portSetting(const AppSettings &settings, const QString &key, quint16 def)
 {
     bool ok = false;
-    const int v = AppSettings::value(key, def).toInt(&ok);
+    const int v = settings.value(key, def).toInt(&ok);
     return ok && v >= 0 && v <= 65535 ? quint16(v) : def;
 }
 
@@ -48,36 +48,36 @@ QList<DiscoveryTarget> TetheringSettings::parseTargets(const QStringList &items,
     return out;
 }
 
-TetheringSettings TetheringSettings::fromAppSettings(const Adjustment &adjust)
+TetheringSettings TetheringSettings::fromAppSettings(const AppSettings &settings, const Adjustment &adjust)
 {
     TetheringSettings s;
-    s.discoveryPort = portSetting(QStringLiteral("sharing/discoveryPort"), kDefaultDiscoveryPort);
-    s.sessionPort = portSetting(QStringLiteral("sharing/sessionPort"), kDefaultSessionPort);
+    s.discoveryPort = portSetting(settings, QStringLiteral("sharing/discoveryPort"), kDefaultDiscoveryPort);
+    s.sessionPort = portSetting(settings, QStringLiteral("sharing/sessionPort"), kDefaultSessionPort);
     bool ok = false;
-    const int timeout = AppSettings::value(QStringLiteral("sharing/discoveryTimeoutMs"),
-                                           kDefaultDiscoveryTimeoutMs).toInt(&ok);
+    const int timeout = settings.value(QStringLiteral("sharing/discoveryTimeoutMs"),
+                                       kDefaultDiscoveryTimeoutMs).toInt(&ok);
     s.discoveryTimeoutMs = ok && timeout >= 100 && timeout <= 60000 ? timeout : kDefaultDiscoveryTimeoutMs;
-    s.extraTargets = parseTargets(AppSettings::value(QStringLiteral("sharing/extraTargets")).toStringList(),
+    s.extraTargets = parseTargets(settings.value(QStringLiteral("sharing/extraTargets")).toStringList(),
                                   s.discoveryPort);
-    s.pairingPassword = AppSettings::value(QStringLiteral("sharing/pairingPassword"),
-                                           defaultPairingPassword()).toString();
-    const qulonglong cap = AppSettings::value(QStringLiteral("sharing/maxFrameBytes"),
-                                              kDefaultMaxFrameBytes).toULongLong(&ok);
+    s.pairingPassword = settings.value(QStringLiteral("sharing/pairingPassword"),
+                                       defaultPairingPassword()).toString();
+    const qulonglong cap = settings.value(QStringLiteral("sharing/maxFrameBytes"),
+                                          kDefaultMaxFrameBytes).toULongLong(&ok);
     s.maxFrameBytes = ok ? quint32(qBound(qulonglong(kMinFrameBytes), cap, qulonglong(kMaxFrameBytes)))
                          : kDefaultMaxFrameBytes;
-    s.loopbackOnly = AppSettings::value(QStringLiteral("sharing/loopbackOnly"), false).toBool();
-    s.identityFolder = AppSettings::dataFolder();
-    const int ackTimeout = AppSettings::value(QStringLiteral("sharing/ackTimeoutMs"),
-                                              kDefaultAckTimeoutMs).toInt(&ok);
+    s.loopbackOnly = settings.value(QStringLiteral("sharing/loopbackOnly"), false).toBool();
+    s.identityFolder = settings.folder();
+    const int ackTimeout = settings.value(QStringLiteral("sharing/ackTimeoutMs"),
+                                          kDefaultAckTimeoutMs).toInt(&ok);
     s.ackTimeoutMs = ok && ackTimeout >= 100 && ackTimeout <= 3600000 ? ackTimeout : kDefaultAckTimeoutMs;
-    const int failed = AppSettings::value(QStringLiteral("sharing/maxFailedPairings"),
-                                          kDefaultMaxFailedPairings).toInt(&ok);
+    const int failed = settings.value(QStringLiteral("sharing/maxFailedPairings"),
+                                      kDefaultMaxFailedPairings).toInt(&ok);
     s.maxFailedPairings = ok && failed >= 1 && failed <= 100000 ? failed : kDefaultMaxFailedPairings;
-    const int pending = AppSettings::value(QStringLiteral("sharing/maxPendingSessions"),
-                                           kDefaultMaxPendingSessions).toInt(&ok);
+    const int pending = settings.value(QStringLiteral("sharing/maxPendingSessions"),
+                                       kDefaultMaxPendingSessions).toInt(&ok);
     s.maxPendingSessions = ok && pending >= 1 && pending <= 10000 ? pending : kDefaultMaxPendingSessions;
-    const qlonglong waiting = AppSettings::value(QStringLiteral("sharing/maxWaitingBytes"),
-                                                 kDefaultMaxWaitingBytes).toLongLong(&ok);
+    const qlonglong waiting = settings.value(QStringLiteral("sharing/maxWaitingBytes"),
+                                             kDefaultMaxWaitingBytes).toLongLong(&ok);
     s.maxWaitingBytes = ok && waiting >= 0 ? waiting : kDefaultMaxWaitingBytes;
     if (const Adjustment &a = adjust ? adjust : defaultAdjustment())
         a(s);

@@ -22,6 +22,10 @@
 
 #include <functional>
 
+namespace quillet {
+class AppSettings;
+}
+
 namespace quillet::tethering {
 
 struct DiscoveryTarget {
@@ -62,10 +66,10 @@ struct TetheringSettings {
     // A change made to the settings after they are read (tests keep a program on loopback
     // and on ports of its own with it).
     using Adjustment = std::function<void(TetheringSettings &)>;
-    // The values in Quillet.ini (AppSettings), defaults for what is missing or unusable,
+    // The values in the program's Quillet.ini, defaults for what is missing or unusable,
     // then `adjust`: the program's own adjustment, handed to it by constructor; when empty,
-    // the process default (setAdjustment).
-    static TetheringSettings fromAppSettings(const Adjustment &adjust = {});
+    // the process default (setAdjustment). The identity is kept in the settings' folder.
+    static TetheringSettings fromAppSettings(const AppSettings &settings, const Adjustment &adjust = {});
     // The process default adjustment, for programs given none of their own. Empty: none.
     static void setAdjustment(Adjustment adjust);
     // "a.b.c.d" or "a.b.c.d:port" (port 1-65535; `defaultPort` when none is given); items
