@@ -35,19 +35,12 @@ public:
         state.ROOTPATH = m_folder;
         state.FILE_DELIM = QStringLiteral("/");
         state.settings = quillet::AppSettings(m_folder);
-        // A link made by a test stays on loopback, on ports of its own.
-        quillet::tethering::TetheringSettings::setAdjustment([](quillet::tethering::TetheringSettings &s) {
-            s.loopbackOnly = true;
-            s.discoveryPort = 0;
-            s.sessionPort = 0;
-        });
         quillet::setErrorSink([this](const QString &e) { errors << e; });
     }
     ~SharePageFixture()
     {
         page.reset();
         quillet::setErrorSink({});
-        quillet::tethering::TetheringSettings::setAdjustment({});
     }
     SharePageFixture(const SharePageFixture &) = delete;
     SharePageFixture &operator=(const SharePageFixture &) = delete;
@@ -74,6 +67,12 @@ public:
         host.OpenDataFile2 = [this] { store.OpenDataFile2(); ++reopened; };
         host.OpenDataFile3 = [this] { store.OpenDataFile3(); ++reopened; };
         host.OpenDataFile4 = [this] { store.OpenDataFile4(); ++reopened; };
+        // A link made by a test stays on loopback, on ports of its own.
+        host.adjustTethering = [](quillet::tethering::TetheringSettings &s) {
+            s.loopbackOnly = true;
+            s.discoveryPort = 0;
+            s.sessionPort = 0;
+        };
         page = std::make_unique<quillet::SharePage>(store, state, w, std::move(host));
         page->LoadTreeView1();
         page->LoadTreeView2();

@@ -114,7 +114,7 @@ private slots:
     void framesAndMessagesAreStrict();
     void keyExchange();
     void settingsFromQuilletIni();
-    void programAdjustmentBeforeProcessDefault();
+    void eachProgramItsOwnAdjustment();
     void profileText_data();
     void profileText();
 
@@ -270,14 +270,12 @@ void TestTethering::keyExchange()
     QVERIFY(e.tlsKey().isEmpty());
 }
 
-// Two programs in one process each keep their own adjustment; one without takes the
-// process default.
-void TestTethering::programAdjustmentBeforeProcessDefault()
+// Two programs in one process each keep their own adjustment; one without has the
+// values of its settings file.
+void TestTethering::eachProgramItsOwnAdjustment()
 {
     QTemporaryDir dir;
     const quillet::AppSettings app(dir.path());
-    TetheringSettings::setAdjustment([](TetheringSettings &s) { s.sessionPort = 40100; });
-    auto restore = qScopeGuard([] { TetheringSettings::setAdjustment({}); });
     const TetheringSettings first = TetheringSettings::fromAppSettings(app, [](TetheringSettings &s) { s.sessionPort = 40201; });
     const TetheringSettings second = TetheringSettings::fromAppSettings(app, [](TetheringSettings &s) { s.loopbackOnly = true; });
     const TetheringSettings plain = TetheringSettings::fromAppSettings(app);
@@ -285,7 +283,8 @@ void TestTethering::programAdjustmentBeforeProcessDefault()
     QVERIFY(!first.loopbackOnly);
     QCOMPARE(second.sessionPort, TetheringSettings::kDefaultSessionPort);
     QVERIFY(second.loopbackOnly);
-    QCOMPARE(plain.sessionPort, quint16(40100));
+    QCOMPARE(plain.sessionPort, TetheringSettings::kDefaultSessionPort);
+    QVERIFY(!plain.loopbackOnly);
 }
 
 void TestTethering::settingsFromQuilletIni()

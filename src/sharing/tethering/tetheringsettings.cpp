@@ -6,12 +6,6 @@ namespace quillet::tethering {
 
 namespace {
 
-TetheringSettings::Adjustment &defaultAdjustment()
-{
-    static TetheringSettings::Adjustment a;
-    return a;
-}
-
 quint16 portSetting(const AppSettings &settings, const QString &key, quint16 def)
 {
     bool ok = false;
@@ -79,14 +73,9 @@ TetheringSettings TetheringSettings::fromAppSettings(const AppSettings &settings
     const qlonglong waiting = settings.value(QStringLiteral("sharing/maxWaitingBytes"),
                                              kDefaultMaxWaitingBytes).toLongLong(&ok);
     s.maxWaitingBytes = ok && waiting >= 0 ? waiting : kDefaultMaxWaitingBytes;
-    if (const Adjustment &a = adjust ? adjust : defaultAdjustment())
-        a(s);
+    if (adjust)
+        adjust(s);
     return s;
-}
-
-void TetheringSettings::setAdjustment(Adjustment adjust)
-{
-    defaultAdjustment() = std::move(adjust);
 }
 
 } // namespace quillet::tethering

@@ -67,11 +67,9 @@ struct TetheringSettings {
     // and on ports of its own with it).
     using Adjustment = std::function<void(TetheringSettings &)>;
     // The values in the program's Quillet.ini, defaults for what is missing or unusable,
-    // then `adjust`: the program's own adjustment, handed to it by constructor; when empty,
-    // the process default (setAdjustment). The identity is kept in the settings' folder.
+    // then `adjust` (the program's own adjustment, handed to it by constructor) when given.
+    // The identity is kept in the settings' folder.
     static TetheringSettings fromAppSettings(const AppSettings &settings, const Adjustment &adjust = {});
-    // The process default adjustment, for programs given none of their own. Empty: none.
-    static void setAdjustment(Adjustment adjust);
     // "a.b.c.d" or "a.b.c.d:port" (port 1-65535; `defaultPort` when none is given); items
     // that are not IPv4 addresses are left out (no names are looked up).
     static QList<DiscoveryTarget> parseTargets(const QStringList &items, quint16 defaultPort);
