@@ -115,6 +115,7 @@ void Program::createAll()
 {
     m_state = std::make_unique<quillet::AppState>();
     m_state->ROOTPATH = m_folder;
+    m_state->settings = quillet::AppSettings(m_folder);
     m_store = std::make_unique<quillet::Store>(*m_state);
     Windows &w = m_windows;
     // The main window is known before its creation handler runs (a failing start-up
