@@ -13,6 +13,7 @@
 #include "store.h"
 #include "tablelayouts.h"
 #include "tetheringsettings.h"
+#include "windowhooks.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -41,12 +42,11 @@ public:
             s.discoveryPort = 0;
             s.sessionPort = 0;
         });
-        quillet::setErrorSink([this](const QString &e) { errors << e; });
+        answerQuestions({});
     }
     ~SharePageFixture()
     {
         page.reset();
-        quillet::setErrorSink({});
         quillet::tethering::TetheringSettings::setAdjustment({});
     }
     SharePageFixture(const SharePageFixture &) = delete;
@@ -88,6 +88,12 @@ public:
     }
 
     Ui::SharePageView *ui() const { return view->ui; }
+
+    // The page's errors go to `errors`, its questions to `answerer` (none: the message box).
+    void answerQuestions(quillet::WindowHooks::QuestionAnswerer answerer)
+    {
+        quillet::WindowHooks::attach(&window, [this](const QString &e) { errors << e; }, std::move(answerer));
+    }
 
 private:
     QTemporaryDir m_dir;
