@@ -36,7 +36,7 @@ public:
         : m_oldFolder(QDir::currentPath()), m_path(folder.isEmpty() ? m_folder.path() : folder)
     {
         QDir::setCurrent(m_path);
-        quillet::WindowHooks::attach(&window, [this](const QString &e) { errors << e; }, {});
+        collectErrorsOf(&window);
         // What the window's creation does for the page: the data folder with its
         // attachment folder, the password alphabets, the accounts table and its hook.
         state.ROOTPATH = QDir::currentPath();
@@ -112,6 +112,13 @@ public:
     QString path(const QString &name = {}) const
     {
         return name.isEmpty() ? m_path : QDir(m_path).filePath(name);
+    }
+
+    // Errors shown on `w`'s window go to `errors` too (a window of the page's own that has
+    // no parent, as the set-up window).
+    void collectErrorsOf(QWidget *w)
+    {
+        quillet::WindowHooks::attach(w, [this](const QString &e) { errors << e; }, {});
     }
 
     // The accounts table opened (or made) as at start-up: its names go into the account
