@@ -13,7 +13,6 @@
 #include "clientdataset.h"
 #include "contacts.h"
 #include "dayplanner.h"
-#include "errordisplay.h"
 #include "pemmo1.h"
 #include "processsetup.h"
 #include "programblock.h"
@@ -66,15 +65,15 @@ public:
         if (data.notes > 0)
             quillet::bench::writeNotes(m_dir.filePath(QStringLiteral("Notes.cds")), data.notes);
         QDir::setCurrent(m_dir.path());
-        quillet::setErrorSink([](const QString &e) { std::fprintf(stderr, "error: %s\n", qPrintable(e)); });
-        programblock::createWindows();
+        quillet::ProgramHooks hooks;
+        hooks.errorSink = [](const QString &e) { std::fprintf(stderr, "error: %s\n", qPrintable(e)); };
+        programblock::createWindows(hooks);
         Pemmo1->show();
         QApplication::processEvents();
     }
     ~Program()
     {
         programblock::destroyWindows(false);
-        quillet::setErrorSink({});
         QDir::setCurrent(m_old);
     }
     const DataSet &data() const { return m_data; }

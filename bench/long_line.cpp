@@ -8,7 +8,6 @@
 // Last line: "long line ratio: N.NN" (unbroken / ordinary; the goal is at most 2).
 
 #include "clientdataset.h"
-#include "errordisplay.h"
 #include "pemmo1.h"
 #include "programblock.h"
 #include "store.h"
@@ -72,8 +71,9 @@ int main(int argc, char **argv)
                            {{"LastName", "Unbroken"}, {"Comments", fourMegabytes(u' ')}}});
     const QString old = QDir::currentPath();
     QDir::setCurrent(dir.path());
-    quillet::setErrorSink([](const QString &e) { std::fprintf(stderr, "error: %s\n", qPrintable(e)); });
-    programblock::createWindows();
+    quillet::ProgramHooks hooks;
+    hooks.errorSink = [](const QString &e) { std::fprintf(stderr, "error: %s\n", qPrintable(e)); };
+    programblock::createWindows(hooks);
     Pemmo1->resize(1024, 720);
     Pemmo1->show();
     QApplication::processEvents();
@@ -87,7 +87,6 @@ int main(int argc, char **argv)
     std::printf("show, 4 MB of ordinary lines: %.1f ms (median of %d)\n", l, repeats);
     std::printf("show, 4 MB on one line:       %.1f ms (median of %d)\n", u, repeats);
     programblock::destroyWindows(false);
-    quillet::setErrorSink({});
     QDir::setCurrent(old);
     std::printf("long line ratio: %.2f\n", u / l);
     return 0;

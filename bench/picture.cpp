@@ -7,7 +7,6 @@
 //
 // The last line is `picture ratio: N.NN` (open / decode); the goal is <= 1.5.
 
-#include "errordisplay.h"
 #include "pemmo1.h"
 #include "pictures.h"
 #include "processsetup.h"
@@ -88,11 +87,12 @@ int main(int argc, char **argv)
             writePhoto(photo, QSize(6000, 4000));
         QDir::setCurrent(dir.path());
         bool failed = false;
-        quillet::setErrorSink([&failed](const QString &e) {
+        quillet::ProgramHooks hooks;
+        hooks.errorSink = [&failed](const QString &e) {
             failed = true;
             std::fprintf(stderr, "error: %s\n", qPrintable(e));
-        });
-        programblock::createWindows();
+        };
+        programblock::createWindows(hooks);
         Pemmo1->show();
         QApplication::processEvents();
         Pemmo1->OpenDialog1Chooser = [&photo](QFileDialog &) { return photo; };
@@ -109,7 +109,6 @@ int main(int argc, char **argv)
         const QSize shown = Pemmo1->ui->ImageControl1->bitmap().size();
         const qsizetype stored = Pemmo1->store().ClientDataSet1->value(15).toByteArray().size();
         programblock::destroyWindows(false);
-        quillet::setErrorSink({});
         QDir::setCurrent(old);
         if (failed)
             return 1;

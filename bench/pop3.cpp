@@ -7,7 +7,7 @@
 
 #include "appsettings.h"
 #include "appstate.h"
-#include "errordisplay.h"
+#include "windowhooks.h"
 #include "mailpage.h"
 #include "store.h"
 
@@ -168,7 +168,7 @@ int main(int argc, char **argv)
     window.show();
     MailPage page(store, state, w, {});
     QString receiveError;
-    quillet::setErrorSink([&receiveError](const QString &e) { receiveError = e; });
+    quillet::WindowHooks::attach(&window, [&receiveError](const QString &e) { receiveError = e; }, {});
 
     auto quilletRun = [&]() {
         QElapsedTimer t;

@@ -6,7 +6,6 @@
 // left receiving, the tables must be open, and every data file must open and read back.
 
 #include "clientdataset.h"
-#include "errordisplay.h"
 #include "pemmo1.h"
 #include "programblock.h"
 #include "questions.h"
@@ -81,8 +80,8 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
         s.sessionPort = 0;
         s.extraTargets.clear();
     };
-    quillet::setErrorSink([](const QString &) {});
-    quillet::setQuestionAnswerer([](const QString &) { return int(QMessageBox::No); });
+    hooks.errorSink = [](const QString &) {};
+    hooks.questionAnswerer = [](const QString &) { return int(QMessageBox::No); };
     programblock::createWindows(hooks);
     // At the end of the run the windows go first, as when the program ends (the program
     // block's own statics are destroyed after this handler runs).

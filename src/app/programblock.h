@@ -51,7 +51,7 @@ struct Windows {
 class Program {
 public:
     // `dataFolder` empty: the current directory. `hooks` go to the main window; empty
-    // ones take the process defaults.
+    // ones take their defaults.
     explicit Program(const QString &dataFolder = {}, const quillet::ProgramHooks &hooks = {});
     ~Program(); // frees what is left without writing the tables
     Program(const Program &) = delete;

@@ -50,7 +50,7 @@ public:
     // Builds the window from its form and creates the tables; the program block then runs
     // FormCreate, which may throw (an unreadable data file, an attachment folder that
     // cannot be made): the program reports that and ends without writing any table.
-    // `hooks`: the program's own hooks (tests); empty ones take the process defaults.
+    // `hooks`: the program's own hooks (tests); empty ones take their defaults.
     TPemmo1(quillet::Store &store, quillet::AppState &state, quillet::ProgramHooks hooks = {},
             QWidget *parent = nullptr);
     ~TPemmo1() override;

@@ -1,7 +1,7 @@
 #pragma once
 // What the program block hands the main window besides the tables and the shared fields:
 // the hooks that may differ between two programs running in one process (tests). Each
-// left empty takes the process default.
+// left empty takes its default.
 
 #include "tetheringsettings.h"
 #include "windowhooks.h"
@@ -17,7 +17,7 @@ struct ProgramHooks {
     // program on loopback, on ports of its own).
     tethering::TetheringSettings::Adjustment tetheringAdjustment;
     // Where the program's errors go and who answers its Yes/No questions instead of a
-    // message box (attached to each of its windows).
+    // message box (attached to each of its windows); empty: the message boxes.
     WindowHooks::ErrorSink errorSink;
     WindowHooks::QuestionAnswerer questionAnswerer;
     // Where the mail passwords are kept; empty: the desktop secret store, chosen when a

@@ -10,29 +10,10 @@
 
 namespace quillet {
 
-namespace {
-
-std::function<void(const QString &)> &errorSink()
-{
-    static std::function<void(const QString &)> sink;
-    return sink;
-}
-
-} // namespace
-
-void setErrorSink(std::function<void(const QString &)> sink)
-{
-    errorSink() = std::move(sink);
-}
-
 void showError(QWidget *parent, const QString &text)
 {
     if (const WindowHooks *hooks = WindowHooks::of(parent); hooks && hooks->errorSink) {
         hooks->errorSink(text);
-        return;
-    }
-    if (errorSink()) {
-        errorSink()(text);
         return;
     }
     if (!qobject_cast<QApplication *>(QCoreApplication::instance())) {

@@ -18,7 +18,8 @@ namespace quillet {
 // servers, peers and files said, and markup in them must neither render nor open links.
 void makePlainText(QMessageBox &box);
 
-// Shows text in a modal critical message box titled "Quillet" (offscreen-safe).
+// Shows text in a modal critical message box titled "Quillet" (offscreen-safe); the error
+// sink attached to `parent`'s window takes it instead when there is one (windowhooks.h).
 void showError(QWidget *parent, const QString &text);
 
 // As showError, for a message that stands on its own (start-up, closing): the box has no
@@ -37,9 +38,5 @@ public:
     BusyCursor(const BusyCursor &) = delete;
     BusyCursor &operator=(const BusyCursor &) = delete;
 };
-
-// Test hook: when set, showError calls it instead of opening a message box (the process
-// default; a program's own, attached to its windows, comes first: windowhooks.h).
-void setErrorSink(std::function<void(const QString &)> sink);
 
 } // namespace quillet

@@ -7,27 +7,10 @@
 
 namespace quillet {
 
-namespace {
-
-std::function<int(const QString &)> &answererHook()
-{
-    static std::function<int(const QString &)> answerer;
-    return answerer;
-}
-
-} // namespace
-
-void setQuestionAnswerer(std::function<int(const QString &)> answerer)
-{
-    answererHook() = std::move(answerer);
-}
-
 bool askYesNoWarning(QWidget *parent, const QString &text)
 {
     if (const WindowHooks *hooks = WindowHooks::of(parent); hooks && hooks->questionAnswerer)
         return hooks->questionAnswerer(text) == QMessageBox::Yes;
-    if (answererHook())
-        return answererHook()(text) == QMessageBox::Yes;
 
     QMessageBox box(QMessageBox::Warning, QStringLiteral("Quillet"), text,
                     QMessageBox::Yes | QMessageBox::No, parent);

@@ -8,9 +8,13 @@ WindowHooks::WindowHooks(QWidget *window) : QObject(window) {}
 
 void WindowHooks::attach(QWidget *window, ErrorSink errorSink, QuestionAnswerer questionAnswerer)
 {
-    if (!window || (!errorSink && !questionAnswerer))
+    if (!window)
         return;
     WindowHooks *hooks = window->findChild<WindowHooks *>(QString(), Qt::FindDirectChildrenOnly);
+    if (!errorSink && !questionAnswerer) {
+        delete hooks;
+        return;
+    }
     if (!hooks)
         hooks = new WindowHooks(window);
     hooks->errorSink = std::move(errorSink);

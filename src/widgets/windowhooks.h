@@ -1,8 +1,8 @@
 #pragma once
-// A program's own error sink and question answerer, for tests that run more than one
-// program in a process. They are attached to the program's windows; showError and
-// askYesNoWarning look for them from the widget they are given up its parents, and take
-// the process-wide ones (setErrorSink, setQuestionAnswerer) where none is attached.
+// A program's own error sink and question answerer (tests hand them in, so that two
+// programs can run in one process). They are attached to the program's windows; showError
+// and askYesNoWarning look for them from the widget they are given up its parents and
+// show their message box where none is attached.
 
 #include <QObject>
 #include <QString>
@@ -23,8 +23,8 @@ public:
     ErrorSink errorSink;
     QuestionAnswerer questionAnswerer;
 
-    // Attaches the hooks to `window` (replacing what was attached); nothing when both are
-    // empty.
+    // Attaches the hooks to `window`, replacing what was attached; both empty: takes away
+    // what was attached (the message boxes are shown again).
     static void attach(QWidget *window, ErrorSink errorSink, QuestionAnswerer questionAnswerer);
     // The hooks attached to `widget` or the nearest of its parents; nullptr when none.
     static WindowHooks *of(const QWidget *widget);

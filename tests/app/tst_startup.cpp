@@ -248,9 +248,9 @@ void StartupTest::damagedSettingsAreSetAside()
         f.write(damaged);
     }
     QStringList errors;
-    quillet::setErrorSink([&](const QString &e) { errors << e; });
-    quillettest::startProgram();
-    quillet::setErrorSink({});
+    quillet::ProgramHooks hooks;
+    hooks.errorSink = [&](const QString &e) { errors << e; };
+    quillettest::startProgram(hooks);
     QCOMPARE(errors.size(), 1);
     QVERIFY2(errors[0].contains("Options.cds.damaged-") && errors[0].contains("default settings"),
              qPrintable(errors[0]));
@@ -336,7 +336,7 @@ void StartupTest::programHooksGoWithEveryWindow()
     quillet::ProgramHooks hooks;
     hooks.errorSink = [&own](const QString &e) { own << e; };
     hooks.questionAnswerer = [](const QString &) { return int(QMessageBox::Yes); };
-    quillettest::startProgram(hooks);
+    p.start(hooks);
     const programblock::Windows &w = programblock::windows();
     delete w.HelpWin1.data(); // closed for good: Help makes a new one
     QVERIFY(!Pemmo1->state().HELPWIN_FLG);
@@ -378,7 +378,7 @@ void StartupTest::appSettingsThatCannotBeReadKeepSharingOff()
     if (kind == "large")
         write(mine + QByteArray(2 << 20, '#'));
 
-    quillettest::startProgram();
+    p.start();
     Pemmo1->show();
     QCOMPARE(p.errors.size(), 1);
     QVERIFY2(p.errors[0].contains(QDir::toNativeSeparators(path)) && p.errors[0].contains(said),

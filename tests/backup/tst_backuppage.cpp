@@ -11,6 +11,7 @@
 #include "errordisplay.h"
 #include "store.h"
 #include "warningboxes.h"
+#include "windowhooks.h"
 
 #include <QButtonGroup>
 #include <QDir>
@@ -100,8 +101,8 @@ void BackupPageTest::init()
     m_store = backuptest::startedStore(m_state, m_data->path());
 
     errors.clear();
-    quillet::setErrorSink([this](const QString &e) { errors << e; });
     m_window = std::make_unique<QWidget>();
+    quillet::WindowHooks::attach(m_window.get(), [this](const QString &e) { errors << e; }, {});
     m_view = new quillet::BackupPageView(m_window.get());
     m_openDialog = new QFileDialog(m_window.get());
     m_openChooser = [this](QFileDialog &d) {
@@ -149,7 +150,6 @@ void BackupPageTest::cleanup()
     m_store.reset();
     m_data.reset();
     m_backup.reset();
-    quillet::setErrorSink({});
 }
 
 // The page as the form makes it: its captions, "Backup Files" chosen, the two choices

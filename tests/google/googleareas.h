@@ -18,6 +18,7 @@
 #include "questions.h"
 #include "store.h"
 #include "tablelayouts.h"
+#include "windowhooks.h"
 
 #include <QCalendarWidget>
 #include <QComboBox>
@@ -181,11 +182,12 @@ struct GoogleEnv {
         store = std::make_unique<quillet::Store>(state);
         store->OpenDataFile();
         store->OpenDataFile2();
-        quillet::setErrorSink([this](const QString &e) { errors << e; });
-        quillet::setQuestionAnswerer([this](const QString &q) {
-            questions << q;
-            return answer;
-        });
+        quillet::WindowHooks::attach(
+            &w.window, [this](const QString &e) { errors << e; },
+            [this](const QString &q) {
+                questions << q;
+                return answer;
+            });
         fake.writeAppSettings(state.settings);
 
         fake.people = {person("Ann", "Lee", "Engineer", 3, 2), person("Bob", "Ray", "", 0, 0),
@@ -202,8 +204,6 @@ struct GoogleEnv {
     }
     ~GoogleEnv()
     {
-        quillet::setQuestionAnswerer({});
-        quillet::setErrorSink({});
         store.reset();
         QDir::setCurrent(oldCurrent);
     }

@@ -47,17 +47,18 @@ class GooglePageTest : public QObject {
         {
             if (files)
                 files(*this);
-            quillettest::startProgram();
+            quillet::ProgramHooks hooks;
+            hooks.questionAnswerer = [this](const QString &q) {
+                questions << q;
+                return answer;
+            };
+            program.start(hooks);
             Pemmo1->show();
             // The calendar is loaded around the day shown: the day of the sample events.
             ui()->Calendar1->setSelectedDate(QDate(2024, 5, 3));
             fake.writeAppSettings(Pemmo1->state().settings);
             page().setBrowser(fake.browser());
             page().contactsArea().setSecretStore(std::make_unique<quillet::MemorySecretStore>());
-            quillet::setQuestionAnswerer([this](const QString &q) {
-                questions << q;
-                return answer;
-            });
 
             QJsonObject ann{{"resourceName", "people/c1"},
                             {"names", QJsonArray{QJsonObject{{"givenName", "Ann"}, {"familyName", "Lee"}}}}};
@@ -73,7 +74,6 @@ class GooglePageTest : public QObject {
                 event("ev0", "Zero", "2024-05-03T09:00:00Z", "2024-05-03T10:00:00Z"),
                 event("ev1", "One", "2024-05-03T11:00:00Z", "2024-05-03T12:00:00Z")};
         }
-        ~Fixture() { quillet::setQuestionAnswerer({}); }
 
         Ui::TPemmo1 *ui() { return Pemmo1->ui; }
         Ui::SharePageView *share() { return Pemmo1->ui->SharePageView->ui; }

@@ -15,6 +15,7 @@
 #include "mailpage.h"
 #include "mailpageview.h"
 #include "store.h"
+#include "windowhooks.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -35,7 +36,7 @@ public:
         : m_oldFolder(QDir::currentPath()), m_path(folder.isEmpty() ? m_folder.path() : folder)
     {
         QDir::setCurrent(m_path);
-        quillet::setErrorSink([this](const QString &e) { errors << e; });
+        collectErrorsOf(&window);
         // What the window's creation does for the page: the data folder with its
         // attachment folder, the password alphabets, the accounts table and its hook.
         state.ROOTPATH = QDir::currentPath();
@@ -44,7 +45,7 @@ public:
         state.FONT_COLOR = 0xFF000000u;
         state.settings = quillet::AppSettings(state.ROOTPATH);
         if (const QString note = state.settings.checkAtStart(); !note.isEmpty())
-            quillet::showError(nullptr, note); // settings that cannot be read are said at once
+            quillet::showStandaloneError(&window, note); // settings that cannot be read are said at once
         QDir().mkpath(path(QStringLiteral("EMailAttm")));
 
         auto *layout = new QVBoxLayout(&window);
@@ -103,7 +104,6 @@ public:
     ~MailPageRig()
     {
         page.reset();
-        quillet::setErrorSink({});
         QDir::setCurrent(m_oldFolder);
     }
     MailPageRig(const MailPageRig &) = delete;
@@ -112,6 +112,13 @@ public:
     QString path(const QString &name = {}) const
     {
         return name.isEmpty() ? m_path : QDir(m_path).filePath(name);
+    }
+
+    // Errors shown on `w`'s window go to `errors` too (a window of the page's own that has
+    // no parent, as the set-up window).
+    void collectErrorsOf(QWidget *w)
+    {
+        quillet::WindowHooks::attach(w, [this](const QString &e) { errors << e; }, {});
     }
 
     // The accounts table opened (or made) as at start-up: its names go into the account

@@ -74,6 +74,7 @@ public:
     {
         QObject::connect(page.get(), &MailPage::setupWindowWanted, page.get(), [this] { showSetupWindow(); });
         setup = new TEMailSet1(store, state, page.get(), &window);
+        collectErrorsOf(setup);
     }
     ~Program() { delete setup; }
     QString file() const { return path(QStringLiteral("EMailCfg.cds")); }
@@ -81,7 +82,7 @@ public:
     void showSetupWindow()
     {
         if (!state.EMSETUP_FLG)
-            setup = new TEMailSet1(store, state, page.get(), &window);
+            collectErrorsOf(setup = new TEMailSet1(store, state, page.get(), &window));
         if (setup)
             setup->show();
     }

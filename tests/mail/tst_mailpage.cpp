@@ -492,7 +492,7 @@ private slots:
         const QString started = server.start(QStringLiteral("refuse:") + refusal);
         QVERIFY2(started.isEmpty(), qPrintable(started));
         state().POP_PORT = server.port;
-        quillet::setErrorSink({});
+        quillet::WindowHooks::attach(&rig->window, {}, {}); // no sink: the message box
         QString shown;
         Qt::TextFormat format = Qt::AutoText;
         quillettest::whenModal<QMessageBox>([&](QMessageBox *box) {
@@ -501,7 +501,7 @@ private slots:
             box->close();
         });
         receive();
-        quillet::setErrorSink([this](const QString &e) { rig->errors << e; });
+        quillet::WindowHooks::attach(&rig->window, [this](const QString &e) { rig->errors << e; }, {});
         QCOMPARE(format, Qt::PlainText);
         QVERIFY2(shown.contains(refusal), qPrintable(shown));
     }

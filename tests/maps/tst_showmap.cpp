@@ -110,7 +110,7 @@ void ShowMapTest::init()
     quillettest::writeTable(m_program->path(QStringLiteral("Addresses.cds")), layouts::contacts(),
                             {{{"LastName", "Lindqvist"}, {"FirstName", "Maja"}, {"ZipCode", "03801"}},
                              {{"LastName", "Okafor"}, {"FirstName", "Daniel"}, {"ZipCode", "62704"}}});
-    quillettest::startProgram();
+    m_program->start();
     Pemmo1->show();
     QVERIFY(programblock::windows().ShowMap1 && programblock::windows().MapOptn1);
     m_canvas = RecordingCanvas{};

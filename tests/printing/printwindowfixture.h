@@ -12,6 +12,7 @@
 #include "letterspageview.h"
 #include "prntprmpt.h"
 #include "store.h"
+#include "windowhooks.h"
 
 #include "ui_TPrntPrmpt1.h"
 
@@ -30,7 +31,6 @@ public:
     PrintWindow() : m_old(QDir::currentPath())
     {
         QDir::setCurrent(m_dir.path());
-        quillet::setErrorSink([this](const QString &e) { errors << e; });
     }
     ~PrintWindow()
     {
@@ -38,7 +38,6 @@ public:
         lettersPage.reset();
         mainWindow.reset();
         store.reset();
-        quillet::setErrorSink({});
         QDir::setCurrent(m_old);
     }
     PrintWindow(const PrintWindow &) = delete;
@@ -73,6 +72,8 @@ public:
             *store, state, quillet::LettersPage::Widgets::of(mainWindow.get(), CMBADDR, *letters, *labels));
         window = std::make_unique<TPrntPrmpt1>(*store, state, lettersPage->printWindowSources());
         ui = window->ui;
+        for (QWidget *w : {mainWindow.get(), static_cast<QWidget *>(window.get())})
+            quillet::WindowHooks::attach(w, [this](const QString &e) { errors << e; }, {});
     }
 
     QStringList errors;

@@ -34,7 +34,7 @@ void PrintProgramTest::init()
 {
     m_program = std::make_unique<quillettest::RunningProgram>(quillettest::Start::Later);
     printtest::writeSampleFiles(m_program->path());
-    quillettest::startProgram();
+    m_program->start();
     Pemmo1->show();
     w = programblock::windows().PrntPrmpt1->ui;
 }

@@ -65,9 +65,9 @@ public:
     {
         if (!accounts.isEmpty())
             quillettest::writeTable(g_folder->path(QStringLiteral("EMailCfg.cds")), layouts::accounts(), accounts);
-        quillet::setErrorSink([this](const QString &e) { errors << e; });
         quillet::ProgramHooks hooks;
         hooks.mailPasswords = g_passwords;
+        hooks.errorSink = [this](const QString &e) { errors << e; };
         quillettest::startProgram(hooks);
         Pemmo1->show();
     }
@@ -75,7 +75,6 @@ public:
     {
         if (Pemmo1)
             programblock::destroyWindows(false);
-        quillet::setErrorSink({});
     }
     QStringList errors;
 };

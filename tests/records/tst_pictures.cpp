@@ -94,7 +94,7 @@ private slots:
         m_desktop.busy.clear();
         m_offered.clear();
         m_choice.clear();
-        quillettest::startProgram();
+        m_program->start();
         Pemmo1->OpenDialog1Chooser = [this](QFileDialog &dialog) {
             m_offered << dialog.nameFilters().join(QLatin1Char(';'));
             return m_choice;
@@ -375,7 +375,7 @@ void PicturesTest::unchangedPictureKeepsItsStoredBytes()
     programblock::destroyWindows(false);
     quillettest::writeTable(file(QStringLiteral("Addresses.cds")), layouts::contacts(),
                             {{{"LastName", "Kept"}, {"Picture", stored}}});
-    quillettest::startProgram();
+    m_program->start();
     Pemmo1->OpenDialog1Chooser = [this](QFileDialog &) { return m_choice; };
     Pemmo1->show();
     ui = Pemmo1->ui;

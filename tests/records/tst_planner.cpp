@@ -109,16 +109,8 @@ private slots:
         m_program = std::make_unique<quillettest::RunningProgram>(quillettest::Start::Later);
         m_questions.clear();
         m_answer = QMessageBox::Yes;
-        quillet::setQuestionAnswerer([this](const QString &q) {
-            m_questions << q;
-            return m_answer;
-        });
     }
-    void cleanup()
-    {
-        m_program.reset();
-        quillet::setQuestionAnswerer({});
-    }
+    void cleanup() { m_program.reset(); }
 
     void emptyFileKeepsTheSampleItem();
     void rebuildReadsTheColumns();
@@ -151,7 +143,12 @@ private:
     QString file(const char *name) const { return m_program->path(QString::fromLatin1(name)); }
     void start()
     {
-        quillettest::startProgram();
+        quillet::ProgramHooks hooks;
+        hooks.questionAnswerer = [this](const QString &q) {
+            m_questions << q;
+            return m_answer;
+        };
+        m_program->start(hooks);
         Pemmo1->show();
         ui = Pemmo1->ui;
         planner = ui->Planner1;

@@ -13,6 +13,7 @@
 #include "store.h"
 #include "tablelayouts.h"
 #include "tetheringsettings.h"
+#include "windowhooks.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -35,12 +36,11 @@ public:
         state.ROOTPATH = m_folder;
         state.FILE_DELIM = QStringLiteral("/");
         state.settings = quillet::AppSettings(m_folder);
-        quillet::setErrorSink([this](const QString &e) { errors << e; });
+        answerQuestions({});
     }
     ~SharePageFixture()
     {
         page.reset();
-        quillet::setErrorSink({});
     }
     SharePageFixture(const SharePageFixture &) = delete;
     SharePageFixture &operator=(const SharePageFixture &) = delete;
@@ -87,6 +87,12 @@ public:
     }
 
     Ui::SharePageView *ui() const { return view->ui; }
+
+    // The page's errors go to `errors`, its questions to `answerer` (none: the message box).
+    void answerQuestions(quillet::WindowHooks::QuestionAnswerer answerer)
+    {
+        quillet::WindowHooks::attach(&window, [this](const QString &e) { errors << e; }, std::move(answerer));
+    }
 
 private:
     QTemporaryDir m_dir;

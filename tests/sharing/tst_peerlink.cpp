@@ -67,27 +67,29 @@ struct Deliveries {
     QSignalSpy spy;
 };
 
+// The page's user accepts every copy it is asked about.
+int acceptEveryCopy(const QString &q)
+{
+    return isAcceptQuestion(q) ? QMessageBox::Yes : QMessageBox::No;
+}
+
+// The share page whose user accepts every copy it is asked about.
+struct PeerPage : SharePageFixture {
+    PeerPage() { answerQuestions(&acceptEveryCopy); }
+};
+
 } // namespace
 
 class PeerLinkTest : public QObject {
     Q_OBJECT
 private slots:
-    void init()
-    {
-        // The page's user accepts every copy it is asked about.
-        quillet::setQuestionAnswerer([](const QString &q) {
-            return isAcceptQuestion(q) ? QMessageBox::Yes : QMessageBox::No;
-        });
-    }
-    void cleanup() { quillet::setQuestionAnswerer({}); }
-
     // Only this program's profiles are listed; the first is connected; Send sends the
     // transfer file; the peer's shutdown empties the list.
     void peersListedSentToAndGone()
     {
         auto peer = std::make_unique<Peer>(loopbackSettings(),
                                            QStringList{"Quillet2:Peer 5", "quillet2:lower", "Other:1"});
-        SharePageFixture f;
+        PeerPage f;
         writeTable(f.path("Addresses.cds"), layouts::contacts(),
                    {{{"LastName", "Smith"}, {"FirstName", "Ann"}, {"Phone1", "555"}},
                     {{"LastName", "Doe"}, {"FirstName", "Jim"}, {"Phone1", "777"}}});
@@ -148,7 +150,7 @@ private slots:
         QFETCH(int, listed);
         Peer peer(loopbackSettings(peerPassword));
         QSignalSpy failed(peer.manager.get(), &TetheringManager::PairingFailed);
-        SharePageFixture f;
+        PeerPage f;
         writeSharingSettings(f.folder(), {peer.manager->discoveryPort()}, "2468");
         f.start();
         f.show();
@@ -164,7 +166,7 @@ private slots:
         TetheringSettings small = loopbackSettings();
         small.maxFrameBytes = TetheringSettings::kMinFrameBytes;
         Peer peer(small);
-        SharePageFixture f;
+        PeerPage f;
         writeTable(f.path("Notes.cds"), layouts::notes(),
                    {{{"NoteName", "Big"}, {"NoteDescription", "d"}, {"LastUpdated", "x"},
                                   {"Note", QString(200 * 1024, QLatin1Char('n'))}}});
@@ -187,7 +189,7 @@ private slots:
     void receivedStreamMergedAndUserName()
     {
         Peer peer(loopbackSettings());
-        SharePageFixture f;
+        PeerPage f;
         writeSharingSettings(f.folder(), {peer.manager->discoveryPort()});
         f.start();
         f.show();
@@ -224,7 +226,7 @@ private slots:
     void refusedStreamNoBoxInsideTheNetworkCode()
     {
         auto peer = std::make_unique<Peer>(loopbackSettings());
-        SharePageFixture f;
+        PeerPage f;
         writeSharingSettings(f.folder(), {peer->manager->discoveryPort()});
         f.start();
         f.show();
@@ -232,11 +234,14 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(f.ui()->CMBUSERS->count(), 1, 10000);
         // An error box's own event loop, during which the peer goes away.
         QStringList shown;
-        quillet::setErrorSink([&](const QString &e) {
-            shown << e;
-            peer.reset();
-            QTest::qWait(300);
-        });
+        quillet::WindowHooks::attach(
+            &f.window,
+            [&](const QString &e) {
+                shown << e;
+                peer.reset();
+                QTest::qWait(300);
+            },
+            &acceptEveryCopy);
         QTRY_COMPARE_WITH_TIMEOUT(peer->manager->RemoteProfiles().size(), 1, 10000);
         const TetheringProfileInfo remote = peer->manager->RemoteProfiles().value(0);
         QVERIFY(peer->profile()->Connect(remote));
@@ -251,7 +256,7 @@ private slots:
         peer.reset();
         QTRY_COMPARE_WITH_TIMEOUT(f.ui()->CMBUSERS->count(), 0, 10000);
         QVERIFY(shown.isEmpty());
-        quillet::setErrorSink([&](const QString &e) { f.errors << e; });
+        f.answerQuestions(&acceptEveryCopy);
     }
 
     // A copy that knows the pairing password but that this copy's user has not accepted:
@@ -270,7 +275,7 @@ private slots:
         QFETCH(bool, yes);
         Peer stranger(loopbackSettings());
         stranger.manager->setName(QStringLiteral("Stranger"));
-        SharePageFixture f;
+        PeerPage f;
         writeSharingSettings(f.folder(), {stranger.manager->discoveryPort()});
         const QByteArray notes = quillettest::tableFileBytes(
             layouts::notes(), {{{"NoteName", "Trip"}, {"NoteDescription", "Rome"}, {"LastUpdated", "s"}}});
@@ -282,7 +287,7 @@ private slots:
         };
         QStringList asked;
         bool mergedWhileAsked = true;
-        quillet::setQuestionAnswerer([&](const QString &q) {
+        f.answerQuestions([&](const QString &q) {
             asked << q;
             // The question is open: the stranger sends (a box's event loop runs meanwhile).
             if (QTest::qWaitFor([&] { return !stranger.manager->RemoteProfiles().isEmpty(); }, 10000) && sendNote())
@@ -322,15 +327,15 @@ private slots:
     // without a question and said apart in the status line, with its key.
     void anAcceptedNameWithAnotherKeyIsRefused()
     {
-        SharePageFixture f;
+        PeerPage f;
         AcceptedPeers(f.path("SharingPeers.txt")).accept(PeerIdentity::generate().publicKey(), "Office");
         Peer impostor(loopbackSettings());
         impostor.manager->setName(QStringLiteral("Office"));
         writeSharingSettings(f.folder(), {impostor.manager->discoveryPort()});
         QStringList asked;
-        quillet::setQuestionAnswerer([&](const QString &q) {
+        f.answerQuestions([&](const QString &q) {
             asked << q;
-            return QMessageBox::Yes;
+            return int(QMessageBox::Yes);
         });
         f.start();
         f.show();

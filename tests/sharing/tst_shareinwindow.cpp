@@ -120,7 +120,7 @@ private slots:
         auto passwords = std::make_shared<quillet::MemorySecretStore>();
         quillet::ProgramHooks hooks;
         hooks.mailPasswords = passwords;
-        quillettest::startProgram(hooks);
+        p.start(hooks);
         // Blank lines keep local values; ports are numbers; passwords arrive scrambled.
         Pemmo1->sharePage()->TetheringAppProfile1ResourceReceived(
             "EMail", accountText({"|##|", " Home ", "", "995", "user", Pemmo1->mailPage()->ConvertPassword("secret"),

@@ -48,12 +48,16 @@ namespace {
 const QString kSentText = QStringLiteral("Data Sent to Mobile or Desktop Device on LAN.");
 const QString kConnectedText = QStringLiteral("Sucessfully Connected to Mobile Device");
 
-// The program's windows, keeping its mail passwords in memory for the test.
-void createWindows()
+// The program's windows, keeping its mail passwords in memory for the test; the window's
+// user accepts every copy it is asked about.
+void createWindows(quillettest::RunningProgram &p)
 {
     quillet::ProgramHooks hooks;
     hooks.mailPasswords = std::make_shared<quillet::MemorySecretStore>();
-    quillettest::startProgram(hooks);
+    hooks.questionAnswerer = [](const QString &q) {
+        return int(isAcceptQuestion(q) ? QMessageBox::Yes : QMessageBox::No);
+    };
+    p.start(hooks);
 }
 
 // Ticks every entry of a share sub-page and presses "Send".
@@ -141,18 +145,6 @@ struct OtherCopy {
 class ShareLanTest : public QObject {
     Q_OBJECT
 private slots:
-    void init()
-    {
-        // The window's user accepts every copy it is asked about.
-        quillet::setQuestionAnswerer([](const QString &q) {
-            return isAcceptQuestion(q) ? QMessageBox::Yes : QMessageBox::No;
-        });
-    }
-    void cleanup()
-    {
-        quillet::setQuestionAnswerer({});
-    }
-
     // The account set-up window's "Send": twelve lines to the chosen peer and no other;
     // Connected is cleared and a later send connects again.
     void accountGoesToTheChosenPeer()
@@ -168,7 +160,7 @@ private slots:
         quillettest::writeTable(p.path("Addresses.cds"), layouts::contacts(),
                                 {{{"LastName", "Smith"}, {"FirstName", "Ann"}, {"Phone1", "555"}}});
         writeSharingSettings(p.path(), {first.manager->discoveryPort(), second.manager->discoveryPort()});
-        createWindows();
+        createWindows(p);
         Pemmo1->show();
         Ui::TPemmo1 *ui = Pemmo1->ui;
         QVERIFY(connectUntilListed(2, 10000));
@@ -213,7 +205,7 @@ private slots:
         QVERIFY(copy.start(p.path()));
         quillettest::writeTable(p.path("Notes.cds"), layouts::notes(), {{{"NoteName", "N"}}});
         writeSharingSettings(p.path(), {copy.port}, {}, "ackTimeoutMs=1500\n");
-        createWindows();
+        createWindows(p);
         Pemmo1->show();
         Ui::TPemmo1 *ui = Pemmo1->ui;
         QVERIFY2(connectUntilListed(1, 30000), qPrintable(copy.process.readAllStandardError()));
@@ -251,7 +243,7 @@ private slots:
                                   {"EMailAddress", "me@work.example"}, {"SMTPServer", "smtp.work.example"},
                                   {"SMTPPort", 25}, {"SMTPType", "None"}}});
         writeSharingSettings(p.path(), {port});
-        createWindows();
+        createWindows(p);
         Pemmo1->show();
         Ui::TPemmo1 *ui = Pemmo1->ui;
         QVERIFY2(connectUntilListed(1, 30000), qPrintable(copy.process.readAllStandardError()));

@@ -58,17 +58,16 @@ inline void startProgram(quillet::ProgramHooks hooks = {})
 enum class Start { Now, Later };
 
 // The program's twelve windows started in a fresh data folder (Start::Later: the test
-// writes its files first and calls startProgram() itself); errors the
-// program would show are collected in `errors` (the process default sink, which a test may
-// clear to see the message box). Destroying it frees the windows without writing tables.
-// Its link to peers stays on loopback, on ports of its own.
+// writes its files first and calls start() itself); errors the program would show are
+// collected in `errors` (its error sink, unless the test hands in one of its own).
+// Destroying it frees the windows without writing tables. Its link to peers stays on
+// loopback, on ports of its own.
 class RunningProgram {
 public:
     explicit RunningProgram(Start when = Start::Now)
     {
-        quillet::setErrorSink([this](const QString &e) { errors << e; });
         if (when == Start::Now) {
-            startProgram();
+            start();
             Pemmo1->show();
         }
     }
@@ -76,7 +75,13 @@ public:
     {
         if (Pemmo1)
             programblock::destroyWindows(false);
-        quillet::setErrorSink({});
+    }
+    // Starts the program in the folder with `hooks`; an empty error sink is `errors`.
+    void start(quillet::ProgramHooks hooks = {})
+    {
+        if (!hooks.errorSink)
+            hooks.errorSink = [this](const QString &e) { errors << e; };
+        startProgram(hooks);
     }
     RunningProgram(const RunningProgram &) = delete;
     RunningProgram &operator=(const RunningProgram &) = delete;

@@ -1,6 +1,7 @@
 #include "bindings.h"
 #include "clientdataset.h"
 #include "errordisplay.h"
+#include "windowhooks.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -105,8 +106,6 @@ static const QList<QStringList> people = {
 class TestBindings : public QObject {
     Q_OBJECT
 private slots:
-    void cleanup() { setErrorSink(nullptr); }
-
     void typingKeepsTextThroughSettle_data();
     void typingKeepsTextThroughSettle();
     void leavingWrites();
@@ -342,8 +341,8 @@ void TestBindings::gridPickAfterEditThatResorts()
 void TestBindings::gridPickRefusedByRequiredField()
 {
     QStringList errors;
-    setErrorSink([&errors](const QString &m) { errors << m; });
     Form f(people);
+    quillet::WindowHooks::attach(&f.window, [&errors](const QString &m) { errors << m; }, {});
     f.show();
     f.name->setFocus();
     f.name->selectAll();

@@ -19,8 +19,8 @@ private slots:
     void guardedShowsAndSwallows();
     void outsideTextIsPlainText_data();
     void outsideTextIsPlainText();
-    void programHooksBeforeProcessDefault_data();
-    void programHooksBeforeProcessDefault();
+    void hooksOfTheWidgetsWindow_data();
+    void hooksOfTheWidgetsWindow();
 };
 
 enum class Act { ClickYes, ClickNo, Escape, CloseBox, Enter };
@@ -123,9 +123,10 @@ void TestQuestions::guardedShowsAndSwallows()
     QFETCH(int, kind);
     QFETCH(QString, shown);
     QStringList messages;
-    quillet::setErrorSink([&messages](const QString &m) { messages << m; });
+    QWidget window;
+    quillet::WindowHooks::attach(&window, [&messages](const QString &m) { messages << m; }, {});
     bool ranToEnd = false;
-    const bool ok = quillet::guarded(nullptr, [&] {
+    const bool ok = quillet::guarded(&window, [&] {
         if (kind == 0)
             throw quillet::DataSetError("Dataset not in edit or insert mode");
         if (kind == 1)
@@ -134,7 +135,6 @@ void TestQuestions::guardedShowsAndSwallows()
             throw 42;
         ranToEnd = true;
     });
-    quillet::setErrorSink(nullptr);
     QCOMPARE(ok, kind == 3);
     QCOMPARE(ranToEnd, kind == 3);
     QCOMPARE(messages, shown.isEmpty() ? QStringList() : QStringList{shown});
@@ -169,50 +169,67 @@ void TestQuestions::outsideTextIsPlainText()
 
 
 // Two programs in one process: errors and questions from a widget go to the hooks of the
-// program whose window it is on; without any, to the process default.
-void TestQuestions::programHooksBeforeProcessDefault_data()
+// program whose window it is on; without any, to the message box.
+void TestQuestions::hooksOfTheWidgetsWindow_data()
 {
     QTest::addColumn<QString>("from");
-    QTest::addColumn<QString>("errorsTo");
+    QTest::addColumn<QString>("errorsTo"); // "box": the message box
+    QTest::addColumn<bool>("questionBox");
     QTest::addColumn<bool>("yes");
-    QTest::newRow("control deep in the first window") << "first" << "first" << true;
-    QTest::newRow("dialog of the second window") << "second" << "second" << false;
-    QTest::newRow("window with an answerer only") << "answerOnly" << "process" << false;
-    QTest::newRow("window without hooks") << "plain" << "process" << true;
-    QTest::newRow("no window") << "none" << "process" << true;
+    QTest::newRow("control deep in the first window") << "first" << "first" << false << true;
+    QTest::newRow("dialog of the second window") << "second" << "second" << false << false;
+    QTest::newRow("window with an answerer only") << "answerOnly" << "box" << false << false;
+    QTest::newRow("window whose hooks were taken away") << "detached" << "box" << true << true;
+    QTest::newRow("window without hooks") << "plain" << "box" << true << true;
+    QTest::newRow("no window") << "none" << "box" << true << true;
 }
 
-void TestQuestions::programHooksBeforeProcessDefault()
+void TestQuestions::hooksOfTheWidgetsWindow()
 {
     QFETCH(QString, from);
     QFETCH(QString, errorsTo);
+    QFETCH(bool, questionBox);
     QFETCH(bool, yes);
     QHash<QString, QStringList> errors;
     auto sinkFor = [&errors](const QString &name) { return [&errors, name](const QString &e) { errors[name] << e; }; };
     auto answer = [](int button) { return [button](const QString &) { return button; }; };
-    quillet::setErrorSink(sinkFor(QStringLiteral("process")));
-    quillet::setQuestionAnswerer(answer(QMessageBox::Yes));
-    auto restore = qScopeGuard([] {
-        quillet::setErrorSink({});
-        quillet::setQuestionAnswerer({});
-    });
 
-    QWidget first, second, answerOnly, plain;
+    QWidget first, second, answerOnly, detached, plain;
     quillet::WindowHooks::attach(&first, sinkFor(QStringLiteral("first")), answer(QMessageBox::Yes));
     quillet::WindowHooks::attach(&second, sinkFor(QStringLiteral("second")), answer(QMessageBox::No));
     quillet::WindowHooks::attach(&answerOnly, {}, answer(QMessageBox::No));
+    quillet::WindowHooks::attach(&detached, sinkFor(QStringLiteral("detached")), answer(QMessageBox::No));
+    quillet::WindowHooks::attach(&detached, {}, {});
     auto *panel = new QWidget(&first);
     auto *control = new QPushButton(panel);
     QDialog dialog(&second);
-    const QHash<QString, QWidget *> widgets{{"first", control}, {"second", &dialog},
+    const QHash<QString, QWidget *> widgets{{"first", control},
+                                            {"second", &dialog},
                                             {"answerOnly", new QLabel(&answerOnly)},
-                                            {"plain", new QLabel(&plain)}, {"none", nullptr}};
+                                            {"detached", new QLabel(&detached)},
+                                            {"plain", new QLabel(&plain)},
+                                            {"none", nullptr}};
     QWidget *widget = widgets.value(from);
 
+    BoxSpy errorBox;
+    if (errorsTo == "box")
+        answerNextBox(Act::CloseBox, &errorBox);
     quillet::showError(widget, QStringLiteral("Cannot write Addresses.cds"));
-    QCOMPARE(errors.keys(), QStringList{errorsTo});
-    QCOMPARE(errors.value(errorsTo), QStringList{"Cannot write Addresses.cds"});
+    if (errorsTo == "box") {
+        QVERIFY(errorBox.seen);
+        QCOMPARE(errorBox.icon, QMessageBox::Critical);
+        QCOMPARE(errorBox.text, QStringLiteral("Cannot write Addresses.cds"));
+        QVERIFY(errors.isEmpty());
+    } else {
+        QCOMPARE(errors.keys(), QStringList{errorsTo});
+        QCOMPARE(errors.value(errorsTo), QStringList{"Cannot write Addresses.cds"});
+    }
+
+    BoxSpy questionSpy;
+    if (questionBox)
+        answerNextBox(Act::ClickYes, &questionSpy);
     QCOMPARE(quillet::askYesNoWarning(widget, QStringLiteral("Delete ?")), yes);
+    QCOMPARE(questionSpy.seen, questionBox);
 }
 
 QTEST_MAIN(TestQuestions)
