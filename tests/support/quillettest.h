@@ -71,11 +71,7 @@ public:
             Pemmo1->show();
         }
     }
-    ~RunningProgram()
-    {
-        if (Pemmo1)
-            programblock::destroyWindows(false);
-    }
+    ~RunningProgram() { programblock::destroyWindows(false); }
     // Starts the program in the folder with `hooks`; an empty error sink is `errors`.
     void start(quillet::ProgramHooks hooks = {})
     {
