@@ -281,35 +281,28 @@ void windowShots(const Shooter &shot)
     programblock::Windows &w = programblock::windows();
     QTabWidget *tabs = Pemmo1->ui->TabControl1;
     showContactWithPicture();
-    for (int i = 0; i < tabs->count(); ++i) {
-        tabs->setCurrentIndex(i);
-        QCoreApplication::processEvents();
-        shot.save(Pemmo1, QStringLiteral("main-%1-%2").arg(i + 1).arg(tabs->widget(i)->objectName()));
-    }
+    // The main window on each page of `pages` from `first` on: "main-<prefix><n>-<name>".
+    const auto eachPage = [&shot](QTabWidget *pages, int first, const QString &prefix) {
+        for (int k = first; k < pages->count(); ++k) {
+            pages->setCurrentIndex(k);
+            QCoreApplication::processEvents();
+            shot.save(Pemmo1, QStringLiteral("main-%1%2-%3").arg(prefix).arg(k + 1).arg(pages->widget(k)->objectName()));
+        }
+    };
+    eachPage(tabs, 0, QString());
     // The Options page's own pages after its first.
     QTabWidget *options = Pemmo1->ui->TabControl2;
-    for (int k = 1; k < options->count(); ++k) {
-        options->setCurrentIndex(k);
-        QCoreApplication::processEvents();
-        shot.save(Pemmo1, QStringLiteral("main-6-%1-%2").arg(k + 1).arg(options->widget(k)->objectName()));
-    }
+    eachPage(options, 1, QStringLiteral("6-"));
     options->setCurrentIndex(0);
     // The share page's own pages after its first, with every tab around it turned to it.
     QWidget *sharePage = Pemmo1->ui->SharePageView;
-    QList<QTabWidget *> around;
     for (QWidget *p = sharePage->parentWidget(); p; p = p->parentWidget())
-        if (auto *tw = qobject_cast<QTabWidget *>(p))
-            around << tw;
-    for (QTabWidget *tw : around)
-        for (int i = 0; i < tw->count(); ++i)
-            if (tw->widget(i)->isAncestorOf(sharePage))
-                tw->setCurrentIndex(i);
+        if (auto *around = qobject_cast<QTabWidget *>(p))
+            for (int i = 0; i < around->count(); ++i)
+                if (around->widget(i)->isAncestorOf(sharePage))
+                    around->setCurrentIndex(i);
     QTabWidget *share = Pemmo1->ui->SharePageView->ui->TabControl3;
-    for (int k = 1; k < share->count(); ++k) {
-        share->setCurrentIndex(k);
-        QCoreApplication::processEvents();
-        shot.save(Pemmo1, QStringLiteral("main-share-%1-%2").arg(k + 1).arg(share->widget(k)->objectName()));
-    }
+    eachPage(share, 1, QStringLiteral("share-"));
     share->setCurrentIndex(0);
     options->setCurrentIndex(0);
     tabs->setCurrentWidget(Pemmo1->ui->TabAddress);
