@@ -237,7 +237,10 @@ void TPemmo1::FormCreate()
     m_state.STYLE_INDEX = 0;
     m_state.GRID_FONT_COLOR = 0xFFF5F5DCu;
 
-    m_state.settings = quillet::AppSettings(m_state.ROOTPATH);
+    // The program block binds the settings to the data folder as it makes the state; bound
+    // anew only for another folder (a new object reads the file again).
+    if (m_state.settings.folder() != m_state.ROOTPATH)
+        m_state.settings = quillet::AppSettings(m_state.ROOTPATH);
     // Settings that cannot be read are said at once (sharing then stays off); damaged ones
     // are kept aside and the defaults take their place.
     if (const QString note = m_state.settings.checkAtStart(); !note.isEmpty())
